@@ -1,0 +1,41 @@
+// TweenRunner: the stage's list of running tweens. Each entry keeps its node alive until the
+// tween ends or is stopped. Tweens run in the order they were started; a tween started during
+// a tick begins advancing on the next tick. Stopping is safe at any time, also from inside a
+// tween's own callback.
+#pragma once
+
+#include <vector>
+
+#include "engine/actions/tween.h"
+#include "engine/core/ptr.h"
+
+namespace eng {
+
+class Node;
+class Tween;
+
+class TweenRunner {
+public:
+    Tween* add(Node* target, Ptr<Tween> tween);
+    void stopAll(const Node* target);
+    void stop(const Node* target, const Tween* tween);
+    void stopByTag(const Node* target, int tag);
+    Tween* byTag(const Node* target, int tag) const;
+    std::size_t count(const Node* target) const;
+    std::size_t size() const;
+
+    void tick(double dt);
+
+private:
+    struct Entry {
+        Ptr<Node> target;
+        Ptr<Tween> tween;
+        bool removed = false;
+    };
+    std::vector<Entry> entries_;
+    bool ticking_ = false;
+    bool dirty_ = false;
+    void compact();
+};
+
+}  // namespace eng

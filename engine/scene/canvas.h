@@ -1,0 +1,46 @@
+// Canvas: what a renderer offers to nodes that draw. Nodes describe textured triangles in
+// design coordinates; the renderer batches and maps them to the screen. Drawing only reads
+// node state.
+#pragma once
+
+#include <span>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+class Node;
+class Texture;
+
+enum class Blend { Alpha, Additive };
+
+struct Vertex {
+    Vec2 pos;     // design points
+    Color color;  // tint and opacity (straight alpha)
+    float u = 0, v = 0;  // texture coordinates in [0, 1], v down
+};
+
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    // Called once per visible node, in drawing order, before its draw().
+    virtual void beginNode(const Node&) {}
+    // Triangles (indices into vertices, three per triangle); texture null = plain colour.
+    virtual void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                               std::span<const int> indices, Blend blend) = 0;
+
+    // Helpers built on drawTriangles.
+    // A textured quad: `corners` lower-left, lower-right, upper-right, upper-left; uv rect in
+    // texture pixels (top-left origin).
+    void drawQuad(const Texture* texture, const Vec2 corners[4], Rect uvPixels, Color color,
+                  Blend blend = Blend::Alpha);
+    void fillRect(Rect r, Color color);
+};
+
+// Canvas that draws nothing: used to walk the tree in drawing order (input priority).
+class NullCanvas : public Canvas {
+public:
+    void drawTriangles(const Texture*, std::span<const Vertex>, std::span<const int>, Blend) override {}
+};
+
+}  // namespace eng
