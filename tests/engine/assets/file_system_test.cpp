@@ -1,0 +1,190 @@
+#include "engine/assets/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder tree under the system temp dir, removed at the end of the test.
+class TempTree {
+public:
+    TempTree() {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("updraft-fs-test-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir_);
+    }
+    ~TempTree() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    fs::path write(const std::string& rel, std::string_view content) const {
+        fs::path p = dir_ / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+        return p;
+    }
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+struct NormalizeCase {
+    const char* in;
+    std::optional<std::string> out;
+};
+
+TEST(FileSystemPaths, NormalizeKeepsSafeRelativePathsAndRefusesEscapes) {
+    const NormalizeCase cases[] = {
+        {"common/item.plist", "common/item.plist"},
+        {"./common//item.plist", "common/item.plist"},
+        {"map/../common/item.png", "common/item.png"},
+        {"a/b/..", "a"},
+        {"a\\b.png", "a/b.png"},
+        {"../secret.txt", std::nullopt},
+        {"a/../../secret.txt", std::nullopt},
+        {"a\\..\\..\\secret.txt", std::nullopt},
+        {"..", std::nullopt},
+        {".", std::nullopt},
+        {"", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"\\server\\share", std::nullopt},
+        {"C:/Windows/win.ini", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileSystem::normalize(c.in), c.out) << "'" << c.in << "'";
+    }
+    EXPECT_EQ(FileSystem::normalize(std::string_view("a\0b", 3)), std::nullopt);
+}
+
+struct SiblingCase {
+    const char* base;
+    const char* target;
+    std::optional<std::string> out;
+};
+
+TEST(FileSystemPaths, SiblingPathIsRelativeToTheBaseFilesFolder) {
+    const SiblingCase cases[] = {
+        {"map/map7.tmx", "items.tsx", "map/items.tsx"},
+        {"map/map7.tmx", "../tiles/items.tsx", "tiles/items.tsx"},
+        {"map/map7.tmx", "./sub/a.tsx", "map/sub/a.tsx"},
+        {"top.tmx", "items.tsx", "items.tsx"},
+        {"map/map7.tmx", "../../outside.tsx", std::nullopt},
+        {"top.tmx", "../outside.tsx", std::nullopt},
+        {"map/map7.tmx", "/abs/items.tsx", std::nullopt},
+        {"map/map7.tmx", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileSystem::siblingPath(c.base, c.target), c.out) << c.base << " + " << c.target;
+    }
+}
+
+TEST(FileSystemSearch, FirstRootHoldingTheFileWins) {
+    TempTree t;
+    t.write("a/common/both.txt", "from a");
+    t.write("b/common/both.txt", "from b");
+    t.write("b/only_b.txt", "b only");
+    fs::create_directories(t.dir() / "a/folder.txt");  // a folder never matches a file name
+
+    FileSystem files({t.dir() / "a"});
+    files.addRoot(t.dir() / "b");
+    ASSERT_EQ(files.roots().size(), 2u);
+
+    EXPECT_EQ(files.resolve("common/both.txt"), t.dir() / "a/common/both.txt");
+    EXPECT_EQ(files.resolve("only_b.txt"), t.dir() / "b/only_b.txt");
+    EXPECT_EQ(files.resolve("folder.txt"), std::nullopt);
+    EXPECT_EQ(files.resolve("missing.txt"), std::nullopt);
+    EXPECT_EQ(files.readText("common/both.txt").value(), "from a");
+    EXPECT_EQ(files.readText("./common/../only_b.txt").value(), "b only");
+
+    files.setRoots({t.dir() / "b"});
+    EXPECT_EQ(files.readText("common/both.txt").value(), "from b");
+}
+
+TEST(FileSystemSearch, ReadBytesReturnsTheExactContents) {
+    TempTree t;
+    const std::string content("\x89PNG\0\r\n\x1a\xff", 9);
+    t.write("r/pic.png", content);
+    t.write("r/empty.txt", "");
+    FileSystem files({t.dir() / "r"});
+    auto bytes = files.readBytes("pic.png");
+    ASSERT_TRUE(bytes.ok()) << bytes.error().message;
+    ASSERT_EQ(bytes->size(), content.size());
+    EXPECT_EQ(std::memcmp(bytes->data(), content.data(), content.size()), 0);
+    auto empty = files.readText("empty.txt");
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->empty());
+}
+
+TEST(FileSystemSearch, ErrorsNameThePathAndTheFault) {
+    TempTree t;
+    t.write("root/inside.txt", "x");
+    t.write("secret.txt", "must stay unreachable");
+    FileSystem files({t.dir() / "root"});
+
+    struct Case {
+        const char* path;
+        std::string message;
+    } const cases[] = {
+        {"nope.png", "FS: nope.png: not found in [" + (t.dir() / "root").string() + "]"},
+        {"../secret.txt", "FS: ../secret.txt: unsafe asset path"},
+        {"/etc/passwd", "FS: /etc/passwd: unsafe asset path"},
+        {"", "FS: unsafe asset path"},
+    };
+    for (const auto& c : cases) {
+        auto r = files.readBytes(c.path);
+        ASSERT_FALSE(r.ok()) << c.path;
+        EXPECT_EQ(r.error().message.rfind(c.message, 0), 0u) << r.error().message;
+        EXPECT_FALSE(files.readText(c.path).ok());
+        EXPECT_EQ(files.resolve(c.path), std::nullopt);
+    }
+}
+
+// Restores an environment variable when the test ends.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
+    }
+    ~EnvGuard() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(FileSystemDefaults, EnvironmentFolderComesFirstWhenItExists) {
+    EnvGuard guard("UPDRAFT_ASSETS");
+    TempTree t;
+    t.write("assets/x.txt", "x");
+    setenv("UPDRAFT_ASSETS", (t.dir() / "assets").c_str(), 1);
+    EXPECT_EQ(FileSystem::defaultRoots(), std::vector<fs::path>{t.dir() / "assets"});
+    EXPECT_EQ(FileSystem().readText("x.txt").value(), "x");
+
+    setenv("UPDRAFT_ASSETS", (t.dir() / "missing").c_str(), 1);
+    auto roots = FileSystem::defaultRoots();
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_NE(roots[0], t.dir() / "missing");
+    EXPECT_EQ(roots[0].filename(), "assets");
+}
+
+}  // namespace
+}  // namespace eng
