@@ -1,0 +1,40 @@
+// BitmapText: a node that shows one line (or a few lines split at '\n') of text in a bitmap
+// font, tinted by the node colour. Its content size is the laid-out text; alignment places
+// the lines within it. Glyphs missing from the font are skipped (their advance is a space).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/assets/bitmap_font.h"
+#include "engine/scene/node.h"
+
+namespace eng {
+
+enum class TextAlign { Left, Center, Right };
+
+class BitmapText : public Node {
+public:
+    static Ptr<BitmapText> create(Ptr<BitmapFont> font, std::string_view text = {});
+    BitmapText(Ptr<BitmapFont> font, std::string_view text);
+
+    const std::string& text() const { return text_; }
+    void setText(std::string_view text);
+    void setAlign(TextAlign a);
+    TextAlign align() const { return align_; }
+
+    void draw(Canvas& canvas, const Affine& world, float opacity) const override;
+
+private:
+    void layout();
+    Ptr<BitmapFont> font_;
+    std::string text_;
+    TextAlign align_ = TextAlign::Left;
+    struct Glyph {
+        Rect uv;
+        Rect quad;  // in local space
+    };
+    std::vector<Glyph> glyphs_;
+};
+
+}  // namespace eng

@@ -1,0 +1,61 @@
+// ContactWorld: detects when bodies start to touch and asks listeners what to do.
+//
+// Each step reads every body's world rectangle from its node, then for each pair that may
+// touch (not both static; (A.category & B.contactTest) or (B.category & A.contactTest) non-zero)
+// decides whether the shapes overlap: box-box when the rectangles intersect; box-edge box when
+// the box overlaps the outline (a box strictly inside the edge box, clear of the edges, does
+// not touch it; one that covers it does). A pair raises one contact-begin when it starts
+// touching; it raises another only after it has separated. In a contact the edge-box body comes
+// first. A listener returning false tells the world to ignore the contact: no separate event
+// follows it (there is no collision response either way). Bodies added or removed during a callback take effect from the next
+// step; a body whose node leaves the scene leaves the world.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ptr.h"
+#include "engine/physics/physics_body.h"
+
+namespace eng {
+
+struct Contact {
+    PhysicsBody* bodyA;
+    PhysicsBody* bodyB;
+    Node* nodeA() const { return bodyA ? bodyA->node() : nullptr; }
+    Node* nodeB() const { return bodyB ? bodyB->node() : nullptr; }
+};
+
+class ContactWorld {
+public:
+    using BeginFn = std::function<bool(const Contact&)>;
+    using SeparateFn = std::function<void(const Contact&)>;
+
+    ContactWorld();
+    ~ContactWorld();
+    ContactWorld(const ContactWorld&) = delete;
+    ContactWorld& operator=(const ContactWorld&) = delete;
+
+    // onSeparate is called when a contact that every listener accepted (returned true) ends.
+    int addContactListener(Node* owner, BeginFn onBegin, SeparateFn onSeparate = {});
+    void removeListener(int id);
+    void removeListenersFor(const Node* owner);
+
+    void addBody(PhysicsBody* body);
+    void removeBody(PhysicsBody* body);
+    std::size_t bodyCount() const;
+    Vec2 gravity() const { return gravity_; }
+    void setGravity(Vec2 g) { gravity_ = g; }
+
+    // Detects contacts for the bodies' current positions and calls listeners.
+    void step(double dt);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    Vec2 gravity_{0, -98};
+};
+
+}  // namespace eng

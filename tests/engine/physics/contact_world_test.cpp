@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/physics/physics_scene.h"
+#include "engine/scene/stage.h"
+
+namespace eng {
+namespace {
+
+BodyDef boxDef(Size s) {
+    BodyDef d;
+    d.shape = BodyShape::Box;
+    d.size = s;
+    d.categoryMask = d.collisionMask = d.contactTestMask = 0x1;
+    return d;
+}
+
+BodyDef edgeDef(Size s) {
+    BodyDef d = boxDef(s);
+    d.shape = BodyShape::EdgeBox;
+    return d;
+}
+
+struct ContactWorldTest : ::testing::Test {
+    Stage stage;
+    Ptr<PhysicsScene> scene = PhysicsScene::create();
+    std::vector<std::pair<int, int>> begins;  // tags of (first, second)
+    int separations = 0;
+    bool answer = false;
+
+    void SetUp() override {
+        stage.runWithScene(scene);
+        scene->world().addContactListener(
+            scene,
+            [this](const Contact& c) {
+                begins.emplace_back(c.nodeA()->tag(), c.nodeB()->tag());
+                return answer;
+            },
+            [this](const Contact&) { ++separations; });
+    }
+    Node* add(int tag, Vec2 pos, const BodyDef& def) {
+        auto n = Node::create();
+        n->setTag(tag);
+        n->setPosition(pos);
+        n->setBody(PhysicsBody::create(def));
+        scene->addChild(n);
+        return n.get();
+    }
+};
+
+TEST_F(ContactWorldTest, OneBeginPerTouchAndAgainOnlyAfterSeparating) {
+    Node* hero = add(1, {0, 0}, boxDef({20, 20}));
+    add(7, {100, 0}, edgeDef({40, 40}));
+    stage.stepFrame();
+    EXPECT_TRUE(begins.empty());
+    hero->setPosition({85, 0});  // overlaps the left edge
+    stage.stepFrame();
+    stage.stepFrame();
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_EQ(begins[0], std::make_pair(7, 1));  // the edge box comes first
+    hero->setPosition({0, 0});
+    stage.stepFrame();
+    hero->setPosition({85, 0});
+    stage.stepFrame();
+    EXPECT_EQ(begins.size(), 2u);
+}
+
+TEST_F(ContactWorldTest, EdgeBoxIsAnOutline) {
+    struct Case {
+        Vec2 heroPos;
+        Size heroSize;
+        bool touches;
+    };
+    const Case cases[] = {
+        {{100, 100}, {10, 10}, false},    // strictly inside a 100x100 edge box, clear of the edges
+        {{100, 100}, {200, 200}, true},   // covers it
+        {{149, 100}, {10, 10}, true},     // across the right edge
+        {{160, 100}, {10, 10}, false},    // outside
+        {{100, 155}, {10, 10}, true},     // touching the top edge from above
+    };
+    for (const Case& c : cases) {
+        begins.clear();
+        Node* hero = add(1, c.heroPos, boxDef(c.heroSize));
+        Node* item = add(7, {100, 100}, edgeDef({100, 100}));
+        stage.stepFrame();
+        EXPECT_EQ(!begins.empty(), c.touches) << c.heroPos.x << "," << c.heroPos.y;
+        hero->removeFromParent();
+        item->removeFromParent();
+    }
+}
+
+TEST_F(ContactWorldTest, StaticPairsAndMaskMismatchesNeverTouch) {
+    add(7, {0, 0}, edgeDef({50, 50}));
+    add(8, {0, 0}, edgeDef({50, 50}));
+    BodyDef other = boxDef({50, 50});
+    other.categoryMask = other.contactTestMask = 0x2;
+    add(1, {0, 0}, other);
+    stage.stepFrame();
+    EXPECT_TRUE(begins.empty());
+}
+
+TEST_F(ContactWorldTest, BodiesAddedInACallbackJoinFromTheNextStep) {
+    add(1, {0, 0}, boxDef({20, 20}));
+    add(7, {0, 30}, edgeDef({60, 60}));  // the hero crosses its lower edge
+    scene->world().addContactListener(scene, [this](const Contact& c) {
+        if (c.nodeA()->tag() == 7) add(9, {0, 0}, edgeDef({20, 20}));
+        return false;
+    });
+    stage.stepFrame();
+    // Both listeners saw the first contact; the new body's contact was not reported yet.
+    EXPECT_EQ(begins.size(), 1u);
+    stage.stepFrame();
+    ASSERT_EQ(begins.size(), 2u);
+    EXPECT_EQ(begins[1].first, 9);
+}
+
+TEST_F(ContactWorldTest, RejectedContactsRaiseNoSeparation) {
+    Node* hero = add(1, {0, 0}, boxDef({20, 20}));
+    add(7, {15, 0}, edgeDef({20, 20}));
+    stage.stepFrame();
+    hero->setPosition({-100, 0});
+    stage.stepFrame();
+    EXPECT_EQ(separations, 0);
+    answer = true;
+    hero->setPosition({0, 0});
+    stage.stepFrame();
+    hero->setPosition({-100, 0});
+    stage.stepFrame();
+    EXPECT_EQ(separations, 1);
+}
+
+TEST_F(ContactWorldTest, BodiesFollowTheirNodesWorldTransformAndLeaveWithThem) {
+    auto layer = Node::create();
+    layer->setAnchor({0, 0});
+    scene->addChild(layer);
+    auto item = Node::create();
+    item->setTag(7);
+    item->setBody(PhysicsBody::create(edgeDef({50, 50})));
+    item->setPosition({0, 500});
+    item->setScale(0.8f);
+    layer->addChild(item);
+    add(1, {0, 0}, boxDef({20, 20}));
+    stage.stepFrame();
+    EXPECT_TRUE(begins.empty());
+    layer->setPosition({0, -490});  // the item comes down onto the hero
+    stage.stepFrame();
+    EXPECT_EQ(begins.size(), 1u);
+    EXPECT_NEAR(static_cast<PhysicsBody*>(item->body())->worldRect().size.width, 40, 1e-4);
+    EXPECT_EQ(scene->world().bodyCount(), 2u);
+    item->removeFromParent();
+    EXPECT_EQ(scene->world().bodyCount(), 1u);
+}
+
+}  // namespace
+}  // namespace eng
