@@ -1,0 +1,190 @@
+#include "engine/storage/prefs.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/storage/detail/prefs_db.h"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+using detail::PrefKind;
+using detail::PrefsDb;
+
+constexpr std::string_view kTag = "Prefs";
+constexpr const char* kFileName = "prefs.sqlite3";
+
+// Creates every missing folder of dir with mode 0700: settings are the player's own.
+Result<void> ensureDir(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return {};
+    if (fs::exists(dir, ec)) return makeError(kTag, dir.string(), "exists and is not a directory");
+    fs::path built;
+    for (const fs::path& part : dir) {
+        built /= part;
+        if (fs::is_directory(built, ec)) continue;
+        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
+            return makeError(kTag, built.string(), std::string("cannot create directory: ") + std::strerror(errno));
+        }
+        ::chmod(built.c_str(), 0700);
+    }
+    return {};
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// Renames file (and its WAL, which belongs to it) to file.broken-<stamp>[-n]; drops the -shm
+// index, which is rebuilt from nothing. Returns the new name of the file.
+Result<fs::path> moveAside(const fs::path& file) {
+    std::error_code ec;
+    const std::string base = file.string() + ".broken-" + utcStamp();
+    fs::path target = base;
+    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) target = base + "-" + std::to_string(n);
+    fs::rename(file, target, ec);
+    if (ec) return makeError(kTag, file.string(), "cannot move the broken store aside: " + ec.message());
+    const fs::path wal = file.string() + "-wal";
+    if (fs::exists(fs::symlink_status(wal, ec))) fs::rename(wal, target.string() + "-wal", ec);
+    fs::remove(file.string() + "-shm", ec);
+    return target;
+}
+
+}  // namespace
+
+struct Prefs::Impl {
+    struct Value {
+        PrefKind kind = PrefKind::Int;
+        int value = 0;
+    };
+
+    fs::path file;
+    std::unique_ptr<PrefsDb> db;  // null for an in-memory store
+    std::map<std::string, Value, std::less<>> values;
+    std::set<std::string, std::less<>> unsaved;
+    std::set<int> reportedFaults;  // primary SQLite codes already logged
+
+    const Value* find(std::string_view key) const {
+        auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    }
+
+    void set(std::string_view key, PrefKind kind, int value) {
+        auto it = values.find(key);
+        if (it == values.end()) it = values.emplace(std::string(key), Value{}).first;
+        it->second = {kind, value};
+        if (!db) return;
+        if (!save(it->first, it->second)) {
+            unsaved.insert(it->first);
+            return;
+        }
+        if (auto u = unsaved.find(key); u != unsaved.end()) unsaved.erase(u);
+        // The disk takes writes again: bring back the values that failed before.
+        for (auto u = unsaved.begin(); u != unsaved.end();) {
+            const Value* v = find(*u);
+            if (v != nullptr && !save(*u, *v)) break;
+            u = unsaved.erase(u);
+        }
+    }
+
+    bool save(const std::string& key, const Value& v) {
+        const int rc = db->write(key, v.kind, v.value);
+        if (rc == 0) return true;
+        if (reportedFaults.insert(PrefsDb::primary(rc)).second) {
+            log::warn(kTag, file.string() + ": cannot save \"" + key + "\": " + PrefsDb::describe(rc) +
+                                "; the value is kept in memory and saved with the next write that works"
+                                " (further failures of this kind are not logged)");
+        }
+        return false;
+    }
+};
+
+Prefs::Prefs(Key, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Prefs::~Prefs() = default;
+
+Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir) {
+    if (Result<void> made = ensureDir(dir); !made) return made.error();
+    const fs::path file = dir / kFileName;
+
+    PrefsDb::Opened opened = PrefsDb::open(file);
+    if (opened.fault == PrefsDb::Fault::Broken) {
+        Result<fs::path> aside = moveAside(file);
+        if (!aside) return aside.error();
+        log::warn(kTag, file.string() + ": " + opened.reason + "; moved aside to " +
+                            aside->filename().string() + ", starting a fresh store");
+        opened = PrefsDb::open(file);
+    }
+    if (opened.fault != PrefsDb::Fault::None) return makeError(kTag, file.string(), opened.reason);
+
+    if (opened.malformedRows > 0) {
+        log::warn(kTag, file.string() + ": " + log::format("%d", opened.malformedRows) +
+                            " malformed row(s) ignored; those keys read their defaults");
+    }
+    if (opened.readOnly) log::warn(kTag, file.string() + ": opened read-only; changes will not be saved");
+
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    impl->db = std::move(opened.db);
+    for (detail::PrefRow& row : opened.rows) impl->values[std::move(row.key)] = {row.kind, row.value};
+    log::debug(kTag, file.string() + ": " + log::format("%d", static_cast<int>(impl->values.size())) + " value(s)");
+    return std::make_unique<Prefs>(Key{}, std::move(impl));
+}
+
+std::unique_ptr<Prefs> Prefs::inMemory() { return std::make_unique<Prefs>(Key{}, std::make_unique<Impl>()); }
+
+fs::path Prefs::defaultDir() {
+    // XDG base directories: a relative XDG_DATA_HOME is invalid and must be ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "updraft";
+    const char* home = std::getenv("HOME");
+    std::string fromPasswd;
+    if (home == nullptr || home[0] == '\0') {
+        std::vector<char> buf(16384);
+        passwd pw{};
+        passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr && found->pw_dir) {
+            fromPasswd = found->pw_dir;
+        }
+        home = fromPasswd.c_str();
+    }
+    if (home[0] == '\0') return fs::path(".updraft");
+    return fs::path(home) / ".local" / "share" / "updraft";
+}
+
+int Prefs::getInt(std::string_view key, int def) const {
+    const Impl::Value* v = impl_->find(key);
+    return v ? v->value : def;
+}
+
+bool Prefs::getBool(std::string_view key, bool def) const {
+    const Impl::Value* v = impl_->find(key);
+    return v ? v->value != 0 : def;
+}
+
+bool Prefs::has(std::string_view key) const { return impl_->find(key) != nullptr; }
+
+void Prefs::setInt(std::string_view key, int value) { impl_->set(key, PrefKind::Int, value); }
+void Prefs::setBool(std::string_view key, bool value) { impl_->set(key, PrefKind::Bool, value ? 1 : 0); }
+
+std::size_t Prefs::unsavedCount() const { return impl_->unsaved.size(); }
+const fs::path& Prefs::file() const { return impl_->file; }
+
+}  // namespace eng
