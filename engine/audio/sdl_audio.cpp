@@ -1,0 +1,316 @@
+#include "engine/audio/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/audio/detail/resample.h"
+#include "engine/core/log.h"
+
+namespace eng {
+namespace {
+
+constexpr std::string_view kTag = "Audio";
+constexpr float kMinPitch = 0.25f;
+constexpr float kMaxPitch = 4.0f;
+constexpr int kUnchangedPitch = 100;  // pitches are cached in steps of 1/100
+
+struct MusicFree {
+    void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+};
+struct ChunkFree {
+    void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+};
+using MusicPtr = std::unique_ptr<Mix_Music, MusicFree>;
+using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
+
+// A decoded effect at one pitch. A resampled chunk points into `samples`, so the chunk is
+// declared after them and goes first.
+struct Effect {
+    std::vector<std::int16_t> samples;
+    ChunkPtr chunk;  // null: the file could not be loaded (already reported)
+};
+
+float sanitize(float v, float lo, float hi, float fallback) { return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback; }
+
+}  // namespace
+
+struct SdlAudio::Impl {
+    AssetResolver resolver;
+    SdlAudioOptions options;
+    bool subsystem = false;  // holds a reference on SDL's audio subsystem
+    bool open = false;       // the mixer has a device
+    Uint16 format = 0;
+    int deviceChannels = 0;
+    bool pitchWarned = false;
+
+    std::map<std::string, MusicPtr, std::less<>> music;
+    std::map<std::string, std::map<int, Effect>, std::less<>> effects;  // path -> pitch -> sound
+
+    Mix_Music* current = nullptr;
+    bool musicPaused = false;
+    bool suspended = false;
+    bool muted = false;
+    std::vector<int> channelIds;             // effect id per channel, 0 when none
+    std::vector<std::uint64_t> channelStart;  // order in which channels were started
+    std::uint64_t starts = 0;
+    int nextId = 1;
+
+    void openDevice();
+    bool tryOpenMixer();
+    std::optional<std::filesystem::path> resolve(std::string_view path) const;
+    Mix_Music* loadMusic(std::string_view path);
+    const Effect* loadEffect(std::string_view path, int pitchKey);
+    int pickChannel() const;
+    void applyVolumes() const;
+};
+
+SdlAudio::SdlAudio(AssetResolver resolver, SdlAudioOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->resolver = std::move(resolver);
+    impl_->options = options;
+    impl_->openDevice();
+}
+
+SdlAudio::~SdlAudio() {
+    Impl& a = *impl_;
+    if (a.open) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
+    a.effects.clear();  // every Mix_ object goes before the device closes
+    a.music.clear();
+    if (a.open) Mix_CloseAudio();
+    Mix_Quit();
+    if (a.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudio::Impl::tryOpenMixer() {
+    if (Mix_OpenAudio(options.frequency, MIX_DEFAULT_FORMAT, 2, options.bufferFrames) != 0) return false;
+    int freq = 0;
+    Mix_QuerySpec(&freq, &format, &deviceChannels);
+    const auto n = static_cast<size_t>(Mix_AllocateChannels(std::max(1, options.effectChannels)));
+    channelIds.assign(n, 0);
+    channelStart.assign(n, 0);
+    return true;
+}
+
+void SdlAudio::Impl::openDevice() {
+    const int decoders = MIX_INIT_OGG | MIX_INIT_MP3;
+    if ((Mix_Init(decoders) & decoders) != decoders) {
+        log::warn(kTag, std::string("ogg or mp3 decoding unavailable: ") + Mix_GetError());
+    }
+    subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    open = subsystem && tryOpenMixer();
+    if (open) {
+        log::debug(kTag, std::string("driver ") + SDL_GetCurrentAudioDriver());
+        return;
+    }
+
+    const std::string why = SDL_GetError();
+    if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Overrides SDL_AUDIODRIVER for this one start, then lets the environment rule again.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    const char* driver = subsystem ? SDL_GetCurrentAudioDriver() : nullptr;
+    // Someone else holding the subsystem keeps its driver alive; switch it outright.
+    if (subsystem && (driver == nullptr || std::strcmp(driver, "dummy") != 0)) SDL_AudioInit("dummy");
+    open = subsystem && tryOpenMixer();
+    if (open) {
+        log::warn(kTag, "no audio device (" + why + "); playing silently on the dummy driver");
+    } else {
+        log::warn(kTag, "no audio device (" + why + "), not even the dummy driver (" + SDL_GetError() +
+                            "); sounds are skipped");
+    }
+}
+
+std::optional<std::filesystem::path> SdlAudio::Impl::resolve(std::string_view path) const {
+    if (!resolver) return std::filesystem::path(path);
+    return resolver(path);
+}
+
+Mix_Music* SdlAudio::Impl::loadMusic(std::string_view path) {
+    if (!open) return nullptr;
+    if (auto it = music.find(path); it != music.end()) return it->second.get();
+    MusicPtr m;
+    if (auto file = resolve(path)) {
+        m.reset(Mix_LoadMUS(file->c_str()));
+        if (!m) log::warn(kTag, std::string(path) + ": cannot decode music (" + Mix_GetError() + ")");
+    } else {
+        log::warn(kTag, std::string(path) + ": not found");
+    }
+    return music.emplace(std::string(path), std::move(m)).first->second.get();
+}
+
+const Effect* SdlAudio::Impl::loadEffect(std::string_view path, int pitchKey) {
+    if (!open) return nullptr;
+    auto byPath = effects.find(path);
+    if (byPath == effects.end()) byPath = effects.emplace(std::string(path), std::map<int, Effect>{}).first;
+    std::map<int, Effect>& byPitch = byPath->second;
+    if (auto it = byPitch.find(pitchKey); it != byPitch.end()) return &it->second;
+
+    Effect e;
+    if (pitchKey == kUnchangedPitch) {
+        if (auto file = resolve(path)) {
+            e.chunk.reset(Mix_LoadWAV(file->c_str()));
+            if (!e.chunk) log::warn(kTag, std::string(path) + ": cannot decode sound (" + Mix_GetError() + ")");
+        } else {
+            log::warn(kTag, std::string(path) + ": not found");
+        }
+    } else {
+        const Effect* base = loadEffect(path, kUnchangedPitch);
+        if (base == nullptr || !base->chunk) return base;
+        if (format != AUDIO_S16SYS) {
+            // Only 16-bit output is resampled; other devices play every pitch unchanged.
+            if (!pitchWarned) log::warn(kTag, "pitch changes need 16-bit output; effects keep their pitch");
+            pitchWarned = true;
+            return base;
+        }
+        std::vector<std::int16_t> decoded(base->chunk->alen / sizeof(std::int16_t));
+        std::memcpy(decoded.data(), base->chunk->abuf, decoded.size() * sizeof(std::int16_t));
+        e.samples = detail::resamplePitch(decoded, deviceChannels, pitchKey / 100.0);
+        if (!e.samples.empty()) {
+            e.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(e.samples.data()),
+                                            static_cast<Uint32>(e.samples.size() * sizeof(std::int16_t))));
+        }
+    }
+    return &byPitch.emplace(pitchKey, std::move(e)).first->second;
+}
+
+// A free channel, else the one that started longest ago (its sound is cut). Mix_GroupOldest
+// cannot tell apart sounds started in the same millisecond, so the order is kept here.
+int SdlAudio::Impl::pickChannel() const {
+    int oldest = 0;
+    for (int ch = 0; ch < static_cast<int>(channelIds.size()); ++ch) {
+        if (Mix_Playing(ch) == 0) return ch;
+        if (channelStart[static_cast<size_t>(ch)] < channelStart[static_cast<size_t>(oldest)]) oldest = ch;
+    }
+    return oldest;
+}
+
+void SdlAudio::Impl::applyVolumes() const {
+    Mix_VolumeMusic(muted ? 0 : MIX_MAX_VOLUME);
+    Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
+void SdlAudio::preloadMusic(std::string_view path) { impl_->loadMusic(path); }
+
+void SdlAudio::playMusic(std::string_view path, bool loop) {
+    Impl& a = *impl_;
+    a.musicPaused = false;
+    Mix_Music* m = a.loadMusic(path);
+    if (m == nullptr) {
+        if (a.open) Mix_HaltMusic();
+        a.current = nullptr;
+        return;
+    }
+    if (Mix_PlayMusic(m, loop ? -1 : 0) != 0) {
+        log::warn(kTag, std::string(path) + ": cannot play music (" + Mix_GetError() + ")");
+        a.current = nullptr;
+        return;
+    }
+    a.current = m;
+    if (a.suspended) Mix_PauseMusic();
+}
+
+void SdlAudio::pauseMusic() {
+    impl_->musicPaused = true;
+    if (impl_->open) Mix_PauseMusic();
+}
+
+void SdlAudio::resumeMusic() {
+    impl_->musicPaused = false;
+    if (impl_->open && !impl_->suspended) Mix_ResumeMusic();
+}
+
+void SdlAudio::stopMusic() {
+    impl_->musicPaused = false;
+    impl_->current = nullptr;
+    if (impl_->open) Mix_HaltMusic();
+}
+
+bool SdlAudio::isMusicPlaying() const {
+    // Mix_PlayingMusic stays true while paused, hence both questions.
+    return impl_->open && impl_->current != nullptr && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+}
+
+void SdlAudio::preloadEffect(std::string_view path) { impl_->loadEffect(path, kUnchangedPitch); }
+
+int SdlAudio::playEffect(std::string_view path, bool loop, float pitch, float pan, float gain) {
+    Impl& a = *impl_;
+    if (!a.open || a.suspended) return -1;
+    pitch = sanitize(pitch, kMinPitch, kMaxPitch, 1.0f);
+    pan = sanitize(pan, -1.0f, 1.0f, 0.0f);
+    gain = sanitize(gain, 0.0f, 1.0f, 1.0f);
+    const Effect* e = a.loadEffect(path, static_cast<int>(std::lround(pitch * 100.0f)));
+    if (e == nullptr || !e->chunk) return -1;
+
+    const int ch = a.pickChannel();
+    Mix_HaltChannel(ch);  // a halted channel drops its panning, so set it up afresh
+    Mix_Volume(ch, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+    const auto left = static_cast<Uint8>(std::lround(255.0f * (pan > 0 ? 1.0f - pan : 1.0f)));
+    const auto right = static_cast<Uint8>(std::lround(255.0f * (pan < 0 ? 1.0f + pan : 1.0f)));
+    Mix_SetPanning(ch, left, right);
+    if (Mix_PlayChannel(ch, e->chunk.get(), loop ? -1 : 0) < 0) {
+        log::warn(kTag, std::string(path) + ": cannot play sound (" + Mix_GetError() + ")");
+        return -1;
+    }
+    const int id = a.nextId;
+    a.nextId = a.nextId == INT_MAX ? 1 : a.nextId + 1;
+    a.channelIds[static_cast<size_t>(ch)] = id;
+    a.channelStart[static_cast<size_t>(ch)] = ++a.starts;
+    return id;
+}
+
+void SdlAudio::stopEffect(int id) {
+    Impl& a = *impl_;
+    if (id <= 0) return;
+    for (size_t ch = 0; ch < a.channelIds.size(); ++ch) {
+        if (a.channelIds[ch] != id) continue;
+        Mix_HaltChannel(static_cast<int>(ch));
+        a.channelIds[ch] = 0;
+    }
+}
+
+bool SdlAudio::isEffectPlaying(int id) const {
+    const Impl& a = *impl_;
+    if (id <= 0) return false;
+    for (size_t ch = 0; ch < a.channelIds.size(); ++ch) {
+        if (a.channelIds[ch] == id) return Mix_Playing(static_cast<int>(ch)) != 0;
+    }
+    return false;
+}
+
+void SdlAudio::pauseAll() {
+    impl_->suspended = true;
+    if (!impl_->open) return;
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+}
+
+void SdlAudio::resumeAll() {
+    impl_->suspended = false;
+    if (!impl_->open) return;
+    Mix_Resume(-1);
+    if (!impl_->musicPaused) Mix_ResumeMusic();
+}
+
+void SdlAudio::setMuted(bool muted) {
+    impl_->muted = muted;
+    if (impl_->open) impl_->applyVolumes();
+}
+
+const char* SdlAudio::driverName() const {
+    const char* d = impl_->open ? SDL_GetCurrentAudioDriver() : nullptr;
+    return d ? d : "";
+}
+
+}  // namespace eng

@@ -1,0 +1,169 @@
+#include "engine/audio/sdl_audio.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::SdlAudio;
+
+const fs::path kFixtures = fs::path(UPDRAFT_TEST_DIR) / "fixtures";
+
+// Asset paths "fixture/<name>" map to files of the fixtures folder that exist.
+std::optional<fs::path> resolveFixture(std::string_view path) {
+    constexpr std::string_view kPrefix = "fixture/";
+    if (!path.starts_with(kPrefix)) return std::nullopt;
+    fs::path file = kFixtures / path.substr(kPrefix.size());
+    if (!fs::exists(file)) return std::nullopt;
+    return file;
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    void TearDown() override { ::unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_F(SdlAudioTest, OpensTheDummyDriverWhenAskedToQuietly) {
+    ::testing::internal::CaptureStderr();
+    SdlAudio audio(resolveFixture);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_STREQ(audio.driverName(), "dummy");
+}
+
+TEST_F(SdlAudioTest, FallsBackToTheDummyDriverWithOneWarning) {
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ::testing::internal::CaptureStderr();
+    SdlAudio audio(resolveFixture);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(audio.driverName(), "dummy");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("dummy driver"), std::string::npos) << log;
+    audio.playMusic("fixture/tone.ogg", true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+}
+
+TEST_F(SdlAudioTest, EveryFormatPlaysAsMusicAndAsEffect) {
+    SdlAudio audio(resolveFixture);
+    for (const char* file : {"fixture/tone.ogg", "fixture/tone.mp3", "fixture/tone.wav"}) {
+        SCOPED_TRACE(file);
+        audio.preloadMusic(file);
+        audio.playMusic(file, true);
+        EXPECT_TRUE(audio.isMusicPlaying());
+        audio.stopMusic();
+        EXPECT_FALSE(audio.isMusicPlaying());
+        const int id = audio.playEffect(file, true, 1.0f, 0.0f, 1.0f);
+        EXPECT_GT(id, 0);
+        EXPECT_TRUE(audio.isEffectPlaying(id));
+        audio.stopEffect(id);
+        EXPECT_FALSE(audio.isEffectPlaying(id));
+    }
+}
+
+TEST_F(SdlAudioTest, PausedMusicIsNotPlaying) {
+    SdlAudio audio(resolveFixture);
+    audio.playMusic("fixture/tone.ogg", true);
+    ASSERT_TRUE(audio.isMusicPlaying());
+    audio.pauseMusic();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);  // why isMusicPlaying must ask more than this
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
+}
+
+TEST_F(SdlAudioTest, PauseAllKeepsTheMusicsOwnPause) {
+    SdlAudio audio(resolveFixture);
+    audio.playMusic("fixture/tone.ogg", true);
+    const int loop = audio.playEffect("fixture/tone.wav", true, 1, 0, 1);
+    audio.pauseAll();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    EXPECT_EQ(Mix_Paused(-1), 1);
+    EXPECT_EQ(audio.playEffect("fixture/tone.wav", false, 1, 0, 1), -1);
+    audio.resumeMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.resumeAll();
+    EXPECT_TRUE(audio.isMusicPlaying());
+    EXPECT_TRUE(audio.isEffectPlaying(loop));
+    EXPECT_EQ(Mix_Paused(-1), 0);
+
+    audio.pauseMusic();
+    audio.pauseAll();
+    audio.resumeAll();
+    EXPECT_FALSE(audio.isMusicPlaying());
+}
+
+TEST_F(SdlAudioTest, MissingAndBrokenFilesWarnOnceAndPlayNothing) {
+    SdlAudio audio(resolveFixture);
+    struct Case {
+        const char* path;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"fixture/missing.ogg", "fixture/missing.ogg: not found"},
+        {"fixture/broken.ogg", "fixture/broken.ogg: cannot decode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ::testing::internal::CaptureStderr();
+        audio.playMusic("fixture/tone.ogg", true);
+        audio.playMusic(c.path, true);
+        EXPECT_FALSE(audio.isMusicPlaying());
+        audio.playMusic(c.path, true);
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(audio.playEffect(c.path, false, 1, 0, 1), -1);
+        EXPECT_EQ(audio.playEffect(c.path, false, 1.5f, 0, 1), -1);
+        audio.preloadEffect(c.path);
+        log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    }
+}
+
+TEST_F(SdlAudioTest, PitchPanAndGainOddValuesStillPlay) {
+    SdlAudio audio(resolveFixture);
+    struct Case {
+        float pitch, pan, gain;
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 1.0f}, {2.0f, -1.0f, 0.5f}, {0.5f, 1.0f, 0.0f},   {10.0f, 5.0f, 3.0f},
+        {-1.0f, -5.0f, -1.0f}, {NAN, NAN, NAN},  {1.26f, 0.3f, 0.75f},
+    };
+    for (const Case& c : cases) {
+        const int id = audio.playEffect("fixture/tone.ogg", true, c.pitch, c.pan, c.gain);
+        EXPECT_GT(id, 0) << c.pitch << " " << c.pan << " " << c.gain;
+        EXPECT_TRUE(audio.isEffectPlaying(id));
+    }
+}
+
+TEST_F(SdlAudioTest, ABusyMixerCutsTheOldestSound) {
+    SdlAudio audio(resolveFixture, {.effectChannels = 4});
+    std::vector<int> ids;
+    for (int i = 0; i < 5; ++i) ids.push_back(audio.playEffect("fixture/tone.wav", true, 1, 0, 1));
+    EXPECT_FALSE(audio.isEffectPlaying(ids[0]));
+    for (int i = 1; i < 5; ++i) EXPECT_TRUE(audio.isEffectPlaying(ids[i])) << i;
+    audio.stopEffect(ids[0]);  // already cut: must not stop the sound now on its channel
+    EXPECT_TRUE(audio.isEffectPlaying(ids[4]));
+}
+
+TEST_F(SdlAudioTest, MutingSilencesWithoutStopping) {
+    SdlAudio audio(resolveFixture);
+    audio.playMusic("fixture/tone.ogg", true);
+    audio.setMuted(true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    EXPECT_EQ(Mix_MasterVolume(-1), 0);
+    audio.setMuted(false);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+    EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+}
+
+}  // namespace
