@@ -1,0 +1,124 @@
+#include "engine/tilemap/detail/layer_data.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/tilemap/detail/base64.h"
+#include "engine/tilemap/detail/decompress.h"
+
+namespace eng::tmx {
+namespace {
+
+Error countFault(size_t got, size_t cells, bool more = false) {
+    return Error{"data has " + std::string(more ? "more than " : "") + std::to_string(got) + " tiles, expected " +
+                 std::to_string(cells)};
+}
+
+std::optional<std::uint32_t> parseGid(std::string_view t) {
+    std::uint32_t v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+std::string_view trim(std::string_view s) {
+    const char* ws = " \t\r\n";
+    size_t b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+Result<std::vector<std::uint32_t>> fromTiles(const pugi::xml_node& data, size_t cells) {
+    std::vector<std::uint32_t> out;
+    for (pugi::xml_node t : data.children("tile")) {
+        if (out.size() == cells) return countFault(cells, cells, true);
+        pugi::xml_attribute gid = t.attribute("gid");
+        if (!gid) {
+            out.push_back(0);  // Tiled writes a bare <tile/> for an empty cell
+            continue;
+        }
+        auto v = parseGid(gid.value());
+        if (!v) return Error{"bad gid '" + std::string(gid.value()) + "' in <tile> " + std::to_string(out.size())};
+        out.push_back(*v);
+    }
+    if (out.size() != cells) return countFault(out.size(), cells);
+    return out;
+}
+
+Result<std::vector<std::uint32_t>> fromCsv(std::string_view text, size_t cells) {
+    std::vector<std::uint32_t> out;
+    text = trim(text);
+    // Tolerate one trailing comma; hand-edited files often end with one.
+    if (!text.empty() && text.back() == ',') text.remove_suffix(1);
+    if (text.empty()) return countFault(0, cells);
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string_view::npos) comma = text.size();
+        if (out.size() == cells) return countFault(cells, cells, true);
+        std::string_view token = trim(text.substr(pos, comma - pos));
+        auto v = parseGid(token);
+        if (!v) return Error{"bad CSV value '" + std::string(token) + "' at tile " + std::to_string(out.size())};
+        out.push_back(*v);
+        pos = comma + 1;
+    }
+    if (out.size() != cells) return countFault(out.size(), cells);
+    return out;
+}
+
+std::vector<std::uint32_t> littleEndianWords(const std::vector<std::byte>& bytes) {
+    std::vector<std::uint32_t> out(bytes.size() / 4);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const std::byte* b = &bytes[i * 4];
+        out[i] = std::to_integer<std::uint32_t>(b[0]) | std::to_integer<std::uint32_t>(b[1]) << 8 |
+                 std::to_integer<std::uint32_t>(b[2]) << 16 | std::to_integer<std::uint32_t>(b[3]) << 24;
+    }
+    return out;
+}
+
+Result<std::vector<std::uint32_t>> fromBase64(std::string_view text, std::string_view compression, size_t cells) {
+    auto bytes = decodeBase64(text);
+    if (!bytes) return bytes.error();
+    size_t expected = cells * 4;
+    if (compression.empty()) {
+        if (bytes->size() != expected) {
+            if (bytes->size() % 4 != 0) {
+                return Error{"base64 data is " + std::to_string(bytes->size()) + " bytes, not whole 4-byte tiles"};
+            }
+            return countFault(bytes->size() / 4, cells);
+        }
+        return littleEndianWords(bytes.value());
+    }
+    Compression c{};
+    if (compression == "zlib") {
+        c = Compression::Zlib;
+    } else if (compression == "gzip") {
+        c = Compression::Gzip;
+    } else if (compression == "zstd") {
+        c = Compression::Zstd;
+    } else {
+        return Error{"unknown compression '" + std::string(compression) + "'"};
+    }
+    auto raw = decompress(c, bytes.value(), expected);
+    if (!raw) return raw.error();
+    return littleEndianWords(raw.value());
+}
+
+}  // namespace
+
+Result<std::vector<std::uint32_t>> decodeLayerData(const pugi::xml_node& data, size_t cells) {
+    if (data.child("chunk")) return Error{"chunked data (an infinite map) is not supported"};
+    std::string_view encoding = data.attribute("encoding").value();
+    std::string_view compression = data.attribute("compression").value();
+    if (!compression.empty() && encoding != "base64") {
+        return Error{"compression '" + std::string(compression) + "' needs base64 encoding"};
+    }
+    if (encoding.empty()) return fromTiles(data, cells);
+    if (encoding == "csv") return fromCsv(data.child_value(), cells);
+    if (encoding == "base64") return fromBase64(data.child_value(), compression, cells);
+    return Error{"unknown encoding '" + std::string(encoding) + "'"};
+}
+
+}  // namespace eng::tmx

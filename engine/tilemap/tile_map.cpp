@@ -1,0 +1,253 @@
+#include "engine/tilemap/tile_map.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <pugixml.hpp>
+
+#include "engine/assets/file_system.h"
+#include "engine/core/log.h"
+#include "engine/tilemap/detail/layer_data.h"
+#include "engine/tilemap/detail/property_reader.h"
+#include "engine/tilemap/detail/tileset_reader.h"
+#include "engine/tilemap/detail/xml_values.h"
+
+namespace eng {
+namespace {
+
+constexpr std::string_view kTag = "TMX";
+// Far above any level; bounds what a hostile header can make us allocate.
+constexpr int kMaxSide = 1 << 16;
+constexpr size_t kMaxCells = size_t{1} << 24;        // per layer
+constexpr size_t kMaxTotalCells = size_t{1} << 26;   // all layers together
+constexpr int kMaxGroupDepth = 32;
+constexpr std::uint32_t kMaxGid = ~TileFlags::kAll;
+
+int lineOf(std::string_view text, std::ptrdiff_t offset) {
+    if (offset < 0) return 0;
+    auto end = std::min(static_cast<size_t>(offset), text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+Result<pugi::xml_document*> parseXml(pugi::xml_document& doc, std::string_view text) {
+    pugi::xml_parse_result pr = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+    if (!pr) {
+        return Error{"not XML (line " + std::to_string(lineOf(text, pr.offset)) + ": " + pr.description() + ")"};
+    }
+    return &doc;
+}
+
+}  // namespace
+
+class TmxReader {
+public:
+    TmxReader(std::string_view name, const TsxLoader& loadTsx) : name_(name), loadTsx_(loadTsx) {}
+
+    Result<TileMap> run(std::string_view xml) {
+        auto r = read(xml);
+        if (!r) return makeError(kTag, name_, r.error().message);
+        return std::move(map_);
+    }
+
+private:
+    Result<void> read(std::string_view xml) {
+        pugi::xml_document doc;
+        if (auto parsed = parseXml(doc, xml); !parsed) return parsed.error();
+        pugi::xml_node root = doc.document_element();
+        if (!root || std::string_view(root.name()) != "map") return Error{"no <map> root element"};
+
+        std::string_view orientation = root.attribute("orientation").value();
+        if (!orientation.empty() && orientation != "orthogonal") {
+            return Error{"orientation '" + std::string(orientation) + "' is not supported (orthogonal maps only)"};
+        }
+        if (std::string_view(root.attribute("infinite").value()) == "1") {
+            return Error{"infinite maps are not supported (turn off 'Infinite' in the map properties)"};
+        }
+        auto cols = tmx::intAttribute(root, "width", 1, kMaxSide);
+        if (!cols) return cols.error();
+        auto rows = tmx::intAttribute(root, "height", 1, kMaxSide);
+        if (!rows) return rows.error();
+        auto tw = tmx::intAttribute(root, "tilewidth", 1, kMaxSide);
+        if (!tw) return tw.error();
+        auto th = tmx::intAttribute(root, "tileheight", 1, kMaxSide);
+        if (!th) return th.error();
+        map_.name_ = name_;
+        map_.columns_ = cols.value();
+        map_.rows_ = rows.value();
+        map_.tileWidth_ = tw.value();
+        map_.tileHeight_ = th.value();
+        cells_ = static_cast<size_t>(map_.columns_) * static_cast<size_t>(map_.rows_);
+        if (cells_ > kMaxCells) {
+            return Error{"map of " + std::to_string(map_.columns_) + "x" + std::to_string(map_.rows_) +
+                         " tiles is too large"};
+        }
+        auto props = tmx::readProperties(root);
+        if (!props) return Error{"map: " + props.error().message};
+        map_.properties_ = std::move(props).value();
+
+        for (pugi::xml_node ts : root.children("tileset")) {
+            if (auto r = tileset(ts); !r) return r;
+        }
+        if (auto r = checkTilesets(); !r) return r;
+        if (auto r = layers(root, 0); !r) return r;
+        return checkGids();
+    }
+
+    Result<void> tileset(const pugi::xml_node& node) {
+        auto firstGid = tmx::intAttribute(node, "firstgid", 1, static_cast<int>(kMaxGid));
+        if (!firstGid) return firstGid.error();
+        std::string_view source = node.attribute("source").value();
+        if (source.empty()) {
+            auto ts = tmx::readTileset(node, name_);
+            if (!ts) return ts.error();
+            ts->firstGid = static_cast<std::uint32_t>(firstGid.value());
+            map_.tilesets_.push_back(std::move(ts).value());
+            return {};
+        }
+        auto path = FileSystem::siblingPath(name_, source);
+        if (!path) return Error{"tileset source '" + std::string(source) + "' leaves the asset root"};
+        auto fault = [&](std::string_view what) { return Error{"tileset " + *path + ": " + std::string(what)}; };
+        if (!loadTsx_) return fault("external tileset, but no way to read it was given");
+        auto text = loadTsx_(*path);
+        if (!text) return fault(text.error().message);
+        pugi::xml_document doc;
+        if (auto parsed = parseXml(doc, text.value()); !parsed) return fault(parsed.error().message);
+        pugi::xml_node root = doc.document_element();
+        if (!root || std::string_view(root.name()) != "tileset") return fault("no <tileset> root element");
+        auto ts = tmx::readTileset(root, *path);
+        if (!ts) return fault(ts.error().message);
+        ts->firstGid = static_cast<std::uint32_t>(firstGid.value());
+        ts->source = *path;
+        map_.tilesets_.push_back(std::move(ts).value());
+        return {};
+    }
+
+    Result<void> checkTilesets() {
+        auto& sets = map_.tilesets_;
+        std::stable_sort(sets.begin(), sets.end(),
+                         [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
+        for (size_t i = 0; i < sets.size(); ++i) {
+            std::uint64_t end = std::uint64_t{sets[i].firstGid} + sets[i].gidSpan();
+            if (end - 1 > kMaxGid) return Error{"tileset '" + sets[i].name + "': gids run past the largest tile id"};
+            if (i + 1 < sets.size() && end > sets[i + 1].firstGid) {
+                return Error{"tilesets '" + sets[i].name + "' and '" + sets[i + 1].name + "' overlap (firstgid " +
+                             std::to_string(sets[i].firstGid) + " + " + std::to_string(sets[i].gidSpan()) +
+                             " tiles > " + std::to_string(sets[i + 1].firstGid) + ")"};
+            }
+        }
+        return {};
+    }
+
+    Result<void> layers(const pugi::xml_node& parent, int depth) {
+        if (depth > kMaxGroupDepth) return Error{"group layers nested too deeply"};
+        for (pugi::xml_node n : parent.children()) {
+            std::string_view tag = n.name();
+            if (tag == "layer") {
+                if (auto r = layer(n); !r) return r;
+            } else if (tag == "group") {
+                if (auto r = layers(n, depth + 1); !r) return r;
+            }
+            // objectgroup, imagelayer, editorsettings...: nothing the game reads.
+        }
+        return {};
+    }
+
+    Result<void> layer(const pugi::xml_node& n) {
+        std::string name = n.attribute("name").value();
+        auto fault = [&](std::string_view what) { return Error{"layer '" + name + "': " + std::string(what)}; };
+        auto id = tmx::intAttribute(n, "id", 0, std::numeric_limits<int>::max(), 0);
+        if (!id) return fault(id.error().message);
+        auto w = tmx::intAttribute(n, "width", 1, kMaxSide, map_.columns_);
+        if (!w) return fault(w.error().message);
+        auto h = tmx::intAttribute(n, "height", 1, kMaxSide, map_.rows_);
+        if (!h) return fault(h.error().message);
+        if (w.value() != map_.columns_ || h.value() != map_.rows_) {
+            return fault("is " + std::to_string(w.value()) + "x" + std::to_string(h.value()) + " tiles, the map " +
+                         std::to_string(map_.columns_) + "x" + std::to_string(map_.rows_));
+        }
+        auto opacity = tmx::realAttribute(n, "opacity", 1.0);
+        if (!opacity) return fault(opacity.error().message);
+        auto props = tmx::readProperties(n);
+        if (!props) return fault(props.error().message);
+        pugi::xml_node data = n.child("data");
+        if (!data) return fault("has no <data>");
+        totalCells_ += cells_;
+        if (totalCells_ > kMaxTotalCells) return fault("too many tiles in all layers together");
+        auto cells = tmx::decodeLayerData(data, cells_);
+        if (!cells) return fault(cells.error().message);
+
+        TileLayer layer(std::move(name), id.value(), map_.columns_, map_.rows_, std::move(cells).value());
+        layer.visible = std::string_view(n.attribute("visible").value()) != "0";
+        layer.opacity = static_cast<float>(opacity.value());
+        layer.properties = std::move(props).value();
+        map_.layers_.push_back(std::move(layer));
+        return {};
+    }
+
+    Result<void> checkGids() const {
+        for (const TileLayer& l : map_.layers_) {
+            for (int row = 0; row < l.rows(); ++row) {
+                for (int col = 0; col < l.columns(); ++col) {
+                    std::uint32_t gid = l.gidAt(col, row);
+                    if (gid == 0) continue;
+                    const Tileset* ts = map_.tilesetFor(gid);
+                    if (ts == nullptr || !ts->hasTile(gid - ts->firstGid)) {
+                        return Error{"layer '" + l.name() + "': tile id " + std::to_string(gid) + " at column " +
+                                     std::to_string(col) + ", row " + std::to_string(row) +
+                                     " belongs to no tileset"};
+                    }
+                }
+            }
+        }
+        return {};
+    }
+
+    std::string_view name_;
+    const TsxLoader& loadTsx_;
+    TileMap map_;
+    size_t cells_ = 0;
+    size_t totalCells_ = 0;
+};
+
+Result<TileMap> TileMap::parse(std::string_view xml, std::string_view name, const TsxLoader& loadTsx) {
+    return TmxReader(name, loadTsx).run(xml);
+}
+
+Result<TileMap> TileMap::load(const FileSystem& fs, std::string_view relPath) {
+    auto text = fs.readText(relPath);
+    if (!text) return text.error();
+    TsxLoader loader = [&fs](std::string_view path) { return fs.readText(path); };
+    auto map = parse(text.value(), relPath, loader);
+    if (map) {
+        log::debug(kTag, log::format("%.*s: %dx%d tiles, %zu layers, %zu tilesets", static_cast<int>(relPath.size()),
+                                     relPath.data(), map->columns(), map->rows(), map->layers().size(),
+                                     map->tilesets().size()));
+    }
+    return map;
+}
+
+const TileLayer* TileMap::layer(std::string_view name) const {
+    for (const TileLayer& l : layers_) {
+        if (l.name() == name) return &l;
+    }
+    return nullptr;
+}
+
+const Tileset* TileMap::tilesetFor(std::uint32_t gid) const {
+    gid &= ~TileFlags::kAll;
+    if (gid == 0) return nullptr;
+    // Tilesets are sorted by firstGid: the owner is the last one starting at or below gid.
+    auto it = std::upper_bound(tilesets_.begin(), tilesets_.end(), gid,
+                               [](std::uint32_t g, const Tileset& ts) { return g < ts.firstGid; });
+    if (it == tilesets_.begin()) return nullptr;
+    const Tileset& ts = *std::prev(it);
+    return gid - ts.firstGid < ts.gidSpan() ? &ts : nullptr;
+}
+
+const Properties* TileMap::properties(std::uint32_t gid) const {
+    const Tileset* ts = tilesetFor(gid);
+    if (ts == nullptr) return nullptr;
+    return ts->tileProperties((gid & ~TileFlags::kAll) - ts->firstGid);
+}
+
+}  // namespace eng
