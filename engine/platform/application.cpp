@@ -1,0 +1,9 @@
+#include "engine/platform/application.h"
+
+namespace eng {
+
+Application::~Application() = default;
+
+ContextAttributes Application::contextAttributes() const { return {}; }
+
+}  // namespace eng
