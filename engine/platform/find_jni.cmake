@@ -1,5 +1,5 @@
 # Finds the JDK's JNI headers and libjvm. FindJNI of CMake 3.25 does not know Debian's
-# versioned JDK folders (/usr/lib/jvm/java-17-openjdk-amd64) when JAVA_HOME is unset and no
+# versioned JDK folder names (java-17-openjdk-amd64) when JAVA_HOME is unset and no
 # default-java link exists, so fall back to the JDK that owns the javac on the PATH.
 if(NOT JNI_FOUND)
   find_package(JNI QUIET COMPONENTS JVM)
