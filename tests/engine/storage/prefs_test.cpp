@@ -107,6 +107,35 @@ TEST_F(PrefsTest, FilesAreTheUsersOnly) {
     EXPECT_EQ(modeOf(file().string() + "-wal"), 0600u);
 }
 
+std::vector<std::string> queryColumn(const fs::path& file, const char* sql) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(
+            db, sql,
+            [](void* rows, int, char** values, char**) {
+                static_cast<std::vector<std::string>*>(rows)->push_back(values[0] ? values[0] : "NULL");
+                return 0;
+            },
+            &out, nullptr);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(PrefsTest, StoreFileHasTheDocumentedLayout) {
+    auto prefs = open();
+    ASSERT_TRUE(prefs);
+    prefs->setInt("gamemoney", 7);
+    prefs->setBool("isSoundOn", true);
+    EXPECT_EQ(queryColumn(file(), "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    EXPECT_EQ(queryColumn(file(), "SELECT sql FROM sqlite_schema WHERE name = 'prefs'"),
+              std::vector<std::string>{
+                  "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value INTEGER NOT NULL)"});
+    EXPECT_EQ(queryColumn(file(), "SELECT key || '=' || kind || ':' || value FROM prefs ORDER BY key"),
+              (std::vector<std::string>{"gamemoney=0:7", "isSoundOn=1:1"}));
+}
+
 struct Stored {
     const char* key;
     bool isBool;
