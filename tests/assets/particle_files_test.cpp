@@ -146,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Game, ParticleFile,
                                            Case{"particle/SMOKE.plist", true, false},
                                            Case{"particle/smoke.plist", false, true},
                                            Case{"particle/stars.plist", false, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name = fs::path(info.param.file).stem().string();
-                             return name + (info.param.oneShot ? "_oneShot" : "_continuous");
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             std::string name = fs::path(param.param.file).stem().string();
+                             return name + (param.param.oneShot ? "_oneShot" : "_continuous");
                          });
 
 }  // namespace
