@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/assets/bitmap_font.h"
 #include "engine/scene/node.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/result.h"
 #include "engine/scene/stage.h"
@@ -19,11 +20,17 @@ public:
     // and the fault; on error no frame of the sheet is registered.
     Result<void> addSheet(std::string_view plistPath);
     const SpriteFrame* find(std::string_view frameName) const;
+    // True when the sheet was added (and not cleared since); lets loaders skip re-reading it.
+    bool hasSheet(std::string_view plistPath) const;
     std::size_t size() const { return frames_.size(); }
-    void clear() { frames_.clear(); }
+    void clear() {
+        frames_.clear();
+        sheets_.clear();
+    }
 
 private:
     std::unordered_map<std::string, SpriteFrame> frames_;
+    std::unordered_set<std::string> sheets_;  // normalised plist paths
 };
 
 FrameCache& frameCache();

@@ -1,0 +1,136 @@
+#include "engine/assets/bitmap_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/canvas.h"
+
+namespace eng {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Lines of code points. Malformed UTF-8 becomes U+FFFD, which no font here has, so it takes a
+// space's advance instead of garbling the rest of the line.
+std::vector<std::vector<char32_t>> splitLines(std::string_view text) {
+    std::vector<std::vector<char32_t>> lines(1);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\n') {
+            lines.emplace_back();
+            ++i;
+            continue;
+        }
+        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((c & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!ok) {
+            lines.back().push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        lines.back().push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+Ptr<BitmapText> BitmapText::create(Ptr<BitmapFont> font, std::string_view text) {
+    return make<BitmapText>(std::move(font), text);
+}
+
+BitmapText::BitmapText(Ptr<BitmapFont> font, std::string_view text) : font_(std::move(font)), text_(text) {
+    layout();
+}
+
+void BitmapText::setText(std::string_view text) {
+    if (text == text_) return;
+    text_ = text;
+    layout();
+}
+
+void BitmapText::setAlign(TextAlign a) {
+    if (a == align_) return;
+    align_ = a;
+    layout();
+}
+
+void BitmapText::layout() {
+    glyphs_.clear();
+    if (!font_) {
+        setContentSize({0, 0});
+        return;
+    }
+    const BMFontData& f = font_->data();
+    const BMGlyph* space = f.glyph(U' ');
+    const float spaceAdvance = space ? static_cast<float>(space->xadvance) : 0.0f;
+    const auto lines = splitLines(text_);
+
+    // First pass: glyphs relative to their line's left end and the line's top (BMFont's y
+    // runs down from the top of the line).
+    struct Placed {
+        std::size_t line;
+        Glyph glyph;  // quad.origin = (x from the line start, y down from the line top to the glyph top)
+    };
+    std::vector<Placed> placed;
+    std::vector<float> widths(lines.size(), 0.0f);
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        float pen = 0;
+        char32_t prev = 0;
+        for (char32_t c : lines[li]) {
+            const BMGlyph* g = f.glyph(c);
+            if (g == nullptr) {
+                pen += spaceAdvance;
+                prev = 0;
+                continue;
+            }
+            if (prev != 0) pen += static_cast<float>(f.kerningAmount(prev, c));
+            if (g->width > 0 && g->height > 0) {
+                Glyph out;
+                out.uv = Rect(static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
+                              static_cast<float>(g->height));
+                out.quad = Rect(pen + static_cast<float>(g->xoffset), static_cast<float>(g->yoffset),
+                                static_cast<float>(g->width), static_cast<float>(g->height));
+                placed.push_back({li, out});
+            }
+            pen += static_cast<float>(g->xadvance);
+            prev = c;
+        }
+        widths[li] = std::max(pen, 0.0f);
+    }
+
+    const float lineHeight = static_cast<float>(f.lineHeight);
+    const float width = *std::max_element(widths.begin(), widths.end());
+    const float height = lineHeight * static_cast<float>(lines.size());
+    glyphs_.reserve(placed.size());
+    for (Placed& p : placed) {
+        const float slack = width - widths[p.line];
+        const float lineX = align_ == TextAlign::Left ? 0.0f : align_ == TextAlign::Center ? slack / 2 : slack;
+        const float lineTop = height - lineHeight * static_cast<float>(p.line);
+        Rect& q = p.glyph.quad;
+        q = Rect(lineX + q.minX(), lineTop - q.minY() - q.size.height, q.size.width, q.size.height);
+        glyphs_.push_back(p.glyph);
+    }
+    setContentSize({width, height});
+}
+
+void BitmapText::draw(Canvas& canvas, const Affine& world, float opacity) const {
+    if (!font_ || font_->page() == nullptr || opacity <= 0) return;
+    Color c = color();
+    c.a = static_cast<std::uint8_t>(std::lround(c.a * opacity));
+    for (const Glyph& g : glyphs_) {
+        const Rect& q = g.quad;
+        const Vec2 corners[4] = {world.apply({q.minX(), q.minY()}), world.apply({q.maxX(), q.minY()}),
+                                 world.apply({q.maxX(), q.maxY()}), world.apply({q.minX(), q.maxY()})};
+        canvas.drawQuad(font_->page(), corners, g.uv, c);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/assets/texture_cache.h"
+#include "tests/engine/assets/asset_test_support.h"
+
+namespace eng {
+namespace {
+
+using test::AssetStage;
+using test::containsAll;
+
+TEST(TextureCache, DecodesRgbaRowsTopDownWithStraightAlphaWithoutSdlInit) {
+    AssetStage s;
+    s.temp.writePng("pics/quad.png", 3, 2, [](int x, int y) {
+        return Color{static_cast<std::uint8_t>(200 + x), static_cast<std::uint8_t>(100 + y), 50,
+                     static_cast<std::uint8_t>(x == 0 ? 0 : 128)};
+    });
+    ASSERT_EQ(SDL_WasInit(0), 0u);
+    auto t = textureCache().load("pics/quad.png");
+    ASSERT_TRUE(t.ok()) << t.error().message;
+    EXPECT_EQ(SDL_WasInit(0), 0u);  // decoding needed no SDL subsystem
+    const Texture& tex = *t.value();
+    EXPECT_EQ(tex.width(), 3);
+    EXPECT_EQ(tex.height(), 2);
+    EXPECT_EQ(tex.name(), "pics/quad.png");
+    ASSERT_EQ(tex.pixels().size(), 3u * 2u * 4u);
+    // Row 1, column 2: not premultiplied, so colour survives half alpha.
+    const std::uint8_t* p = tex.pixels().data() + (1 * 3 + 2) * 4;
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{202, 101, 50, 128}));
+    const std::uint8_t* q = tex.pixels().data();
+    EXPECT_EQ((std::vector<int>{q[0], q[1], q[2], q[3]}), (std::vector<int>{200, 100, 50, 0}));
+}
+
+TEST(TextureCache, CachesByNormalisedPathUntilRemoved) {
+    AssetStage s;
+    s.temp.writePng("pics/a.png", 2, 2);
+    auto first = textureCache().load("pics/a.png");
+    auto again = textureCache().load("pics/./a.png");
+    ASSERT_TRUE(first.ok() && again.ok());
+    EXPECT_EQ(first.value().get(), again.value().get());
+    EXPECT_TRUE(textureCache().contains("pics//a.png"));
+    textureCache().remove("pics/a.png");
+    EXPECT_FALSE(textureCache().contains("pics/a.png"));
+    auto fresh = textureCache().load("pics/a.png");
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_NE(fresh.value().get(), first.value().get());
+}
+
+std::string pngHeader(unsigned w, unsigned h) {
+    std::string s("\x89PNG\r\n\x1a\n", 8);
+    s += std::string("\0\0\0\x0dIHDR", 8);
+    for (unsigned v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+    s += std::string("\x08\x06\0\0\0", 5);
+    s += std::string("\0\0\0\0", 4);  // CRC (wrong on purpose for the decode case)
+    return s;
+}
+
+struct BrokenPicture {
+    const char* name;
+    const char* path;
+    std::string contents;  // written unless empty
+    std::vector<std::string_view> expected;
+};
+
+TEST(TextureCache, RefusesBrokenPicturesNamingTheFileAndTheFault) {
+    const std::vector<BrokenPicture> cases = {
+        {"missing", "pics/none.png", "", {"IMG: pics/none.png: ", "not found"}},
+        {"not a png", "pics/text.png", "hello, not a picture", {"IMG: pics/text.png: ", "not a PNG"}},
+        {"truncated header", "pics/cut.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), {"IMG: pics/cut.png: ", "truncated"}},
+        {"huge size", "pics/huge.png", pngHeader(100000, 1), {"IMG: pics/huge.png: ", "100000x1", "outside"}},
+        {"zero size", "pics/zero.png", pngHeader(0, 5), {"IMG: pics/zero.png: ", "0x5"}},
+        {"corrupt data", "pics/bad.png", pngHeader(4, 4) + "garbage", {"IMG: pics/bad.png: ", "cannot decode"}},
+        {"climbs out", "../secret.png", "", {"IMG: ../secret.png: ", "not a valid asset path"}},
+    };
+    AssetStage s;
+    for (const BrokenPicture& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.contents.empty()) s.temp.write(c.path, c.contents);
+        auto t = textureCache().load(c.path);
+        ASSERT_FALSE(t.ok());
+        for (std::string_view e : c.expected) EXPECT_TRUE(containsAll(t.error().message, {e}));
+        EXPECT_FALSE(textureCache().contains(c.path));
+    }
+}
+
+}  // namespace
+}  // namespace eng
