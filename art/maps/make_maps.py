@@ -49,8 +49,9 @@ SPIKE = "dici1"
 # A bounce lifts the world 350 and the hero 50 more: about 6.7 rows. Five rows between usable
 # items leaves room for the hero's size and a late touch.
 MAX_GAP = 5
-# Rising straight up from an item passes every cell above it for about this many rows.
-SPIKE_SHADOW = 6
+# Rising straight up from an item passes every cell above it for about this many rows (6.7,
+# a little more when the item was met from above while falling).
+SPIKE_SHADOW = 7
 # The next segment's bottom row lands one tile above this one's top row, plus whatever the
 # world climbed before the 0.1 s step noticed the boundary (up to two rows at full speed), so
 # both ends of a map keep a usable item in their two outer rows.
@@ -126,6 +127,11 @@ def analyse(index, grid):
     items = [(r, c, n) for r, row in enumerate(grid) for c, n in enumerate(row) if n]
     bouncing = [(r, c) for r, c, n in items if n in BOUNCING]
     usable = [(r, c) for r, c in bouncing if not spike_above(grid, r, c)]
+    traps = [(r, c) for r, c in bouncing if (r, c) not in usable]
+    if traps:
+        # Such an item would bounce the hero straight into a spike.
+        r, c = traps[0]
+        raise MapError(f"{name}: row {r} column {c}: bouncing item right under a spike")
     if not usable:
         raise MapError(f"{name}: no usable bouncing item")
     rows = sorted({r for r, _ in usable}, reverse=True)  # bottom first
