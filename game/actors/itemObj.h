@@ -1,0 +1,82 @@
+// ItemObj: the world object of one item. Shows the item's picture (frame imgName + ".png"),
+// carries a static edge-box body of the picture's size, and keeps the flags by which the
+// ground manager places, attaches and removes it and contact resolution takes it. Moves only
+// when the magnet pulls it, when it bursts out of a hazard and when it pops out of a box.
+#pragma once
+
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/scene/node.h"
+#include "game/actors/ItemType.h"
+
+namespace eng {
+class Sprite;
+}
+
+class GroundManage;
+
+// Every item is drawn at this scale; a box's power-up ends its pop-in at 1.0.
+inline constexpr float kItemScale = 0.8f;
+
+class ItemObj final : public eng::Node {
+public:
+    // A new object built from item, parked in the autorelease pool (null only on failure).
+    static ItemObj* creatObj(Item* item);
+
+    ItemObj();
+    ~ItemObj() override;
+
+    bool initWithItem(Item* item);
+    void initBody();
+
+    void initObj();
+    void addToGround();
+    void setCurLayerForm(GroundManage* g) { curLayerForm = g; }
+    GroundManage* getCurLayerForm() const { return curLayerForm; }
+    void reMoveFormGround();
+    void reSetAddToGround();
+
+    void doMoneyCircleMove(eng::Vec2 target);
+    void scaleApp();
+    void doMoveEnd();
+    eng::Vec2 getPostionInScreen() const;
+
+    // The magnet pull, once per frame while attached.
+    void update(float dt) override;
+
+    virtual float getPX() const { return px; }
+    virtual void setPX(float v) { px = v; }
+    virtual float getPY() const { return py; }
+    virtual void setPY(float v) { py = v; }
+    virtual ITEM_TYPE getItemType() const { return itemType; }
+    virtual void setItemType(ITEM_TYPE t) { itemType = t; }
+    virtual std::string getImgName() const { return imgName; }
+    virtual void setImgName(std::string name) { imgName = std::move(name); }
+    virtual bool getIsAutoMoving() const { return isAutoMoving; }
+    virtual void setIsAutoMoving(bool v) { isAutoMoving = v; }
+    virtual bool getHasAddToGround() const { return hasAddToGround; }
+    virtual void setHasAddToGround(bool v) { hasAddToGround = v; }
+    virtual bool getDead() const { return dead; }
+    virtual void setDead(bool v) { dead = v; }
+    virtual bool getCouldBeGet() const { return couldBeGet; }
+    virtual void setCouldBeGet(bool v) { couldBeGet = v; }
+
+    eng::Vec2 getAutoMoveTarget() const { return autoMoveTarget; }
+    eng::Size getImgSize() const { return imgSize; }
+    eng::Sprite* getImg() const { return img; }
+
+private:
+    float px = 0;
+    float py = 0;
+    ITEM_TYPE itemType = ITEM_NULL;
+    std::string imgName;
+    bool isAutoMoving = false;
+    bool hasAddToGround = false;
+    bool dead = false;
+    bool couldBeGet = false;
+    eng::Vec2 autoMoveTarget;
+    GroundManage* curLayerForm = nullptr;
+    eng::Sprite* img = nullptr;
+    eng::Size imgSize;
+};

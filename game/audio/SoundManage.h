@@ -1,0 +1,76 @@
+// SoundManage: the one background music and the sound effects, silent while the player's
+// sound setting is off. Process-wide singleton on top of eng::audio(). Main thread only.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+enum SoundID {
+    SOUND_COIN0 = 0,
+    SOUND_COIN1,
+    SOUND_COIN2,
+    SOUND_COIN3,
+    SOUND_COIN4,
+    SOUND_COIN5,
+    SOUND_COIN6,
+    SOUND_COIN7,
+    SOUND_COIN8,
+    SOUND_COIN9,
+    SOUND_COIN10,
+    SOUND_COIN11,
+    SOUND_COIN12,
+    SOUND_COIN13,
+    SOUND_COIN14,
+    SOUND_COIN15,
+    SOUND_TANHUANG = 16,
+    SOUND_QIQIU = 17,
+    SOUND_SKILL = 18,
+    SOUND_SAN = 19,
+    SOUND_TIMEOVER = 20,
+    SOUND_FALL = 21,
+    SOUND_SHOES = 22,
+    SOUND_ZHANGAI = 23,
+};
+
+inline constexpr int kSoundEffectCount = 24;
+inline constexpr int kBackgroundMusicIndex = 24;
+
+inline constexpr std::array<std::string_view, 25> SOUND_FILES = {
+    "music/sfx_coinpickup.ogg",   "music/sfx_coinpickup1.ogg",  "music/sfx_coinpickup2.ogg",
+    "music/sfx_coinpickup3.ogg",  "music/sfx_coinpickup4.ogg",  "music/sfx_coinpickup5.ogg",
+    "music/sfx_coinpickup6.ogg",  "music/sfx_coinpickup7.ogg",  "music/sfx_coinpickup8.ogg",
+    "music/sfx_coinpickup9.ogg",  "music/sfx_coinpickup10.ogg", "music/sfx_coinpickup11.ogg",
+    "music/sfx_coinpickup12.ogg", "music/sfx_coinpickup13.ogg", "music/sfx_coinpickup14.ogg",
+    "music/sfx_coinpickup15.ogg", "music/tanhuang.ogg",         "music/qiqiu.ogg",
+    "music/skill.ogg",            "music/san.ogg",              "music/timeover.ogg",
+    "music/fall.ogg",             "music/shoes.ogg",            "music/zhangai.ogg",
+    "music/background.mp3",
+};
+
+class SoundManage final {
+    struct CreateKey {};
+
+public:
+    static SoundManage* getInstance();
+    // Tests only: forgets the instance (musicStarted starts false again).
+    static void resetForTesting();
+
+    ~SoundManage() = default;
+    // Only getInstance() can make the key.
+    explicit SoundManage(CreateKey key);
+    SoundManage(const SoundManage&) = delete;
+    SoundManage& operator=(const SoundManage&) = delete;
+
+    void preloadSound();
+    // Starts the music once, later resumes it; pauses it while sound is off.
+    void playBackground(bool play);
+    // Plays effect id (0..23) once if sound is on; ids outside that range are ignored.
+    void playEffect(SoundID id);
+
+    bool isMusicStarted() const { return musicStarted; }
+
+private:
+    static std::unique_ptr<SoundManage> m_instance;
+    bool musicStarted = false;
+};

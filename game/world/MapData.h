@@ -1,0 +1,34 @@
+// MapData: one map segment read from "map/map%d.tmx": its items in reading order (column by
+// column from the left, top row first) and its pixel size. A missing file or item layer logs
+// the fault and yields an empty segment one screen high.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ptr.h"
+#include "game/actors/ItemType.h"
+
+// Height of the empty segment that stands in for an unreadable map.
+inline constexpr float kEmptyMapHeight = 960;
+
+class MapData final {
+public:
+    // A new segment read from map index (never null).
+    static std::unique_ptr<MapData> loadMap(int index);
+
+    MapData() = default;
+    MapData(const MapData&) = delete;
+    MapData& operator=(const MapData&) = delete;
+
+    bool initMap(int index);
+    eng::Size getCurMapContentSize() const { return contentSize; }
+    const std::vector<eng::Ptr<Item>>& getItems() const { return items; }
+    int getMapIndex() const { return mapIndex; }
+
+private:
+    std::vector<eng::Ptr<Item>> items;
+    eng::Size contentSize;
+    int mapIndex = 0;
+};
