@@ -21,6 +21,7 @@
 namespace eng {
 
 struct ArmatureData;  // engine/armature/armature_data.h
+class Armature;
 
 class ArmatureCache final : public Service {
 public:
@@ -31,6 +32,9 @@ public:
     const ArmatureData* find(std::string_view armatureName) const;
 
 private:
+    friend class Armature;
+    std::shared_ptr<const ArmatureData> share(std::string_view armatureName) const;
+
     std::unordered_map<std::string, std::shared_ptr<const ArmatureData>> armatures_;
 };
 
@@ -48,7 +52,8 @@ public:
     explicit Armature(std::shared_ptr<const ArmatureData> data);
     ~Armature() override;
 
-    // Plays a movement by name, with its own loop setting. Unknown names log once and stop.
+    // Plays a movement by name, with its own loop setting. Unknown names log once and are
+    // ignored (what is shown goes on unchanged).
     void play(std::string_view movement, float blendSeconds = kDefaultBlend);
     void stopAnimation();
     const std::string& currentMovement() const { return current_; }
@@ -62,6 +67,10 @@ public:
 
 private:
     struct State;
+    void refreshPose();
+    // Delivers one event; false when the handler played or stopped a movement meanwhile.
+    bool report(MovementEvent event);
+
     std::shared_ptr<const ArmatureData> data_;
     std::unique_ptr<State> state_;
     std::string current_;
