@@ -4,7 +4,8 @@
 // it and every ancestor are visible, and it and every ancestor widget are enabled. A touch
 // handler receives (sender, phase): Began when a touch starts on the widget, Moved while it
 // moves, Ended when it is released inside the widget, Cancelled when it is released outside
-// or taken away. Widgets register their touch listener while they are in the running scene,
+// or taken away (also when the widget stops being interactive while the touch is held).
+// Widgets register their touch listener while they are in the running scene,
 // so a widget detached from one tree and attached to another keeps working.
 // Tags are looked up among direct children (childWidget).
 #pragma once
@@ -28,7 +29,8 @@ public:
 
     // Replaces the handler; widgets that take touches (buttons, check boxes, and any widget
     // given a handler) claim touches that begin inside them.
-    void setTouchHandler(TouchHandler handler) { handler_ = std::move(handler); }
+    // May be called at any time: a running widget starts or stops listening at once.
+    void setTouchHandler(TouchHandler handler);
     bool takesTouches() const { return static_cast<bool>(handler_) || touchable_; }
 
     // The first direct child widget with this tag, or null.
@@ -48,13 +50,24 @@ protected:
     // Subclass hooks around the handler (button highlight, check box toggle).
     virtual void onPressed(bool inside) { (void)inside; }
     virtual void onReleased(bool inside) { (void)inside; }
-    void setTouchable(bool t) { touchable_ = t; }
+    void setTouchable(bool t);
 
 private:
+    // Adds or removes the input listener to match running + takesTouches().
+    void syncListener();
+    void dropListener();
+    void notify(TouchPhase phase);
+    bool onTouchBegan(const Touch& t);
+    void onTouchMoved(const Touch& t);
+    void onTouchEnded(const Touch& t);
+    void onTouchCancelled(const Touch& t);
+
     TouchHandler handler_;
     bool enabled_ = true;
     bool touchable_ = false;
     int listener_ = 0;
+    bool tracking_ = false;  // a touch that began here is held
+    int trackedTouch_ = 0;
 };
 
 }  // namespace eng
