@@ -225,5 +225,16 @@ TEST_F(LayoutLoaderTest, LoadedWidgetsTakeTouchesInTheRunningScene) {
     EXPECT_EQ(ended, 1);
 }
 
+TEST(GameLayouts, MenuAndGamePagesLoad) {
+    Stage stage;
+    files().setRoots(FileSystem::defaultRoots());
+    for (const char* page : {"ui/MenuPage.json", "ui/GamePage.json"}) {
+        SCOPED_TRACE(page);
+        if (!files().resolve(page)) GTEST_SKIP() << page << " is not in the assets yet";
+        auto loaded = layoutLoader().load(page);
+        EXPECT_TRUE(loaded.ok()) << loaded.error().message;
+    }
+}
+
 }  // namespace
 }  // namespace eng
