@@ -31,7 +31,9 @@ struct Line {
     }
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 // Splits a line; returns a fault text on a malformed token.
 std::optional<std::string> splitLine(std::string_view s, Line& out) {
@@ -50,13 +52,15 @@ std::optional<std::string> splitLine(std::string_view s, Line& out) {
         while (i < s.size() && !isSpace(s[i]) && s[i] != '=') ++i;
         std::string_view key = s.substr(keyStart, i - keyStart);
         if (i >= s.size() || s[i] != '=' || key.empty()) {
-            return "expected key=value, found '" + std::string(key.empty() ? s.substr(keyStart, 1) : key) + "'";
+            return "expected key=value, found '" +
+                   std::string(key.empty() ? s.substr(keyStart, 1) : key) + "'";
         }
         ++i;  // '='
         std::string_view value;
         if (i < s.size() && s[i] == '"') {
             size_t close = s.find('"', i + 1);
-            if (close == std::string_view::npos) return "unterminated quoted value of '" + std::string(key) + "'";
+            if (close == std::string_view::npos)
+                return "unterminated quoted value of '" + std::string(key) + "'";
             value = s.substr(i + 1, close - i - 1);
             i = close + 1;
         } else {
@@ -69,12 +73,13 @@ std::optional<std::string> splitLine(std::string_view s, Line& out) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view name) : name_(name) {}
 
     Result<BMFontData> run(std::string_view text) {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        if (text.substr(0, 3) == "BMF") return fail0("binary BMFont files are not supported; export as text");
+        if (text.substr(0, 3) == "BMF")
+            return fail0("binary BMFont files are not supported; export as text");
         size_t firstChar = text.find_first_not_of(" \t\r\n");
         if (firstChar != std::string_view::npos && text[firstChar] == '<') {
             return fail0("XML BMFont files are not supported; export as text");
@@ -90,11 +95,12 @@ public:
         return finish();
     }
 
-private:
+  private:
     Error fail0(std::string_view what) const { return makeError(kTag, name_, what); }
 
     bool fail(std::string_view what) {
-        error_ = makeError(kTag, name_, "line " + std::to_string(lineNo_) + ": " + std::string(what));
+        error_ =
+            makeError(kTag, name_, "line " + std::to_string(lineNo_) + ": " + std::string(what));
         return false;
     }
 
@@ -138,12 +144,15 @@ private:
         if (haveCommon_) return fail("second 'common' line");
         haveCommon_ = true;
         long lh = 0, base = 0, w = 0, h = 0, pages = 0;
-        if (!number(l, "lineHeight", 1, kMaxPixels, lh) || !number(l, "base", 0, kMaxPixels, base) ||
-            !number(l, "scaleW", 1, kMaxPixels, w) || !number(l, "scaleH", 1, kMaxPixels, h) ||
+        if (!number(l, "lineHeight", 1, kMaxPixels, lh) ||
+            !number(l, "base", 0, kMaxPixels, base) || !number(l, "scaleW", 1, kMaxPixels, w) ||
+            !number(l, "scaleH", 1, kMaxPixels, h) ||
             !number(l, "pages", 0, kMaxPixels, pages, 1)) {
             return false;
         }
-        if (pages != 1) return fail("pages=" + std::to_string(pages) + ": only single-page fonts are supported");
+        if (pages != 1)
+            return fail("pages=" + std::to_string(pages) +
+                        ": only single-page fonts are supported");
         font_.lineHeight = static_cast<int>(lh);
         font_.base = static_cast<int>(base);
         font_.scaleW = static_cast<int>(w);
@@ -156,7 +165,8 @@ private:
         havePage_ = true;
         long id = 0;
         if (!number(l, "id", 0, kMaxPixels, id)) return false;
-        if (id != 0) return fail("page id=" + std::to_string(id) + ": only single-page fonts are supported");
+        if (id != 0)
+            return fail("page id=" + std::to_string(id) + ": only single-page fonts are supported");
         const std::string_view* file = l.find("file");
         if (file == nullptr || file->empty()) return fail("'page' lacks 'file'");
         auto path = FileSystem::siblingPath(name_, *file);
@@ -177,15 +187,19 @@ private:
         long id = 0, x = 0, y = 0, w = 0, h = 0, xo = 0, yo = 0, adv = 0, pg = 0;
         if (!number(l, "id", 0, kMaxCodePoint, id) || !number(l, "x", 0, kMaxPixels, x) ||
             !number(l, "y", 0, kMaxPixels, y) || !number(l, "width", 0, kMaxPixels, w) ||
-            !number(l, "height", 0, kMaxPixels, h) || !number(l, "xoffset", -kMaxPixels, kMaxPixels, xo) ||
+            !number(l, "height", 0, kMaxPixels, h) ||
+            !number(l, "xoffset", -kMaxPixels, kMaxPixels, xo) ||
             !number(l, "yoffset", -kMaxPixels, kMaxPixels, yo) ||
-            !number(l, "xadvance", -kMaxPixels, kMaxPixels, adv) || !number(l, "page", 0, kMaxPixels, pg, 0)) {
+            !number(l, "xadvance", -kMaxPixels, kMaxPixels, adv) ||
+            !number(l, "page", 0, kMaxPixels, pg, 0)) {
             return false;
         }
-        if (pg != 0) return fail("char " + std::to_string(id) + " on page " + std::to_string(pg) +
-                                 ": only single-page fonts are supported");
-        BMGlyph g{static_cast<int>(x),  static_cast<int>(y),  static_cast<int>(w),  static_cast<int>(h),
-                  static_cast<int>(xo), static_cast<int>(yo), static_cast<int>(adv)};
+        if (pg != 0)
+            return fail("char " + std::to_string(id) + " on page " + std::to_string(pg) +
+                        ": only single-page fonts are supported");
+        BMGlyph g{static_cast<int>(x),  static_cast<int>(y),  static_cast<int>(w),
+                  static_cast<int>(h),  static_cast<int>(xo), static_cast<int>(yo),
+                  static_cast<int>(adv)};
         if (!font_.glyphs.emplace(static_cast<char32_t>(id), g).second) {
             return fail("duplicate char id=" + std::to_string(id));
         }
@@ -195,11 +209,13 @@ private:
 
     bool kerning(const Line& l) {
         long first = 0, second = 0, amount = 0;
-        if (!number(l, "first", 0, kMaxCodePoint, first) || !number(l, "second", 0, kMaxCodePoint, second) ||
+        if (!number(l, "first", 0, kMaxCodePoint, first) ||
+            !number(l, "second", 0, kMaxCodePoint, second) ||
             !number(l, "amount", -kMaxPixels, kMaxPixels, amount)) {
             return false;
         }
-        font_.kerning[{static_cast<char32_t>(first), static_cast<char32_t>(second)}] = static_cast<int>(amount);
+        font_.kerning[{static_cast<char32_t>(first), static_cast<char32_t>(second)}] =
+            static_cast<int>(amount);
         return true;
     }
 
@@ -215,8 +231,8 @@ private:
             const BMGlyph& g = font_.glyphs.at(id);
             if (g.x + g.width > font_.scaleW || g.y + g.height > font_.scaleH) {
                 lineNo_ = lineNo;
-                fail("char " + std::to_string(id) + " lies outside the " + std::to_string(font_.scaleW) + "x" +
-                     std::to_string(font_.scaleH) + " page");
+                fail("char " + std::to_string(id) + " lies outside the " +
+                     std::to_string(font_.scaleW) + "x" + std::to_string(font_.scaleH) + " page");
                 return std::move(error_);
             }
         }

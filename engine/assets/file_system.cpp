@@ -58,9 +58,13 @@ std::vector<fs::path> FileSystem::defaultRoots() {
 #endif
 }
 
-void FileSystem::addRoot(fs::path root) { roots_.push_back(std::move(root)); }
+void FileSystem::addRoot(fs::path root) {
+    roots_.push_back(std::move(root));
+}
 
-void FileSystem::setRoots(std::vector<fs::path> roots) { roots_ = std::move(roots); }
+void FileSystem::setRoots(std::vector<fs::path> roots) {
+    roots_ = std::move(roots);
+}
 
 std::optional<std::string> FileSystem::normalize(std::string_view relPath) {
     if (relPath.empty() || isAbsoluteName(relPath)) return std::nullopt;
@@ -88,7 +92,8 @@ std::optional<std::string> FileSystem::normalize(std::string_view relPath) {
     return out;
 }
 
-std::optional<std::string> FileSystem::siblingPath(std::string_view baseFile, std::string_view target) {
+std::optional<std::string> FileSystem::siblingPath(std::string_view baseFile,
+                                                   std::string_view target) {
     if (target.empty() || isAbsoluteName(target)) return std::nullopt;
     size_t slash = baseFile.find_last_of("/\\");
     if (slash == std::string_view::npos) return normalize(target);

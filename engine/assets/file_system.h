@@ -18,7 +18,7 @@
 namespace eng {
 
 class FileSystem final {
-public:
+  public:
     // Starts with defaultRoots().
     FileSystem();
     explicit FileSystem(std::vector<std::filesystem::path> roots);
@@ -49,9 +49,10 @@ public:
     // The asset path of `target` written relative to the folder of the asset `baseFile`
     // ("map/map7.tmx" + "../tiles/items.tsx" -> "tiles/items.tsx"), normalised; nullopt when
     // target is absolute or the result would leave the root.
-    static std::optional<std::string> siblingPath(std::string_view baseFile, std::string_view target);
+    static std::optional<std::string> siblingPath(std::string_view baseFile,
+                                                  std::string_view target);
 
-private:
+  private:
     Result<std::filesystem::path> locate(std::string_view relPath) const;
     std::string rootList() const;
 

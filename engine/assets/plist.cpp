@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_set>
 #include <pugixml.hpp>
+#include <unordered_set>
 
 #include "engine/assets/file_system.h"
 
@@ -30,7 +30,7 @@ bool isStrayText(const pugi::xml_node& n) {
 }
 
 class Reader {
-public:
+  public:
     Reader(std::string_view xml, std::string_view name) : xml_(xml), name_(name) {}
 
     Result<PlistValue> run() {
@@ -60,9 +60,10 @@ public:
         return out;
     }
 
-private:
+  private:
     Error fail(std::ptrdiff_t offset, std::string_view what) const {
-        return makeError(kTag, name_, "line " + std::to_string(lineOf(offset)) + ": " + std::string(what));
+        return makeError(kTag, name_,
+                         "line " + std::to_string(lineOf(offset)) + ": " + std::string(what));
     }
 
     int lineOf(std::ptrdiff_t offset) const {
@@ -97,7 +98,8 @@ private:
             std::int64_t v = 0;
             auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
             if (t.empty() || ec != std::errc() || p != t.data() + t.size()) {
-                return setError(n, "bad number '" + std::string(trim(textOf(n))) + "' in <integer>");
+                return setError(n,
+                                "bad number '" + std::string(trim(textOf(n))) + "' in <integer>");
             }
             out = PlistValue::makeInteger(v);
             return true;
@@ -131,21 +133,25 @@ private:
             if (c.type() != pugi::node_element) continue;
             if (std::string_view(c.name()) == "key") {
                 if (pendingKey) {
-                    return setError(pendingKey, "key '" + std::string(textOf(pendingKey)) + "' without value");
+                    return setError(pendingKey,
+                                    "key '" + std::string(textOf(pendingKey)) + "' without value");
                 }
                 std::string_view key = textOf(c);
-                if (!seen.insert(key).second) return setError(c, "duplicate key '" + std::string(key) + "'");
+                if (!seen.insert(key).second)
+                    return setError(c, "duplicate key '" + std::string(key) + "'");
                 pendingKey = c;
                 continue;
             }
-            if (!pendingKey) return setError(c, "<" + std::string(c.name()) + "> in <dict> without a key");
+            if (!pendingKey)
+                return setError(c, "<" + std::string(c.name()) + "> in <dict> without a key");
             PlistValue v;
             if (!value(c, depth + 1, v)) return false;
             entries.push_back(PlistEntry{std::string(textOf(pendingKey)), std::move(v)});
             pendingKey = pugi::xml_node();
         }
         if (pendingKey) {
-            return setError(pendingKey, "key '" + std::string(textOf(pendingKey)) + "' without value");
+            return setError(pendingKey,
+                            "key '" + std::string(textOf(pendingKey)) + "' without value");
         }
         out = PlistValue::makeDict(std::move(entries));
         return true;
@@ -174,12 +180,24 @@ private:
 
 }  // namespace
 
-PlistValue PlistValue::makeDict(Dict entries) { return PlistValue(Storage(std::move(entries))); }
-PlistValue PlistValue::makeArray(Array items) { return PlistValue(Storage(std::move(items))); }
-PlistValue PlistValue::makeString(std::string s) { return PlistValue(Storage(std::move(s))); }
-PlistValue PlistValue::makeInteger(std::int64_t i) { return PlistValue(Storage(i)); }
-PlistValue PlistValue::makeReal(double r) { return PlistValue(Storage(r)); }
-PlistValue PlistValue::makeBool(bool b) { return PlistValue(Storage(b)); }
+PlistValue PlistValue::makeDict(Dict entries) {
+    return PlistValue(Storage(std::move(entries)));
+}
+PlistValue PlistValue::makeArray(Array items) {
+    return PlistValue(Storage(std::move(items)));
+}
+PlistValue PlistValue::makeString(std::string s) {
+    return PlistValue(Storage(std::move(s)));
+}
+PlistValue PlistValue::makeInteger(std::int64_t i) {
+    return PlistValue(Storage(i));
+}
+PlistValue PlistValue::makeReal(double r) {
+    return PlistValue(Storage(r));
+}
+PlistValue PlistValue::makeBool(bool b) {
+    return PlistValue(Storage(b));
+}
 
 const PlistValue::Dict& PlistValue::entries() const {
     static const Dict kEmpty;
@@ -247,12 +265,18 @@ bool PlistValue::getBool(std::string_view key, bool fallback) const {
 
 std::string_view PlistValue::typeName(Type t) {
     switch (t) {
-        case Type::Dict: return "dict";
-        case Type::Array: return "array";
-        case Type::String: return "string";
-        case Type::Integer: return "integer";
-        case Type::Real: return "real";
-        case Type::Bool: return "bool";
+        case Type::Dict:
+            return "dict";
+        case Type::Array:
+            return "array";
+        case Type::String:
+            return "string";
+        case Type::Integer:
+            return "integer";
+        case Type::Real:
+            return "real";
+        case Type::Bool:
+            return "bool";
     }
     return "?";
 }

@@ -17,8 +17,8 @@ constexpr double kMaxPixels = 1 << 20;
 
 // Reads a pixel count: an <integer>, or a <real> holding a whole number (some packers write
 // reals). Absent -> fallback; anything else -> an error text in `fault`.
-std::optional<double> pixelField(const PlistValue& d, std::string_view key, std::optional<double> fallback,
-                                 std::string& fault) {
+std::optional<double> pixelField(const PlistValue& d, std::string_view key,
+                                 std::optional<double> fallback, std::string& fault) {
     const PlistValue* v = d.find(key);
     if (v == nullptr) {
         if (!fallback) fault = "missing '" + std::string(key) + "'";
@@ -60,7 +60,9 @@ std::string rectText(double x, double y, double w, double h) {
     return log::format("rect x=%g y=%g %gx%g", x, y, w, h);
 }
 
-std::string sizeText(double w, double h) { return log::format("%gx%g", w, h); }
+std::string sizeText(double w, double h) {
+    return log::format("%gx%g", w, h);
+}
 
 }  // namespace
 
@@ -83,8 +85,9 @@ Result<SpriteSheetData> SpriteSheetData::fromPlist(const PlistValue& root, std::
     }
     auto texPath = FileSystem::siblingPath(name, *tex->asString());
     if (!texPath) {
-        return makeError(kTag, name,
-                         "metadata: texture '" + std::string(*tex->asString()) + "' leaves the asset root");
+        return makeError(
+            kTag, name,
+            "metadata: texture '" + std::string(*tex->asString()) + "' leaves the asset root");
     }
     out.texturePath = *texPath;
     std::string fault;
@@ -94,7 +97,8 @@ Result<SpriteSheetData> SpriteSheetData::fromPlist(const PlistValue& root, std::
     out.textureSize = Size(static_cast<float>(*texW), static_cast<float>(*texH));
 
     const PlistValue* frames = root.find("frames");
-    if (frames == nullptr || !frames->isDict()) return makeError(kTag, name, "missing 'frames' dict");
+    if (frames == nullptr || !frames->isDict())
+        return makeError(kTag, name, "missing 'frames' dict");
     out.frames.reserve(frames->entries().size());
     std::unordered_set<std::string_view> seen;
     for (const PlistEntry& e : frames->entries()) {
@@ -118,16 +122,17 @@ Result<SpriteSheetData> SpriteSheetData::fromPlist(const PlistValue& root, std::
         auto oy = fault.empty() ? offsetField(f, "offsetY", fault) : std::nullopt;
         if (!fault.empty()) return frameError(fault);
 
-        if (*sw < *w || *sh < *h) return frameError("source size smaller than the trimmed rectangle");
+        if (*sw < *w || *sh < *h)
+            return frameError("source size smaller than the trimmed rectangle");
         if ((*texW > 0 && *x + *w > *texW) || (*texH > 0 && *y + *h > *texH)) {
-            return frameError(rectText(*x, *y, *w, *h) + " lies outside the " + sizeText(*texW, *texH) +
-                              " texture");
+            return frameError(rectText(*x, *y, *w, *h) + " lies outside the " +
+                              sizeText(*texW, *texH) + " texture");
         }
-        out.frames.push_back(FrameData{
-            e.key,
-            Rect(static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*w), static_cast<float>(*h)),
-            Vec2(static_cast<float>(*ox), static_cast<float>(*oy)),
-            Size(static_cast<float>(*sw), static_cast<float>(*sh))});
+        out.frames.push_back(FrameData{e.key,
+                                       Rect(static_cast<float>(*x), static_cast<float>(*y),
+                                            static_cast<float>(*w), static_cast<float>(*h)),
+                                       Vec2(static_cast<float>(*ox), static_cast<float>(*oy)),
+                                       Size(static_cast<float>(*sw), static_cast<float>(*sh))});
     }
     return out;
 }

@@ -25,8 +25,8 @@ struct FrameData {
 };
 
 struct SpriteSheetData {
-    std::string texturePath;  // asset path, resolved against the plist's folder
-    Size textureSize;         // from metadata; 0 x 0 when the sheet does not say
+    std::string texturePath;        // asset path, resolved against the plist's folder
+    Size textureSize;               // from metadata; 0 x 0 when the sheet does not say
     std::vector<FrameData> frames;  // in file order, names unique
 
     // Frame by name; null when absent.

@@ -19,20 +19,24 @@ std::string_view Properties::getString(std::string_view name, std::string_view f
     switch (p->type) {
         case PropertyType::String:
         case PropertyType::File:
-        case PropertyType::Color: return p->text;
-        default: return fallback;
+        case PropertyType::Color:
+            return p->text;
+        default:
+            return fallback;
     }
 }
 
 std::int64_t Properties::getInt(std::string_view name, std::int64_t fallback) const {
     const Property* p = find(name);
-    if (p == nullptr || (p->type != PropertyType::Int && p->type != PropertyType::Object)) return fallback;
+    if (p == nullptr || (p->type != PropertyType::Int && p->type != PropertyType::Object))
+        return fallback;
     return p->integer;
 }
 
 double Properties::getFloat(std::string_view name, double fallback) const {
     const Property* p = find(name);
-    if (p == nullptr || (p->type != PropertyType::Float && p->type != PropertyType::Int)) return fallback;
+    if (p == nullptr || (p->type != PropertyType::Float && p->type != PropertyType::Int))
+        return fallback;
     return p->real;
 }
 

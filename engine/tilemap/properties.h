@@ -20,14 +20,14 @@ enum class PropertyType { String, Int, Float, Bool, Color, File, Object, Class }
 struct Property {
     std::string name;
     PropertyType type = PropertyType::String;
-    std::string text;         // String, Color ("#aarrggbb" or ""), File (as written)
+    std::string text;          // String, Color ("#aarrggbb" or ""), File (as written)
     std::int64_t integer = 0;  // Int, Object (object id), Bool (0 / 1)
     double real = 0;           // Float; Int and Bool too, converted
     std::shared_ptr<const Properties> members;  // Class: its member values (never null then)
 };
 
 class Properties final {
-public:
+  public:
     // Appends a property; false (and nothing added) when the name is already present.
     bool add(Property p);
 
@@ -46,8 +46,8 @@ public:
     double getFloat(std::string_view name, double fallback = 0.0) const;
     bool getBool(std::string_view name, bool fallback = false) const;
 
-private:
-    std::vector<Property> list_;  // file order
+  private:
+    std::vector<Property> list_;                        // file order
     std::map<std::string, size_t, std::less<>> index_;  // name -> position in list_
 };
 

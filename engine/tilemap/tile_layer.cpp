@@ -2,7 +2,8 @@
 
 namespace eng {
 
-TileLayer::TileLayer(std::string name, int id, int columns, int rows, std::vector<std::uint32_t> cells)
+TileLayer::TileLayer(std::string name, int id, int columns, int rows,
+                     std::vector<std::uint32_t> cells)
     : name_(std::move(name)), id_(id), columns_(columns), rows_(rows), cells_(std::move(cells)) {}
 
 std::uint32_t TileLayer::rawAt(int col, int row) const {

@@ -19,11 +19,12 @@ struct TileFlags {
     static constexpr std::uint32_t kFlipVertical = 0x40000000u;
     static constexpr std::uint32_t kFlipDiagonal = 0x20000000u;
     static constexpr std::uint32_t kRotateHex120 = 0x10000000u;  // hexagonal maps only
-    static constexpr std::uint32_t kAll = kFlipHorizontal | kFlipVertical | kFlipDiagonal | kRotateHex120;
+    static constexpr std::uint32_t kAll =
+        kFlipHorizontal | kFlipVertical | kFlipDiagonal | kRotateHex120;
 };
 
 class TileLayer final {
-public:
+  public:
     // Contract: cells.size() == columns * rows.
     TileLayer(std::string name, int id, int columns, int rows, std::vector<std::uint32_t> cells);
 
@@ -42,7 +43,7 @@ public:
     float opacity = 1.0f;
     Properties properties;
 
-private:
+  private:
     std::string name_;
     int id_ = 0;
     int columns_ = 0, rows_ = 0;

@@ -18,21 +18,23 @@ namespace {
 constexpr std::string_view kTag = "TMX";
 // Far above any level; bounds what a hostile header can make us allocate.
 constexpr int kMaxSide = 1 << 16;
-constexpr size_t kMaxCells = size_t{1} << 24;        // per layer
-constexpr size_t kMaxTotalCells = size_t{1} << 26;   // all layers together
+constexpr size_t kMaxCells = size_t{1} << 24;       // per layer
+constexpr size_t kMaxTotalCells = size_t{1} << 26;  // all layers together
 constexpr int kMaxGroupDepth = 32;
 constexpr std::uint32_t kMaxGid = ~TileFlags::kAll;
 
 int lineOf(std::string_view text, std::ptrdiff_t offset) {
     if (offset < 0) return 0;
     auto end = std::min(static_cast<size_t>(offset), text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    return 1 + static_cast<int>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 Result<pugi::xml_document*> parseXml(pugi::xml_document& doc, std::string_view text) {
     pugi::xml_parse_result pr = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
     if (!pr) {
-        return Error{"not XML (line " + std::to_string(lineOf(text, pr.offset)) + ": " + pr.description() + ")"};
+        return Error{"not XML (line " + std::to_string(lineOf(text, pr.offset)) + ": " +
+                     pr.description() + ")"};
     }
     return &doc;
 }
@@ -40,7 +42,7 @@ Result<pugi::xml_document*> parseXml(pugi::xml_document& doc, std::string_view t
 }  // namespace
 
 class TmxReader {
-public:
+  public:
     TmxReader(std::string_view name, const TsxLoader& loadTsx) : name_(name), loadTsx_(loadTsx) {}
 
     Result<TileMap> run(std::string_view xml) {
@@ -49,7 +51,7 @@ public:
         return std::move(map_);
     }
 
-private:
+  private:
     Result<void> read(std::string_view xml) {
         pugi::xml_document doc;
         if (auto parsed = parseXml(doc, xml); !parsed) return parsed.error();
@@ -58,10 +60,12 @@ private:
 
         std::string_view orientation = root.attribute("orientation").value();
         if (!orientation.empty() && orientation != "orthogonal") {
-            return Error{"orientation '" + std::string(orientation) + "' is not supported (orthogonal maps only)"};
+            return Error{"orientation '" + std::string(orientation) +
+                         "' is not supported (orthogonal maps only)"};
         }
         if (std::string_view(root.attribute("infinite").value()) == "1") {
-            return Error{"infinite maps are not supported (turn off 'Infinite' in the map properties)"};
+            return Error{
+                "infinite maps are not supported (turn off 'Infinite' in the map properties)"};
         }
         auto cols = tmx::intAttribute(root, "width", 1, kMaxSide);
         if (!cols) return cols.error();
@@ -78,8 +82,8 @@ private:
         map_.tileHeight_ = th.value();
         cells_ = static_cast<size_t>(map_.columns_) * static_cast<size_t>(map_.rows_);
         if (cells_ > kMaxCells) {
-            return Error{"map of " + std::to_string(map_.columns_) + "x" + std::to_string(map_.rows_) +
-                         " tiles is too large"};
+            return Error{"map of " + std::to_string(map_.columns_) + "x" +
+                         std::to_string(map_.rows_) + " tiles is too large"};
         }
         auto props = tmx::readProperties(root);
         if (!props) return Error{"map: " + props.error().message};
@@ -105,15 +109,20 @@ private:
             return {};
         }
         auto path = FileSystem::siblingPath(name_, source);
-        if (!path) return Error{"tileset source '" + std::string(source) + "' leaves the asset root"};
-        auto fault = [&](std::string_view what) { return Error{"tileset " + *path + ": " + std::string(what)}; };
+        if (!path)
+            return Error{"tileset source '" + std::string(source) + "' leaves the asset root"};
+        auto fault = [&](std::string_view what) {
+            return Error{"tileset " + *path + ": " + std::string(what)};
+        };
         if (!loadTsx_) return fault("external tileset, but no way to read it was given");
         auto text = loadTsx_(*path);
         if (!text) return fault(text.error().message);
         pugi::xml_document doc;
-        if (auto parsed = parseXml(doc, text.value()); !parsed) return fault(parsed.error().message);
+        if (auto parsed = parseXml(doc, text.value()); !parsed)
+            return fault(parsed.error().message);
         pugi::xml_node root = doc.document_element();
-        if (!root || std::string_view(root.name()) != "tileset") return fault("no <tileset> root element");
+        if (!root || std::string_view(root.name()) != "tileset")
+            return fault("no <tileset> root element");
         auto ts = tmx::readTileset(root, *path);
         if (!ts) return fault(ts.error().message);
         ts->firstGid = static_cast<std::uint32_t>(firstGid.value());
@@ -124,15 +133,18 @@ private:
 
     Result<void> checkTilesets() {
         auto& sets = map_.tilesets_;
-        std::stable_sort(sets.begin(), sets.end(),
-                         [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
+        std::stable_sort(sets.begin(), sets.end(), [](const Tileset& a, const Tileset& b) {
+            return a.firstGid < b.firstGid;
+        });
         for (size_t i = 0; i < sets.size(); ++i) {
             std::uint64_t end = std::uint64_t{sets[i].firstGid} + sets[i].gidSpan();
-            if (end - 1 > kMaxGid) return Error{"tileset '" + sets[i].name + "': gids run past the largest tile id"};
+            if (end - 1 > kMaxGid)
+                return Error{"tileset '" + sets[i].name + "': gids run past the largest tile id"};
             if (i + 1 < sets.size() && end > sets[i + 1].firstGid) {
-                return Error{"tilesets '" + sets[i].name + "' and '" + sets[i + 1].name + "' overlap (firstgid " +
-                             std::to_string(sets[i].firstGid) + " + " + std::to_string(sets[i].gidSpan()) +
-                             " tiles > " + std::to_string(sets[i + 1].firstGid) + ")"};
+                return Error{"tilesets '" + sets[i].name + "' and '" + sets[i + 1].name +
+                             "' overlap (firstgid " + std::to_string(sets[i].firstGid) + " + " +
+                             std::to_string(sets[i].gidSpan()) + " tiles > " +
+                             std::to_string(sets[i + 1].firstGid) + ")"};
             }
         }
         return {};
@@ -154,7 +166,9 @@ private:
 
     Result<void> layer(const pugi::xml_node& n) {
         std::string name = n.attribute("name").value();
-        auto fault = [&](std::string_view what) { return Error{"layer '" + name + "': " + std::string(what)}; };
+        auto fault = [&](std::string_view what) {
+            return Error{"layer '" + name + "': " + std::string(what)};
+        };
         auto id = tmx::intAttribute(n, "id", 0, std::numeric_limits<int>::max(), 0);
         if (!id) return fault(id.error().message);
         auto w = tmx::intAttribute(n, "width", 1, kMaxSide, map_.columns_);
@@ -162,8 +176,9 @@ private:
         auto h = tmx::intAttribute(n, "height", 1, kMaxSide, map_.rows_);
         if (!h) return fault(h.error().message);
         if (w.value() != map_.columns_ || h.value() != map_.rows_) {
-            return fault("is " + std::to_string(w.value()) + "x" + std::to_string(h.value()) + " tiles, the map " +
-                         std::to_string(map_.columns_) + "x" + std::to_string(map_.rows_));
+            return fault("is " + std::to_string(w.value()) + "x" + std::to_string(h.value()) +
+                         " tiles, the map " + std::to_string(map_.columns_) + "x" +
+                         std::to_string(map_.rows_));
         }
         auto opacity = tmx::realAttribute(n, "opacity", 1.0);
         if (!opacity) return fault(opacity.error().message);
@@ -176,7 +191,8 @@ private:
         auto cells = tmx::decodeLayerData(data, cells_);
         if (!cells) return fault(cells.error().message);
 
-        TileLayer layer(std::move(name), id.value(), map_.columns_, map_.rows_, std::move(cells).value());
+        TileLayer layer(std::move(name), id.value(), map_.columns_, map_.rows_,
+                        std::move(cells).value());
         layer.visible = std::string_view(n.attribute("visible").value()) != "0";
         layer.opacity = static_cast<float>(opacity.value());
         layer.properties = std::move(props).value();
@@ -192,9 +208,9 @@ private:
                     if (gid == 0) continue;
                     const Tileset* ts = map_.tilesetFor(gid);
                     if (ts == nullptr || !ts->hasTile(gid - ts->firstGid)) {
-                        return Error{"layer '" + l.name() + "': tile id " + std::to_string(gid) + " at column " +
-                                     std::to_string(col) + ", row " + std::to_string(row) +
-                                     " belongs to no tileset"};
+                        return Error{"layer '" + l.name() + "': tile id " + std::to_string(gid) +
+                                     " at column " + std::to_string(col) + ", row " +
+                                     std::to_string(row) + " belongs to no tileset"};
                     }
                 }
             }
@@ -209,7 +225,8 @@ private:
     size_t totalCells_ = 0;
 };
 
-Result<TileMap> TileMap::parse(std::string_view xml, std::string_view name, const TsxLoader& loadTsx) {
+Result<TileMap> TileMap::parse(std::string_view xml, std::string_view name,
+                               const TsxLoader& loadTsx) {
     return TmxReader(name, loadTsx).run(xml);
 }
 
@@ -219,9 +236,10 @@ Result<TileMap> TileMap::load(const FileSystem& fs, std::string_view relPath) {
     TsxLoader loader = [&fs](std::string_view path) { return fs.readText(path); };
     auto map = parse(text.value(), relPath, loader);
     if (map) {
-        log::debug(kTag, log::format("%.*s: %dx%d tiles, %zu layers, %zu tilesets", static_cast<int>(relPath.size()),
-                                     relPath.data(), map->columns(), map->rows(), map->layers().size(),
-                                     map->tilesets().size()));
+        log::debug(kTag,
+                   log::format("%.*s: %dx%d tiles, %zu layers, %zu tilesets",
+                               static_cast<int>(relPath.size()), relPath.data(), map->columns(),
+                               map->rows(), map->layers().size(), map->tilesets().size()));
     }
     return map;
 }

@@ -27,12 +27,13 @@ class FileSystem;
 using TsxLoader = std::function<Result<std::string>(std::string_view assetPath)>;
 
 class TileMap final {
-public:
+  public:
     // Reads relPath and its external tilesets through the file system.
     static Result<TileMap> load(const FileSystem& fs, std::string_view relPath);
     // Parses TMX text; `name` is the map's asset path (anchors .tsx paths, names errors).
     // Without a loader, a map with an external tileset is an error.
-    static Result<TileMap> parse(std::string_view xml, std::string_view name, const TsxLoader& loadTsx = {});
+    static Result<TileMap> parse(std::string_view xml, std::string_view name,
+                                 const TsxLoader& loadTsx = {});
 
     const std::string& name() const { return name_; }
     int columns() const { return columns_; }
@@ -54,7 +55,7 @@ public:
 
     const Properties& mapProperties() const { return properties_; }
 
-private:
+  private:
     friend class TmxReader;
     TileMap() = default;
 

@@ -12,7 +12,8 @@ std::uint32_t Tileset::gidSpan() const {
     if (!isCollection() || tiles.empty()) return static_cast<std::uint32_t>(tileCount);
     // Collections may have gaps in their ids (deleted images); the span runs to the last id.
     std::uint32_t span = tiles.rbegin()->first + 1;
-    return span > static_cast<std::uint32_t>(tileCount) ? span : static_cast<std::uint32_t>(tileCount);
+    return span > static_cast<std::uint32_t>(tileCount) ? span
+                                                        : static_cast<std::uint32_t>(tileCount);
 }
 
 const Properties* Tileset::tileProperties(std::uint32_t localId) const {

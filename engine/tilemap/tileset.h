@@ -13,8 +13,8 @@
 namespace eng {
 
 struct TilesetImage {
-    std::string source;  // as written, relative to the file that names it
-    std::string path;    // asset path; empty when it leaves the asset root
+    std::string source;         // as written, relative to the file that names it
+    std::string path;           // asset path; empty when it leaves the asset root
     int width = 0, height = 0;  // 0 when the file does not say
 };
 

@@ -1,21 +1,27 @@
 #include "engine/tilemap/detail/base64.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace eng::tmx {
 namespace {
 
-constexpr std::array<signed char, 256> makeTable() {
-    std::array<signed char, 256> t{};
-    for (auto& v : t) v = -1;
+constexpr std::uint8_t kNotBase64 = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> makeTable() {
+    std::array<std::uint8_t, 256> t{};
+    for (auto& v : t) v = kNotBase64;
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    for (int i = 0; i < 64; ++i)
+        t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
     return t;
 }
 constexpr auto kTable = makeTable();
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -33,9 +39,9 @@ Result<std::vector<std::byte>> decodeBase64(std::string_view text) {
             ++padding;
             continue;
         }
-        int v = kTable[static_cast<unsigned char>(c)];
-        if (v < 0 || padding > 0) {
-            std::string what = v < 0 ? "invalid character" : "data after '=' padding";
+        std::uint8_t v = kTable[static_cast<unsigned char>(c)];
+        if (v == kNotBase64 || padding > 0) {
+            std::string what = v == kNotBase64 ? "invalid character" : "data after '=' padding";
             return Error{"bad base64: " + what + " at offset " + std::to_string(i)};
         }
         ++symbols;

@@ -1,9 +1,9 @@
 #include "engine/tilemap/detail/decompress.h"
 
+#include <zlib.h>
 #include <limits>
 #include <memory>
 #include <string>
-#include <zlib.h>
 
 #ifdef UPDRAFT_HAVE_ZSTD
 #include <zstd.h>
@@ -14,20 +14,23 @@ namespace {
 
 std::string sizeFault(std::string_view kind, size_t got, size_t expected) {
     if (got > expected) {
-        return std::string(kind) + " data decompresses to more than the layer's " + std::to_string(expected) +
-               " bytes";
+        return std::string(kind) + " data decompresses to more than the layer's " +
+               std::to_string(expected) + " bytes";
     }
-    return std::string(kind) + " data decompresses to " + std::to_string(got) + " bytes, expected " +
-           std::to_string(expected);
+    return std::string(kind) + " data decompresses to " + std::to_string(got) +
+           " bytes, expected " + std::to_string(expected);
 }
 
-Result<std::vector<std::byte>> inflateStream(bool gzip, std::span<const std::byte> in, size_t expected) {
+Result<std::vector<std::byte>> inflateStream(bool gzip, std::span<const std::byte> in,
+                                             size_t expected) {
     std::string_view kind = gzip ? "gzip" : "zlib";
-    if (in.size() > std::numeric_limits<uInt>::max() || expected >= std::numeric_limits<uInt>::max()) {
+    if (in.size() > std::numeric_limits<uInt>::max() ||
+        expected >= std::numeric_limits<uInt>::max()) {
         return Error{std::string(kind) + " data too large"};
     }
     z_stream zs{};
-    if (inflateInit2(&zs, gzip ? 15 + 16 : 15) != Z_OK) return Error{std::string(kind) + ": out of memory"};
+    if (inflateInit2(&zs, gzip ? 15 + 16 : 15) != Z_OK)
+        return Error{std::string(kind) + ": out of memory"};
     struct End {
         z_stream* s;
         ~End() { inflateEnd(s); }
@@ -43,7 +46,8 @@ Result<std::vector<std::byte>> inflateStream(bool gzip, std::span<const std::byt
     while (rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
     size_t produced = out.size() - zs.avail_out;
     if (rc == Z_STREAM_END) {
-        if (zs.avail_in != 0) return Error{"bad " + std::string(kind) + " stream: trailing bytes after its end"};
+        if (zs.avail_in != 0)
+            return Error{"bad " + std::string(kind) + " stream: trailing bytes after its end"};
         if (produced != expected) return Error{sizeFault(kind, produced, expected)};
         out.resize(produced);
         return out;
@@ -63,7 +67,8 @@ Result<std::vector<std::byte>> zstdStream(std::span<const std::byte> in, size_t 
     ZSTD_outBuffer ob{out.data(), out.size(), 0};
     while (true) {
         size_t rc = ZSTD_decompressStream(ctx.get(), &ob, &ib);
-        if (ZSTD_isError(rc)) return Error{std::string("bad zstd stream: ") + ZSTD_getErrorName(rc)};
+        if (ZSTD_isError(rc))
+            return Error{std::string("bad zstd stream: ") + ZSTD_getErrorName(rc)};
         if (ob.pos > expected) return Error{sizeFault("zstd", ob.pos, expected)};
         if (rc == 0) break;  // frame complete and flushed
         if (ib.pos == ib.size && ob.pos < ob.size) return Error{"bad zstd stream: truncated"};
@@ -85,10 +90,13 @@ bool zstdAvailable() {
 #endif
 }
 
-Result<std::vector<std::byte>> decompress(Compression c, std::span<const std::byte> in, size_t expected) {
+Result<std::vector<std::byte>> decompress(Compression c, std::span<const std::byte> in,
+                                          size_t expected) {
     switch (c) {
-        case Compression::Zlib: return inflateStream(false, in, expected);
-        case Compression::Gzip: return inflateStream(true, in, expected);
+        case Compression::Zlib:
+            return inflateStream(false, in, expected);
+        case Compression::Gzip:
+            return inflateStream(true, in, expected);
         case Compression::Zstd:
 #ifdef UPDRAFT_HAVE_ZSTD
             return zstdStream(in, expected);

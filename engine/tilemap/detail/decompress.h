@@ -16,7 +16,8 @@ enum class Compression { Zlib, Gzip, Zstd };
 
 // The whole stream must decode to exactly `expected` bytes; shorter output is reported as
 // "... decompresses to N bytes", longer as "more than" the layer holds.
-Result<std::vector<std::byte>> decompress(Compression c, std::span<const std::byte> in, size_t expected);
+Result<std::vector<std::byte>> decompress(Compression c, std::span<const std::byte> in,
+                                          size_t expected);
 
 // Whether this build can read zstd data.
 bool zstdAvailable();

@@ -12,8 +12,8 @@ namespace eng::tmx {
 namespace {
 
 Error countFault(size_t got, size_t cells, bool more = false) {
-    return Error{"data has " + std::string(more ? "more than " : "") + std::to_string(got) + " tiles, expected " +
-                 std::to_string(cells)};
+    return Error{"data has " + std::string(more ? "more than " : "") + std::to_string(got) +
+                 " tiles, expected " + std::to_string(cells)};
 }
 
 std::optional<std::uint32_t> parseGid(std::string_view t) {
@@ -40,7 +40,9 @@ Result<std::vector<std::uint32_t>> fromTiles(const pugi::xml_node& data, size_t 
             continue;
         }
         auto v = parseGid(gid.value());
-        if (!v) return Error{"bad gid '" + std::string(gid.value()) + "' in <tile> " + std::to_string(out.size())};
+        if (!v)
+            return Error{"bad gid '" + std::string(gid.value()) + "' in <tile> " +
+                         std::to_string(out.size())};
         out.push_back(*v);
     }
     if (out.size() != cells) return countFault(out.size(), cells);
@@ -60,7 +62,9 @@ Result<std::vector<std::uint32_t>> fromCsv(std::string_view text, size_t cells) 
         if (out.size() == cells) return countFault(cells, cells, true);
         std::string_view token = trim(text.substr(pos, comma - pos));
         auto v = parseGid(token);
-        if (!v) return Error{"bad CSV value '" + std::string(token) + "' at tile " + std::to_string(out.size())};
+        if (!v)
+            return Error{"bad CSV value '" + std::string(token) + "' at tile " +
+                         std::to_string(out.size())};
         out.push_back(*v);
         pos = comma + 1;
     }
@@ -73,19 +77,22 @@ std::vector<std::uint32_t> littleEndianWords(const std::vector<std::byte>& bytes
     for (size_t i = 0; i < out.size(); ++i) {
         const std::byte* b = &bytes[i * 4];
         out[i] = std::to_integer<std::uint32_t>(b[0]) | std::to_integer<std::uint32_t>(b[1]) << 8 |
-                 std::to_integer<std::uint32_t>(b[2]) << 16 | std::to_integer<std::uint32_t>(b[3]) << 24;
+                 std::to_integer<std::uint32_t>(b[2]) << 16 |
+                 std::to_integer<std::uint32_t>(b[3]) << 24;
     }
     return out;
 }
 
-Result<std::vector<std::uint32_t>> fromBase64(std::string_view text, std::string_view compression, size_t cells) {
+Result<std::vector<std::uint32_t>> fromBase64(std::string_view text, std::string_view compression,
+                                              size_t cells) {
     auto bytes = decodeBase64(text);
     if (!bytes) return bytes.error();
     size_t expected = cells * 4;
     if (compression.empty()) {
         if (bytes->size() != expected) {
             if (bytes->size() % 4 != 0) {
-                return Error{"base64 data is " + std::to_string(bytes->size()) + " bytes, not whole 4-byte tiles"};
+                return Error{"base64 data is " + std::to_string(bytes->size()) +
+                             " bytes, not whole 4-byte tiles"};
             }
             return countFault(bytes->size() / 4, cells);
         }

@@ -19,7 +19,9 @@ Result<Properties> readList(const pugi::xml_node& owner, int depth) {
         Property p;
         p.name = n.attribute("name").value();
         if (p.name.empty()) return Error{"property without a name"};
-        auto fault = [&](std::string_view what) { return Error{"property '" + p.name + "': " + std::string(what)}; };
+        auto fault = [&](std::string_view what) {
+            return Error{"property '" + p.name + "': " + std::string(what)};
+        };
         std::string_view type = n.attribute("type").value();
         // Multi-line strings are saved as element text instead of a value attribute.
         pugi::xml_attribute valueAttr = n.attribute("value");
@@ -29,7 +31,8 @@ Result<Properties> readList(const pugi::xml_node& owner, int depth) {
             p.text = value;
         } else if (type == "int" || type == "object") {
             p.type = type == "int" ? PropertyType::Int : PropertyType::Object;
-            auto v = value.empty() && type == "object" ? std::optional<std::int64_t>(0) : parseInt(value);
+            auto v = value.empty() && type == "object" ? std::optional<std::int64_t>(0)
+                                                       : parseInt(value);
             if (!v) return fault("bad " + std::string(type) + " '" + std::string(value) + "'");
             p.integer = *v;
             p.real = static_cast<double>(*v);
@@ -67,6 +70,8 @@ Result<Properties> readList(const pugi::xml_node& owner, int depth) {
 
 }  // namespace
 
-Result<Properties> readProperties(const pugi::xml_node& owner) { return readList(owner, 0); }
+Result<Properties> readProperties(const pugi::xml_node& owner) {
+    return readList(owner, 0);
+}
 
 }  // namespace eng::tmx

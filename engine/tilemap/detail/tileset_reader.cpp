@@ -16,7 +16,8 @@ constexpr int kMaxPixels = 1 << 20;
 Result<TilesetImage> readImage(const pugi::xml_node& n, std::string_view baseFile) {
     TilesetImage img;
     img.source = n.attribute("source").value();
-    if (img.source.empty()) return Error{"<image> lacks 'source' (embedded image data is not supported)"};
+    if (img.source.empty())
+        return Error{"<image> lacks 'source' (embedded image data is not supported)"};
     // The image is only informative for the game, so a path outside the root is no error.
     img.path = FileSystem::siblingPath(baseFile, img.source).value_or(std::string());
     auto w = intAttribute(n, "width", 0, kMaxPixels, 0);
@@ -66,7 +67,8 @@ Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFil
             return fault("tile " + std::to_string(localId) + ": " + std::string(what));
         };
         TilesetTile tile;
-        tile.type = t.attribute("class") ? t.attribute("class").value() : t.attribute("type").value();
+        tile.type =
+            t.attribute("class") ? t.attribute("class").value() : t.attribute("type").value();
         auto tileProps = readProperties(t);
         if (!tileProps) return tileFault(tileProps.error().message);
         tile.properties = std::move(tileProps).value();
@@ -81,12 +83,14 @@ Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFil
     // Tiled always writes tilecount; older files may not, so derive it from the image.
     int derivedColumns = 0, derivedCount = 0;
     if (!ts.isCollection() && ts.image.width > 0 && ts.image.height > 0) {
-        derivedColumns = (ts.image.width - 2 * ts.margin + ts.spacing) / (ts.tileWidth + ts.spacing);
+        derivedColumns =
+            (ts.image.width - 2 * ts.margin + ts.spacing) / (ts.tileWidth + ts.spacing);
         int rows = (ts.image.height - 2 * ts.margin + ts.spacing) / (ts.tileHeight + ts.spacing);
         derivedColumns = derivedColumns > 0 ? derivedColumns : 0;
-        derivedCount = rows > 0 ? static_cast<int>(std::min<long long>(
-                                      static_cast<long long>(derivedColumns) * rows, kMaxTilesetTiles))
-                                : 0;
+        derivedCount = rows > 0
+                           ? static_cast<int>(std::min<long long>(
+                                 static_cast<long long>(derivedColumns) * rows, kMaxTilesetTiles))
+                           : 0;
     } else if (ts.isCollection() && !ts.tiles.empty()) {
         derivedCount = static_cast<int>(ts.tiles.size());
     }

@@ -29,11 +29,13 @@ std::optional<double> parseReal(std::string_view text) {
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double v = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    if (t.empty() || ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v))
+        return std::nullopt;
     return v;
 }
 
-Result<int> intAttribute(const pugi::xml_node& n, const char* name, int lo, int hi, std::optional<int> fallback) {
+Result<int> intAttribute(const pugi::xml_node& n, const char* name, int lo, int hi,
+                         std::optional<int> fallback) {
     pugi::xml_attribute a = n.attribute(name);
     std::string where = "<" + std::string(n.name()) + "> ";
     if (!a) {
@@ -43,8 +45,8 @@ Result<int> intAttribute(const pugi::xml_node& n, const char* name, int lo, int 
     auto v = parseInt(a.value());
     if (!v) return Error{where + "'" + name + "' = '" + a.value() + "' is not a whole number"};
     if (*v < lo || *v > hi) {
-        return Error{where + "'" + name + "' = " + std::to_string(*v) + " is out of range [" + std::to_string(lo) +
-                     ", " + std::to_string(hi) + "]"};
+        return Error{where + "'" + name + "' = " + std::to_string(*v) + " is out of range [" +
+                     std::to_string(lo) + ", " + std::to_string(hi) + "]"};
     }
     return static_cast<int>(*v);
 }
@@ -53,7 +55,9 @@ Result<double> realAttribute(const pugi::xml_node& n, const char* name, double f
     pugi::xml_attribute a = n.attribute(name);
     if (!a) return fallback;
     auto v = parseReal(a.value());
-    if (!v) return Error{"<" + std::string(n.name()) + "> '" + name + "' = '" + a.value() + "' is not a number"};
+    if (!v)
+        return Error{"<" + std::string(n.name()) + "> '" + name + "' = '" + a.value() +
+                     "' is not a number"};
     return *v;
 }
 

@@ -9,8 +9,9 @@ namespace {
 
 constexpr const char* kCommon = "common lineHeight=32 base=26 scaleW=64 scaleH=64 pages=1\n";
 constexpr const char* kPage = "page id=0 file=\"f_0.png\"\n";
-constexpr const char* kOneChar = "chars count=1\nchar id=65 x=0 y=0 width=10 height=12 xoffset=0 yoffset=2 "
-                                 "xadvance=11 page=0\n";
+constexpr const char* kOneChar =
+    "chars count=1\nchar id=65 x=0 y=0 width=10 height=12 xoffset=0 yoffset=2 "
+    "xadvance=11 page=0\n";
 
 TEST(BMFontDataRead, FixtureFontWithKerning) {
     FileSystem files({std::filesystem::path(UPDRAFT_TEST_DIR) / "reader_fixtures"});
@@ -71,7 +72,8 @@ TEST(BMFontDataRead, BrokenFontsNameFileAndFault) {
         {"no common", page + oneChar, "missing 'common' line"},
         {"no page", common + oneChar, "missing 'page' line"},
         {"no chars", common + page, "missing 'chars' line"},
-        {"bad number", "common lineHeight=3x base=1 scaleW=4 scaleH=4\n", "line 1: bad number '3x' for 'lineHeight'"},
+        {"bad number", "common lineHeight=3x base=1 scaleW=4 scaleH=4\n",
+         "line 1: bad number '3x' for 'lineHeight'"},
         {"lacks key", "common lineHeight=3 base=1 scaleW=4\n", "line 1: 'common' lacks 'scaleH'"},
         {"zero line height", "common lineHeight=0 base=1 scaleW=4 scaleH=4\n",
          "line 1: 'lineHeight' = 0 is out of range"},
@@ -85,29 +87,41 @@ TEST(BMFontDataRead, BrokenFontsNameFileAndFault) {
         {"page escapes", common + "page id=0 file=\"../../x.png\"\n",
          "line 2: page file '../../x.png' leaves the asset root"},
         {"char on page 1",
-         common + page + "chars count=1\nchar id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=1\n",
+         common + page +
+             "chars count=1\nchar id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 "
+             "page=1\n",
          "line 4: char 65 on page 1: only single-page fonts are supported"},
-        {"char lacks xadvance", common + page + "chars count=1\nchar id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0\n",
+        {"char lacks xadvance",
+         common + page + "chars count=1\nchar id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0\n",
          "line 4: 'char' lacks 'xadvance'"},
         {"negative width",
-         common + page + "chars count=1\nchar id=65 x=0 y=0 width=-1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
+         common + page +
+             "chars count=1\nchar id=65 x=0 y=0 width=-1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
          "line 4: 'width' = -1 is out of range"},
         {"code point too large",
-         common + page + "chars count=1\nchar id=1114112 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
+         common + page +
+             "chars count=1\nchar id=1114112 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 "
+             "xadvance=1\n",
          "line 4: 'id' = 1114112 is out of range"},
-        {"duplicate char", common + page + "chars count=2\n" + oneChar.substr(14) + oneChar.substr(14),
+        {"duplicate char",
+         common + page + "chars count=2\n" + oneChar.substr(14) + oneChar.substr(14),
          "line 5: duplicate char id=65"},
         {"count mismatch", common + page + "chars count=3\n" + oneChar.substr(14),
          "'chars count=3' but 1 char lines (truncated file?)"},
         {"glyph outside page",
-         common + page + "chars count=1\nchar id=65 x=60 y=0 width=10 height=1 xoffset=0 yoffset=0 xadvance=1\n",
+         common + page +
+             "chars count=1\nchar id=65 x=60 y=0 width=10 height=1 xoffset=0 yoffset=0 "
+             "xadvance=1\n",
          "line 4: char 65 lies outside the 64x64 page"},
-        {"unterminated quote", "info face=\"Oops size=3\n", "line 1: unterminated quoted value of 'face'"},
-        {"token without value", common + "page id=0 file\n", "line 2: expected key=value, found 'file'"},
+        {"unterminated quote", "info face=\"Oops size=3\n",
+         "line 1: unterminated quoted value of 'face'"},
+        {"token without value", common + "page id=0 file\n",
+         "line 2: expected key=value, found 'file'"},
         {"bad kerning", common + page + oneChar + "kerning first=65 second=B amount=1\n",
          "line 5: bad number 'B' for 'second'"},
         {"binary", "BMF\x03\x01", "binary BMFont files are not supported; export as text"},
-        {"xml", "<?xml version=\"1.0\"?><font/>", "XML BMFont files are not supported; export as text"},
+        {"xml", "<?xml version=\"1.0\"?><font/>",
+         "XML BMFont files are not supported; export as text"},
     };
     for (const auto& c : cases) {
         auto r = BMFontData::parse(c.text, "fonts/bad.fnt");
@@ -117,7 +131,8 @@ TEST(BMFontDataRead, BrokenFontsNameFileAndFault) {
 }
 
 TEST(BMFontDataRead, EveryTruncationFailsCleanlyOrKeepsWholeLines) {
-    const std::string text = std::string(kCommon) + kPage + kOneChar + "kerning first=65 second=65 amount=-1\n";
+    const std::string text =
+        std::string(kCommon) + kPage + kOneChar + "kerning first=65 second=65 amount=-1\n";
     for (size_t n = 0; n < text.size(); ++n) {
         auto r = BMFontData::parse(std::string_view(text).substr(0, n), "cut.fnt");
         if (!r.ok()) {

@@ -14,10 +14,11 @@ namespace fs = std::filesystem;
 
 // A fresh folder tree under the system temp dir, removed at the end of the test.
 class TempTree {
-public:
+  public:
     TempTree() {
         std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("updraft-fs-test-" + std::to_string(rd()) + std::to_string(rd()));
+        dir_ = fs::temp_directory_path() /
+               ("updraft-fs-test-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(dir_);
     }
     ~TempTree() {
@@ -35,7 +36,7 @@ public:
     }
     const fs::path& dir() const { return dir_; }
 
-private:
+  private:
     fs::path dir_;
 };
 
@@ -57,7 +58,7 @@ TEST(FileSystemPaths, NormalizeKeepsSafeRelativePathsAndRefusesEscapes) {
         {"..", std::nullopt},
         {".", std::nullopt},
         {"", std::nullopt},
-        {"/etc/passwd", std::nullopt},
+        {"/abs/item.png", std::nullopt},
         {"\\server\\share", std::nullopt},
         {"C:/Windows/win.ini", std::nullopt},
     };
@@ -138,7 +139,7 @@ TEST(FileSystemSearch, ErrorsNameThePathAndTheFault) {
     } const cases[] = {
         {"nope.png", "FS: nope.png: not found in [" + (t.dir() / "root").string() + "]"},
         {"../secret.txt", "FS: ../secret.txt: unsafe asset path"},
-        {"/etc/passwd", "FS: /etc/passwd: unsafe asset path"},
+        {"/abs/item.png", "FS: /abs/item.png: unsafe asset path"},
         {"", "FS: unsafe asset path"},
     };
     for (const auto& c : cases) {
@@ -152,7 +153,7 @@ TEST(FileSystemSearch, ErrorsNameThePathAndTheFault) {
 
 // Restores an environment variable when the test ends.
 class EnvGuard {
-public:
+  public:
     explicit EnvGuard(const char* name) : name_(name) {
         if (const char* v = std::getenv(name)) old_ = v;
     }
@@ -166,7 +167,7 @@ public:
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

@@ -11,7 +11,8 @@ std::string wrap(std::string_view body) {
     return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
-)") + std::string(body) + "\n</plist>\n";
+)") + std::string(body) +
+           "\n</plist>\n";
 }
 
 TEST(PlistRead, EveryValueTypeInFileOrder) {
@@ -37,8 +38,8 @@ TEST(PlistRead, EveryValueTypeInFileOrder) {
     ASSERT_TRUE(v.isDict());
     std::vector<std::string> keys;
     for (const auto& e : v.entries()) keys.push_back(e.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "count", "big", "ratio", "exp", "on", "off", "blank",
-                                               "empty", "list", "blob"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "count", "big", "ratio", "exp", "on", "off",
+                                              "blank", "empty", "list", "blob"}));
     EXPECT_EQ(v.getString("zeta"), "a & b");
     EXPECT_EQ(v.getInteger("count"), -42);
     EXPECT_EQ(v.getInteger("big"), 9000000000);
@@ -59,7 +60,8 @@ TEST(PlistRead, EveryValueTypeInFileOrder) {
 }
 
 TEST(PlistRead, GettersFallBackOnMissingKeysAndOtherTypes) {
-    auto r = parsePlist(wrap("<dict><key>n</key><integer>3</integer><key>s</key><string>x</string></dict>"), "t");
+    auto r = parsePlist(
+        wrap("<dict><key>n</key><integer>3</integer><key>s</key><string>x</string></dict>"), "t");
     ASSERT_TRUE(r.ok());
     const PlistValue& v = r.value();
     EXPECT_EQ(v.find("absent"), nullptr);
@@ -95,16 +97,23 @@ TEST(PlistRead, BrokenInputNamesFileAndFault) {
         {"other root", "<html/>", "no <plist> root element"},
         {"no value", wrap(""), "<plist> holds no value"},
         {"two values", wrap("<string/><string/>"), "more than one value"},
-        {"unknown element", wrap("<dict><key>a</key><float>1</float></dict>"), "unknown element <float>"},
-        {"bad integer", wrap("<dict><key>a</key><integer>12px</integer></dict>"), "bad number '12px' in <integer>"},
+        {"unknown element", wrap("<dict><key>a</key><float>1</float></dict>"),
+         "unknown element <float>"},
+        {"bad integer", wrap("<dict><key>a</key><integer>12px</integer></dict>"),
+         "bad number '12px' in <integer>"},
         {"empty integer", wrap("<integer/>"), "bad number '' in <integer>"},
         {"integer overflow", wrap("<integer>99999999999999999999</integer>"), "bad number"},
-        {"bad real", wrap("<dict><key>a</key><real>1.2.3</real></dict>"), "bad number '1.2.3' in <real>"},
-        {"duplicate key", wrap("<dict><key>a</key><true/><key>a</key><false/></dict>"), "duplicate key 'a'"},
-        {"key without value", wrap("<dict><key>a</key><true/><key>b</key></dict>"), "key 'b' without value"},
-        {"key after key", wrap("<dict><key>a</key><key>b</key><true/></dict>"), "key 'a' without value"},
+        {"bad real", wrap("<dict><key>a</key><real>1.2.3</real></dict>"),
+         "bad number '1.2.3' in <real>"},
+        {"duplicate key", wrap("<dict><key>a</key><true/><key>a</key><false/></dict>"),
+         "duplicate key 'a'"},
+        {"key without value", wrap("<dict><key>a</key><true/><key>b</key></dict>"),
+         "key 'b' without value"},
+        {"key after key", wrap("<dict><key>a</key><key>b</key><true/></dict>"),
+         "key 'a' without value"},
         {"value without key", wrap("<dict><true/></dict>"), "<true> in <dict> without a key"},
-        {"text in dict", wrap("<dict>stray<key>a</key><true/></dict>"), "text directly inside <dict>"},
+        {"text in dict", wrap("<dict>stray<key>a</key><true/></dict>"),
+         "text directly inside <dict>"},
         {"key in array", wrap("<array><key>a</key></array>"), "<key> inside <array>"},
     };
     for (const auto& c : cases) {
@@ -117,7 +126,8 @@ TEST(PlistRead, BrokenInputNamesFileAndFault) {
 }
 
 TEST(PlistRead, FaultsCarryTheirLineNumber) {
-    auto r = parsePlist("<plist>\n<dict>\n<key>a</key>\n<integer>x</integer>\n</dict>\n</plist>", "p.plist");
+    auto r = parsePlist("<plist>\n<dict>\n<key>a</key>\n<integer>x</integer>\n</dict>\n</plist>",
+                        "p.plist");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message, "PLIST: p.plist: line 4: bad number 'x' in <integer>");
 }
@@ -132,7 +142,8 @@ TEST(PlistRead, HostileNestingIsAnErrorNotACrash) {
 }
 
 TEST(PlistRead, EveryTruncationFailsCleanly) {
-    std::string xml = wrap("<dict><key>a</key><array><integer>1</integer><real>2.5</real></array></dict>");
+    std::string xml =
+        wrap("<dict><key>a</key><array><integer>1</integer><real>2.5</real></array></dict>");
     for (size_t n = 0; n < xml.size(); ++n) {
         auto r = parsePlist(std::string_view(xml).substr(0, n), "cut.plist");
         if (!r.ok()) {

@@ -20,8 +20,9 @@ std::string frame(std::string_view name, std::string_view body) {
     return "<key>" + std::string(name) + "</key><dict>" + std::string(body) + "</dict>";
 }
 
-constexpr const char* kRect = "<key>x</key><integer>2</integer><key>y</key><integer>4</integer>"
-                              "<key>width</key><integer>44</integer><key>height</key><integer>40</integer>";
+constexpr const char* kRect =
+    "<key>x</key><integer>2</integer><key>y</key><integer>4</integer>"
+    "<key>width</key><integer>44</integer><key>height</key><integer>40</integer>";
 
 TEST(SpriteSheetDataRead, FramesWithTrimDataAndDefaults) {
     FileSystem files({std::filesystem::path(UPDRAFT_TEST_DIR) / "reader_fixtures"});
@@ -65,7 +66,8 @@ TEST(SpriteSheetDataRead, TexturePathFollowsThePlistFolder) {
     };
     for (const auto& c : cases) {
         auto r = SpriteSheetData::parse(
-            sheet(frame("a.png", kRect), std::string("<key>texture</key><string>") + c.texture + "</string>"),
+            sheet(frame("a.png", kRect),
+                  std::string("<key>texture</key><string>") + c.texture + "</string>"),
             c.plist);
         ASSERT_TRUE(r.ok()) << r.error().message;
         EXPECT_EQ(r->texturePath, c.path);
@@ -75,8 +77,9 @@ TEST(SpriteSheetDataRead, TexturePathFollowsThePlistFolder) {
 
 TEST(SpriteSheetDataRead, WholeNumberRealsAreAcceptedForPixels) {
     auto r = SpriteSheetData::parse(
-        sheet(frame("a.png", "<key>x</key><real>2</real><key>y</key><integer>0</integer>"
-                             "<key>width</key><real>10.0</real><key>height</key><integer>10</integer>")),
+        sheet(frame("a.png",
+                    "<key>x</key><real>2</real><key>y</key><integer>0</integer>"
+                    "<key>width</key><real>10.0</real><key>height</key><integer>10</integer>")),
         "s.plist");
     ASSERT_TRUE(r.ok()) << r.error().message;
     EXPECT_EQ(r->frames[0].rect, Rect(2, 0, 10, 10));
@@ -89,45 +92,58 @@ struct BrokenCase {
 };
 
 TEST(SpriteSheetDataRead, BrokenSheetsNameFileAndFault) {
-    const std::string rectOutside = "<key>x</key><integer>250</integer><key>y</key><integer>0</integer>"
-                                    "<key>width</key><integer>10</integer><key>height</key><integer>10</integer>";
+    const std::string rectOutside =
+        "<key>x</key><integer>250</integer><key>y</key><integer>0</integer>"
+        "<key>width</key><integer>10</integer><key>height</key><integer>10</integer>";
     const BrokenCase cases[] = {
         {"top is array", "<plist><array/></plist>", "top-level value is not a dict"},
-        {"no frames", "<plist><dict><key>metadata</key><dict><key>texture</key><string>a.png</string></dict>"
-                      "</dict></plist>",
+        {"no frames",
+         "<plist><dict><key>metadata</key><dict><key>texture</key><string>a.png</string></dict>"
+         "</dict></plist>",
          "missing 'frames' dict"},
-        {"no metadata", "<plist><dict><key>frames</key><dict/></dict></plist>", "missing 'metadata' dict"},
-        {"no texture", sheet("", "<key>width</key><integer>4</integer>"), "metadata: missing 'texture' string"},
+        {"no metadata", "<plist><dict><key>frames</key><dict/></dict></plist>",
+         "missing 'metadata' dict"},
+        {"no texture", sheet("", "<key>width</key><integer>4</integer>"),
+         "metadata: missing 'texture' string"},
         {"texture escapes", sheet("", "<key>texture</key><string>../../x.png</string>"),
          "metadata: texture '../../x.png' leaves the asset root"},
         {"negative texture width",
          sheet("", "<key>texture</key><string>a.png</string><key>width</key><integer>-4</integer>"),
          "metadata: 'width' is negative"},
-        {"frame not dict", sheet("<key>a.png</key><string>x</string>"), "frame 'a.png': is not a dict"},
-        {"missing x", sheet(frame("a.png", "<key>y</key><integer>0</integer>")), "frame 'a.png': missing 'x'"},
+        {"frame not dict", sheet("<key>a.png</key><string>x</string>"),
+         "frame 'a.png': is not a dict"},
+        {"missing x", sheet(frame("a.png", "<key>y</key><integer>0</integer>")),
+         "frame 'a.png': missing 'x'"},
         {"missing height",
-         sheet(frame("a.png", "<key>x</key><integer>0</integer><key>y</key><integer>0</integer>"
-                              "<key>width</key><integer>3</integer>")),
+         sheet(frame("a.png",
+                     "<key>x</key><integer>0</integer><key>y</key><integer>0</integer>"
+                     "<key>width</key><integer>3</integer>")),
          "frame 'a.png': missing 'height'"},
-        {"duplicate key in frame", sheet(frame("a.png", std::string(kRect) + "<key>width</key><integer>9</integer>")),
+        {"duplicate key in frame",
+         sheet(frame("a.png", std::string(kRect) + "<key>width</key><integer>9</integer>")),
          ""},  // duplicate key: the plist reader's error, checked below
         {"string x",
-         sheet(frame("a.png", "<key>x</key><string>2</string><key>y</key><integer>0</integer>"
-                              "<key>width</key><integer>3</integer><key>height</key><integer>3</integer>")),
+         sheet(frame("a.png",
+                     "<key>x</key><string>2</string><key>y</key><integer>0</integer>"
+                     "<key>width</key><integer>3</integer><key>height</key><integer>3</integer>")),
          "frame 'a.png': 'x' is a string, expected a number"},
         {"fractional y",
-         sheet(frame("a.png", "<key>x</key><integer>0</integer><key>y</key><real>0.5</real>"
-                              "<key>width</key><integer>3</integer><key>height</key><integer>3</integer>")),
+         sheet(frame("a.png",
+                     "<key>x</key><integer>0</integer><key>y</key><real>0.5</real>"
+                     "<key>width</key><integer>3</integer><key>height</key><integer>3</integer>")),
          "frame 'a.png': 'y' is not a whole number of pixels"},
         {"negative height",
-         sheet(frame("a.png", "<key>x</key><integer>0</integer><key>y</key><integer>0</integer>"
-                              "<key>width</key><integer>3</integer><key>height</key><integer>-3</integer>")),
+         sheet(frame("a.png",
+                     "<key>x</key><integer>0</integer><key>y</key><integer>0</integer>"
+                     "<key>width</key><integer>3</integer><key>height</key><integer>-3</integer>")),
          "frame 'a.png': 'height' is negative"},
         {"outside texture", sheet(frame("a.png", rectOutside)),
          "frame 'a.png': rect x=250 y=0 10x10 lies outside the 256x128 texture"},
-        {"source smaller", sheet(frame("a.png", std::string(kRect) + "<key>sourceWidth</key><integer>10</integer>")),
+        {"source smaller",
+         sheet(frame("a.png", std::string(kRect) + "<key>sourceWidth</key><integer>10</integer>")),
          "frame 'a.png': source size smaller than the trimmed rectangle"},
-        {"bad offset", sheet(frame("a.png", std::string(kRect) + "<key>offsetX</key><string>1</string>")),
+        {"bad offset",
+         sheet(frame("a.png", std::string(kRect) + "<key>offsetX</key><string>1</string>")),
          "frame 'a.png': 'offsetX' is not a finite number"},
         {"rotated", sheet(frame("a.png", std::string(kRect) + "<key>rotated</key><true/>")),
          "frame 'a.png': rotated frames are not supported"},
@@ -137,17 +153,21 @@ TEST(SpriteSheetDataRead, BrokenSheetsNameFileAndFault) {
         auto r = SpriteSheetData::parse(c.xml, "common/item.plist");
         ASSERT_FALSE(r.ok()) << c.label;
         if (*c.message == '\0') {
-            EXPECT_EQ(r.error().message.rfind("PLIST: common/item.plist: ", 0), 0u) << r.error().message;
+            EXPECT_EQ(r.error().message.rfind("PLIST: common/item.plist: ", 0), 0u)
+                << r.error().message;
             continue;
         }
-        EXPECT_EQ(r.error().message, std::string("SHEET: common/item.plist: ") + c.message) << c.label;
+        EXPECT_EQ(r.error().message, std::string("SHEET: common/item.plist: ") + c.message)
+            << c.label;
     }
 }
 
 TEST(SpriteSheetDataRead, DuplicateFrameNamesAreRefused) {
-    auto viaPlist = SpriteSheetData::parse(sheet(frame("a.png", kRect) + frame("a.png", kRect)), "s.plist");
+    auto viaPlist =
+        SpriteSheetData::parse(sheet(frame("a.png", kRect) + frame("a.png", kRect)), "s.plist");
     ASSERT_FALSE(viaPlist.ok());
-    EXPECT_NE(viaPlist.error().message.find("s.plist: line 1: duplicate key 'a.png'"), std::string::npos);
+    EXPECT_NE(viaPlist.error().message.find("s.plist: line 1: duplicate key 'a.png'"),
+              std::string::npos);
 
     // A tree built in code bypasses the plist reader's check.
     auto root = parsePlist(sheet(frame("a.png", kRect)), "s.plist");

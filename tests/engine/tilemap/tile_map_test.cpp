@@ -46,7 +46,8 @@ second line</property>
   <tile id="0"><properties><property name="imgname" value="dici1"/></properties></tile>
  </tileset>)";
 
-std::string dataElement(std::string_view encoding, std::string_view compression, std::string_view body) {
+std::string dataElement(std::string_view encoding, std::string_view compression,
+                        std::string_view body) {
     std::string attrs;
     if (!encoding.empty()) attrs += " encoding=\"" + std::string(encoding) + "\"";
     if (!compression.empty()) attrs += " compression=\"" + std::string(compression) + "\"";
@@ -83,9 +84,12 @@ std::vector<Encoding> allEncodings(const std::vector<std::uint32_t>& cells, int 
         {"xml", dataElement("", "", xmlTiles(cells))},
         {"csv", dataElement("csv", "", csv(cells, columns))},
         {"base64", dataElement("base64", "", "\n   " + base64(raw) + "\n  ")},
-        {"base64+zlib", dataElement("base64", "zlib", "\n   " + base64(zlibCompress(raw)) + "\n  ")},
-        {"base64+gzip", dataElement("base64", "gzip", "\n   " + base64(gzipCompress(raw)) + "\n  ")},
-        {"base64+zstd", dataElement("base64", "zstd", "\n   " + base64(zstdCompress(raw)) + "\n  ")},
+        {"base64+zlib",
+         dataElement("base64", "zlib", "\n   " + base64(zlibCompress(raw)) + "\n  ")},
+        {"base64+gzip",
+         dataElement("base64", "gzip", "\n   " + base64(gzipCompress(raw)) + "\n  ")},
+        {"base64+zstd",
+         dataElement("base64", "zstd", "\n   " + base64(zstdCompress(raw)) + "\n  ")},
     };
 }
 
@@ -104,7 +108,8 @@ TEST(TileMapRead, EveryEncodingYieldsTheSameCells) {
         ASSERT_TRUE(r.ok()) << e.label << ": " << r.error().message;
         const TileLayer* l = r->layer("itemground");
         ASSERT_NE(l, nullptr) << e.label;
-        EXPECT_EQ(std::vector<std::uint32_t>(l->cells().begin(), l->cells().end()), kCells) << e.label;
+        EXPECT_EQ(std::vector<std::uint32_t>(l->cells().begin(), l->cells().end()), kCells)
+            << e.label;
     }
 }
 
@@ -141,8 +146,8 @@ TEST(TileMapRead, SizesLayersAndFlipFlags) {
         int col, row;
         std::uint32_t gid, flags;
     } const cells[] = {
-        {0, 0, 1, 0}, {1, 0, 0, 0}, {2, 0, 2, H}, {0, 1, 0, 0}, {1, 1, 5, V | D}, {2, 1, 4, 0},
-        {-1, 0, 0, 0}, {3, 0, 0, 0}, {0, 2, 0, 0}, {0, -1, 0, 0},  // outside: empty
+        {0, 0, 1, 0}, {1, 0, 0, 0},  {2, 0, 2, H}, {0, 1, 0, 0}, {1, 1, 5, V | D},
+        {2, 1, 4, 0}, {-1, 0, 0, 0}, {3, 0, 0, 0}, {0, 2, 0, 0}, {0, -1, 0, 0},  // outside: empty
     };
     for (const Cell& c : cells) {
         EXPECT_EQ(l.gidAt(c.col, c.row), c.gid) << c.col << "," << c.row;
@@ -169,8 +174,8 @@ TEST(TileMapRead, TilesetsAndTypedTileProperties) {
     struct Owner {
         std::uint32_t gid;
         const char* tileset;
-    } const owners[] = {{1, "items"}, {4, "items"}, {H | 2, "items"}, {5, "hazards"}, {6, "hazards"},
-                        {0, nullptr}, {7, nullptr}, {H, nullptr}};
+    } const owners[] = {{1, "items"},   {4, "items"}, {H | 2, "items"}, {5, "hazards"},
+                        {6, "hazards"}, {0, nullptr}, {7, nullptr},     {H, nullptr}};
     for (const Owner& o : owners) {
         const Tileset* ts = m.tilesetFor(o.gid);
         if (o.tileset == nullptr) {
@@ -241,8 +246,8 @@ TEST(TileMapRead, ExternalTilesetRelativeToTheMap) {
     store.files["tiles/ext.tsx"] = kTsx;
     std::string tilesets = std::string(kTilesets) + R"(
  <tileset firstgid="7" source="../tiles/ext.tsx"/>)";
-    auto r = TileMap::parse(mapXml(dataElement("", "", xmlTiles({9, 0, 1, 0, 0, H | 7})), tilesets), "map/seg.tmx",
-                            store.loader());
+    auto r = TileMap::parse(mapXml(dataElement("", "", xmlTiles({9, 0, 1, 0, 0, H | 7})), tilesets),
+                            "map/seg.tmx", store.loader());
     ASSERT_TRUE(r.ok()) << r.error().message;
     EXPECT_EQ(store.requests, std::vector<std::string>{"tiles/ext.tsx"});
     const Tileset* ext = r->tilesetFor(9);
@@ -260,8 +265,10 @@ TEST(TileMapRead, TilesetsAreOrderedByFirstGid) {
     store.files["map/ext.tsx"] = kTsx;
     // The external set is listed first but owns the higher ids.
     std::string tilesets = std::string(R"(
- <tileset firstgid="7" source="ext.tsx"/>)") + kTilesets;
-    auto r = TileMap::parse(mapXml(dataElement("csv", "", "9,0,1,0,5,7"), tilesets), "map/seg.tmx", store.loader());
+ <tileset firstgid="7" source="ext.tsx"/>)") +
+                           kTilesets;
+    auto r = TileMap::parse(mapXml(dataElement("csv", "", "9,0,1,0,5,7"), tilesets), "map/seg.tmx",
+                            store.loader());
     ASSERT_TRUE(r.ok()) << r.error().message;
     ASSERT_EQ(r->tilesets().size(), 3u);
     EXPECT_EQ(r->tilesets()[0].firstGid, 1u);
@@ -284,7 +291,8 @@ TEST(TileMapRead, ImageCollectionTileset) {
     // Id 1 (gid 2) was deleted from the collection: no tile.
     auto bad = TileMap::parse(mapXml(dataElement("csv", "", "2,0,0,0,0,0"), tilesets), "m.tmx");
     ASSERT_FALSE(bad.ok());
-    EXPECT_NE(bad.error().message.find("tile id 2 at column 0, row 0 belongs to no tileset"), std::string::npos);
+    EXPECT_NE(bad.error().message.find("tile id 2 at column 0, row 0 belongs to no tileset"),
+              std::string::npos);
 }
 
 TEST(TileMapLoad, ReadsMapAndTsxThroughTheFileSystem) {
@@ -304,16 +312,18 @@ TEST(TileMapLoad, ReadsMapAndTsxThroughTheFileSystem) {
             }
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"smallmoney", "dici1", "bigmoney", "taizi", "smallmoney"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"smallmoney", "dici1", "bigmoney", "taizi", "smallmoney"}));
 
     auto missing = TileMap::load(files, "map/absent.tmx");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().message.rfind("FS: map/absent.tmx: not found in ", 0), 0u);
     auto noTsx = TileMap::load(files, "map/missing_tsx.tmx");
     ASSERT_FALSE(noTsx.ok());
-    EXPECT_EQ(noTsx.error().message.rfind("TMX: map/missing_tsx.tmx: tileset tiles/none.tsx: FS: tiles/none.tsx: "
-                                          "not found in ",
-                                          0),
+    EXPECT_EQ(noTsx.error().message.rfind(
+                  "TMX: map/missing_tsx.tmx: tileset tiles/none.tsx: FS: tiles/none.tsx: "
+                  "not found in ",
+                  0),
               0u)
         << noTsx.error().message;
 }
@@ -339,55 +349,83 @@ std::vector<BrokenCase> brokenMaps() {
          "orientation 'isometric' is not supported (orthogonal maps only)"},
         {"infinite", replaced(good, "infinite=\"0\"", "infinite=\"1\""),
          "infinite maps are not supported (turn off 'Infinite' in the map properties)"},
-        {"no width", replaced(good, " width=\"3\" height=\"2\" tilewidth", " height=\"2\" tilewidth"),
+        {"no width",
+         replaced(good, " width=\"3\" height=\"2\" tilewidth", " height=\"2\" tilewidth"),
          "<map> lacks 'width'"},
         {"zero height", replaced(good, "height=\"2\" tilewidth", "height=\"0\" tilewidth"),
          "<map> 'height' = 0 is out of range [1, 65536]"},
-        {"bad tile width", replaced(good, "tilewidth=\"60\" tileheight=\"60\" infinite", "tilewidth=\"6o\" tileheight=\"60\" infinite"),
+        {"bad tile width",
+         replaced(good, "tilewidth=\"60\" tileheight=\"60\" infinite",
+                  "tilewidth=\"6o\" tileheight=\"60\" infinite"),
          "<map> 'tilewidth' = '6o' is not a whole number"},
-        {"huge map", replaced(good, "width=\"3\" height=\"2\" tilewidth", "width=\"65536\" height=\"65536\" tilewidth"),
+        {"huge map",
+         replaced(good, "width=\"3\" height=\"2\" tilewidth",
+                  "width=\"65536\" height=\"65536\" tilewidth"),
          "map of 65536x65536 tiles is too large"},
-        {"bad map property", replaced(good, "type=\"int\" value=\"7\"", "type=\"int\" value=\"seven\""),
+        {"bad map property",
+         replaced(good, "type=\"int\" value=\"7\"", "type=\"int\" value=\"seven\""),
          "map: property 'segment': bad int 'seven'"},
-        {"layer size", replaced(good, "name=\"itemground\" width=\"3\"", "name=\"itemground\" width=\"4\""),
+        {"layer size",
+         replaced(good, "name=\"itemground\" width=\"3\"", "name=\"itemground\" width=\"4\""),
          "layer 'itemground': is 4x2 tiles, the map 3x2"},
-        {"no data", replaced(good, dataElement("csv", "", csv(kCells, 3)), ""), "layer 'itemground': has no <data>"},
-        {"chunked", mapXml("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"3\" height=\"2\">1,0,0,0,0,0</chunk></data>"),
+        {"no data", replaced(good, dataElement("csv", "", csv(kCells, 3)), ""),
+         "layer 'itemground': has no <data>"},
+        {"chunked",
+         mapXml("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"3\" "
+                "height=\"2\">1,0,0,0,0,0</chunk></data>"),
          "layer 'itemground': chunked data (an infinite map) is not supported"},
-        {"unknown encoding", mapXml(dataElement("base32", "", "AAAA")), "layer 'itemground': unknown encoding 'base32'"},
+        {"unknown encoding", mapXml(dataElement("base32", "", "AAAA")),
+         "layer 'itemground': unknown encoding 'base32'"},
         {"compressed csv", mapXml(dataElement("csv", "zlib", "1,0,0,0,0,0")),
          "layer 'itemground': compression 'zlib' needs base64 encoding"},
-        {"bad csv value", mapXml(dataElement("csv", "", "1,0,x,0,0,0")), "layer 'itemground': bad CSV value 'x' at tile 2"},
-        {"negative csv", mapXml(dataElement("csv", "", "1,0,-2,0,0,0")), "layer 'itemground': bad CSV value '-2' at tile 2"},
-        {"empty csv value", mapXml(dataElement("csv", "", "1,,0,0,0,0")), "layer 'itemground': bad CSV value '' at tile 1"},
-        {"short csv", mapXml(dataElement("csv", "", "1,0,0,0,0")), "layer 'itemground': data has 5 tiles, expected 6"},
+        {"bad csv value", mapXml(dataElement("csv", "", "1,0,x,0,0,0")),
+         "layer 'itemground': bad CSV value 'x' at tile 2"},
+        {"negative csv", mapXml(dataElement("csv", "", "1,0,-2,0,0,0")),
+         "layer 'itemground': bad CSV value '-2' at tile 2"},
+        {"empty csv value", mapXml(dataElement("csv", "", "1,,0,0,0,0")),
+         "layer 'itemground': bad CSV value '' at tile 1"},
+        {"short csv", mapXml(dataElement("csv", "", "1,0,0,0,0")),
+         "layer 'itemground': data has 5 tiles, expected 6"},
         {"long csv", mapXml(dataElement("csv", "", "1,0,0,0,0,0,0")),
          "layer 'itemground': data has more than 6 tiles, expected 6"},
-        {"empty csv", mapXml(dataElement("csv", "", "")), "layer 'itemground': data has 0 tiles, expected 6"},
-        {"short xml", mapXml(dataElement("", "", xmlTiles({1, 0, 0}))), "layer 'itemground': data has 3 tiles, expected 6"},
+        {"empty csv", mapXml(dataElement("csv", "", "")),
+         "layer 'itemground': data has 0 tiles, expected 6"},
+        {"short xml", mapXml(dataElement("", "", xmlTiles({1, 0, 0}))),
+         "layer 'itemground': data has 3 tiles, expected 6"},
         {"long xml", mapXml(dataElement("", "", xmlTiles({1, 0, 0, 0, 0, 0, 0}))),
          "layer 'itemground': data has more than 6 tiles, expected 6"},
-        {"bad xml gid", mapXml(dataElement("", "", "<tile gid=\"one\"/>")), "layer 'itemground': bad gid 'one' in <tile> 0"},
-        {"bad base64 char", b64("", "AAAA*AAA"), "layer 'itemground': bad base64: invalid character at offset 4"},
-        {"bad base64 padding", b64("", "AAAAA"), "layer 'itemground': bad base64: truncated or mis-padded text"},
-        {"base64 after padding", b64("", "AA==AA=="), "layer 'itemground': bad base64: data after '=' padding at offset 4"},
-        {"base64 short", b64("", base64(raw.substr(0, 20))), "layer 'itemground': data has 5 tiles, expected 6"},
+        {"bad xml gid", mapXml(dataElement("", "", "<tile gid=\"one\"/>")),
+         "layer 'itemground': bad gid 'one' in <tile> 0"},
+        {"bad base64 char", b64("", "AAAA*AAA"),
+         "layer 'itemground': bad base64: invalid character at offset 4"},
+        {"bad base64 padding", b64("", "AAAAA"),
+         "layer 'itemground': bad base64: truncated or mis-padded text"},
+        {"base64 after padding", b64("", "AA==AA=="),
+         "layer 'itemground': bad base64: data after '=' padding at offset 4"},
+        {"base64 short", b64("", base64(raw.substr(0, 20))),
+         "layer 'itemground': data has 5 tiles, expected 6"},
         {"base64 ragged", b64("", base64(raw.substr(0, 22))),
          "layer 'itemground': base64 data is 22 bytes, not whole 4-byte tiles"},
-        {"unknown compression", b64("lz4", base64(raw)), "layer 'itemground': unknown compression 'lz4'"},
-        {"zlib garbage", b64("zlib", base64("not a zlib stream at all")), "layer 'itemground': bad zlib stream: "},
+        {"unknown compression", b64("lz4", base64(raw)),
+         "layer 'itemground': unknown compression 'lz4'"},
+        {"zlib garbage", b64("zlib", base64("not a zlib stream at all")),
+         "layer 'itemground': bad zlib stream: "},
         {"zlib truncated", b64("zlib", base64(zlib.substr(0, zlib.size() - 6))),
          "layer 'itemground': bad zlib stream: truncated"},
         {"zlib short", b64("zlib", base64(zlibCompress(raw.substr(0, 20)))),
          "layer 'itemground': zlib data decompresses to 20 bytes, expected 24"},
         {"zlib long", b64("zlib", base64(zlibCompress(raw + raw))),
          "layer 'itemground': zlib data decompresses to more than the layer's 24 bytes"},
-        {"zlib trailing", b64("zlib", base64(zlib + "xx")), "layer 'itemground': bad zlib stream: trailing bytes after its end"},
+        {"zlib trailing", b64("zlib", base64(zlib + "xx")),
+         "layer 'itemground': bad zlib stream: trailing bytes after its end"},
         {"zlib as gzip", b64("gzip", base64(zlib)), "layer 'itemground': bad gzip stream: "},
-        {"gzip truncated", b64("gzip", base64(gzipCompress(raw).substr(0, 12))), "layer 'itemground': bad gzip stream: truncated"},
+        {"gzip truncated", b64("gzip", base64(gzipCompress(raw).substr(0, 12))),
+         "layer 'itemground': bad gzip stream: truncated"},
 #ifdef UPDRAFT_HAVE_ZSTD
-        {"zstd garbage", b64("zstd", base64("not a zstd frame")), "layer 'itemground': bad zstd stream: "},
-        {"zstd truncated", b64("zstd", base64(zstdCompress(raw).substr(0, 10))), "layer 'itemground': bad zstd stream: truncated"},
+        {"zstd garbage", b64("zstd", base64("not a zstd frame")),
+         "layer 'itemground': bad zstd stream: "},
+        {"zstd truncated", b64("zstd", base64(zstdCompress(raw).substr(0, 10))),
+         "layer 'itemground': bad zstd stream: truncated"},
         {"zstd long", b64("zstd", base64(zstdCompress(raw + raw))),
          "layer 'itemground': zstd data decompresses to more than the layer's 24 bytes"},
         {"zstd short", b64("zstd", base64(zstdCompress(raw.substr(0, 8)))),
@@ -395,27 +433,34 @@ std::vector<BrokenCase> brokenMaps() {
 #endif
         {"gid beyond tilesets", mapXml(dataElement("csv", "", "1,0,0,0,0,7")),
          "layer 'itemground': tile id 7 at column 2, row 1 belongs to no tileset"},
-        {"flipped gid beyond tilesets", mapXml(dataElement("csv", "", std::to_string(H | 9) + ",0,0,0,0,0")),
+        {"flipped gid beyond tilesets",
+         mapXml(dataElement("csv", "", std::to_string(H | 9) + ",0,0,0,0,0")),
          "layer 'itemground': tile id 9 at column 0, row 0 belongs to no tileset"},
         {"no tilesets", mapXml(dataElement("csv", "", "1,0,0,0,0,0"), ""),
          "layer 'clouds': tile id 1 at column 2, row 1 belongs to no tileset"},
         {"overlapping tilesets", replaced(good, "firstgid=\"5\"", "firstgid=\"4\""),
          "tilesets 'items' and 'hazards' overlap (firstgid 1 + 4 tiles > 4)"},
-        {"firstgid zero", replaced(good, "firstgid=\"1\"", "firstgid=\"0\""), "<tileset> 'firstgid' = 0 is out of range"},
-        {"tileset without tile width", replaced(good, "name=\"items\" tilewidth=\"60\"", "name=\"items\""),
+        {"firstgid zero", replaced(good, "firstgid=\"1\"", "firstgid=\"0\""),
+         "<tileset> 'firstgid' = 0 is out of range"},
+        {"tileset without tile width",
+         replaced(good, "name=\"items\" tilewidth=\"60\"", "name=\"items\""),
          "tileset 'items': <tileset> lacks 'tilewidth'"},
         {"tileset bad tilecount", replaced(good, "tilecount=\"4\"", "tilecount=\"four\""),
          "tileset 'items': <tileset> 'tilecount' = 'four' is not a whole number"},
-        {"tile listed twice", replaced(good, "<tile id=\"1\"", "<tile id=\"0\""), "tileset 'items': tile 0: listed twice"},
-        {"tile without id", replaced(good, "<tile id=\"1\"", "<tile"), "tileset 'items': <tile> lacks 'id'"},
+        {"tile listed twice", replaced(good, "<tile id=\"1\"", "<tile id=\"0\""),
+         "tileset 'items': tile 0: listed twice"},
+        {"tile without id", replaced(good, "<tile id=\"1\"", "<tile"),
+         "tileset 'items': <tile> lacks 'id'"},
         {"duplicate property", replaced(good, "name=\"worth\"", "name=\"imgname\""),
          "tileset 'items': tile 1: duplicate property 'imgname'"},
-        {"property without name", replaced(good, "name=\"worth\"", ""), "tileset 'items': tile 1: property without a name"},
+        {"property without name", replaced(good, "name=\"worth\"", ""),
+         "tileset 'items': tile 1: property without a name"},
         {"bad int property", replaced(good, "value=\"-5\"", "value=\"5.5\""),
          "tileset 'items': tile 1: property 'worth': bad int '5.5'"},
         {"bad float property", replaced(good, "value=\"1.5\"", "value=\"fast\""),
          "tileset 'items': tile 1: property 'scale': bad float 'fast'"},
-        {"bad bool property", replaced(good, "type=\"bool\" value=\"true\"", "type=\"bool\" value=\"yes\""),
+        {"bad bool property",
+         replaced(good, "type=\"bool\" value=\"true\"", "type=\"bool\" value=\"yes\""),
          "tileset 'items': tile 1: property 'solid': bad bool 'yes'"},
         {"unknown property type", replaced(good, "type=\"color\"", "type=\"vector\""),
          "tileset 'items': tile 1: property 'tint': unknown type 'vector'"},
@@ -423,12 +468,18 @@ std::vector<BrokenCase> brokenMaps() {
          "tileset 'items': tile 1: property 'spawn': property 'delay': bad float 'soon'"},
         {"embedded image data", replaced(good, "<image source=\"items.png\"", "<image"),
          "tileset 'items': <image> lacks 'source' (embedded image data is not supported)"},
-        {"tsx without loader", mapXml(dataElement("csv", "", "0,0,0,0,0,0"), "<tileset firstgid=\"1\" source=\"t.tsx\"/>"),
+        {"tsx without loader",
+         mapXml(dataElement("csv", "", "0,0,0,0,0,0"),
+                "<tileset firstgid=\"1\" source=\"t.tsx\"/>"),
          "tileset map/t.tsx: external tileset, but no way to read it was given"},
-        {"tsx escapes root", mapXml(dataElement("csv", "", "0,0,0,0,0,0"), "<tileset firstgid=\"1\" source=\"../../etc/t.tsx\"/>"),
-         "tileset source '../../etc/t.tsx' leaves the asset root"},
-        {"tsx absolute", mapXml(dataElement("csv", "", "0,0,0,0,0,0"), "<tileset firstgid=\"1\" source=\"/etc/t.tsx\"/>"),
-         "tileset source '/etc/t.tsx' leaves the asset root"},
+        {"tsx escapes root",
+         mapXml(dataElement("csv", "", "0,0,0,0,0,0"),
+                "<tileset firstgid=\"1\" source=\"../../outside/t.tsx\"/>"),
+         "tileset source '../../outside/t.tsx' leaves the asset root"},
+        {"tsx absolute",
+         mapXml(dataElement("csv", "", "0,0,0,0,0,0"),
+                "<tileset firstgid=\"1\" source=\"/abs/t.tsx\"/>"),
+         "tileset source '/abs/t.tsx' leaves the asset root"},
     };
 }
 
@@ -446,8 +497,10 @@ TEST(TileMapRead, BrokenExternalTilesetsNameBothFiles) {
     store.files["map/notxml.tsx"] = "<tileset";
     store.files["map/wrongroot.tsx"] = "<map/>";
     store.files["map/badtile.tsx"] =
-        "<tileset name=\"b\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"1\"><image source=\"b.png\"/>"
-        "<tile id=\"0\"><properties><property name=\"n\" type=\"int\" value=\"x\"/></properties></tile></tileset>";
+        "<tileset name=\"b\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"1\"><image "
+        "source=\"b.png\"/>"
+        "<tile id=\"0\"><properties><property name=\"n\" type=\"int\" "
+        "value=\"x\"/></properties></tile></tileset>";
     struct Case {
         const char* source;
         const char* fault;
@@ -459,7 +512,8 @@ TEST(TileMapRead, BrokenExternalTilesetsNameBothFiles) {
     };
     for (const auto& c : cases) {
         std::string ts = std::string("<tileset firstgid=\"1\" source=\"") + c.source + "\"/>";
-        auto r = TileMap::parse(mapXml(dataElement("csv", "", "0,0,0,0,0,0"), ts), "map/bad.tmx", store.loader());
+        auto r = TileMap::parse(mapXml(dataElement("csv", "", "0,0,0,0,0,0"), ts), "map/bad.tmx",
+                                store.loader());
         ASSERT_FALSE(r.ok()) << c.source;
         const std::string expected = std::string("TMX: map/bad.tmx: ") + c.fault;
         EXPECT_EQ(r.error().message.substr(0, expected.size()), expected) << r.error().message;
@@ -467,15 +521,19 @@ TEST(TileMapRead, BrokenExternalTilesetsNameBothFiles) {
 }
 
 TEST(TileMapRead, DecompressionBombIsCappedAtTheLayerSize) {
-    const std::string zeros(32 * 1024 * 1024, '\0');
-    for (auto [compression, packed] : {std::pair{"zlib", zlibCompress(zeros)}, std::pair{"gzip", gzipCompress(zeros)}
+    const std::string zeros(size_t{32} << 20, '\0');
+    for (auto [compression, packed] :
+         {std::pair{"zlib", zlibCompress(zeros)}, std::pair{"gzip", gzipCompress(zeros)}
 #ifdef UPDRAFT_HAVE_ZSTD
-                                       , std::pair{"zstd", zstdCompress(zeros)}
+          ,
+          std::pair{"zstd", zstdCompress(zeros)}
 #endif
          }) {
-        auto r = TileMap::parse(mapXml(dataElement("base64", compression, base64(packed))), "map/bomb.tmx");
+        auto r = TileMap::parse(mapXml(dataElement("base64", compression, base64(packed))),
+                                "map/bomb.tmx");
         ASSERT_FALSE(r.ok()) << compression;
-        EXPECT_NE(r.error().message.find("decompresses to more than the layer's 24 bytes"), std::string::npos)
+        EXPECT_NE(r.error().message.find("decompresses to more than the layer's 24 bytes"),
+                  std::string::npos)
             << r.error().message;
     }
 }
@@ -486,13 +544,15 @@ TEST(TileMapRead, EveryTruncationOrCorruptedByteFailsCleanly) {
         for (size_t n = 0; n < xml.size(); n += 3) {
             auto cut = TileMap::parse(std::string_view(xml).substr(0, n), "map/cut.tmx");
             if (!cut.ok()) {
-                EXPECT_EQ(cut.error().message.rfind("TMX: map/cut.tmx: ", 0), 0u) << e.label << " " << n;
+                EXPECT_EQ(cut.error().message.rfind("TMX: map/cut.tmx: ", 0), 0u)
+                    << e.label << " " << n;
             }
             std::string flipped = xml;
             flipped[n] = static_cast<char>(flipped[n] ^ 0x5A);
             auto bad = TileMap::parse(flipped, "map/cut.tmx");
             if (!bad.ok()) {
-                EXPECT_EQ(bad.error().message.rfind("TMX: map/cut.tmx: ", 0), 0u) << e.label << " " << n;
+                EXPECT_EQ(bad.error().message.rfind("TMX: map/cut.tmx: ", 0), 0u)
+                    << e.label << " " << n;
             } else {
                 // Whatever survived still honours the reader's promises.
                 for (const TileLayer& l : bad->layers()) {

@@ -12,12 +12,15 @@ namespace {
 
 using Grid = std::vector<std::vector<std::uint32_t>>;  // [row][col], raw cells
 
-FileSystem fixtures() { return FileSystem({std::filesystem::path(UPDRAFT_TEST_DIR) / "fixtures"}); }
+FileSystem fixtures() {
+    return FileSystem({std::filesystem::path(UPDRAFT_TEST_DIR) / "fixtures"});
+}
 
 Grid gridOf(const TileLayer& l) {
     Grid g(static_cast<size_t>(l.rows()));
     for (int row = 0; row < l.rows(); ++row) {
-        for (int col = 0; col < l.columns(); ++col) g[static_cast<size_t>(row)].push_back(l.rawAt(col, row));
+        for (int col = 0; col < l.columns(); ++col)
+            g[static_cast<size_t>(row)].push_back(l.rawAt(col, row));
     }
     return g;
 }
@@ -33,7 +36,9 @@ void expectItemProperties(const TileMap& m, const std::string& label) {
         std::int64_t worth;
         double scale;
         bool solid;
-    } const rows[] = {{1, "smallmoney", 1, 1.5, false}, {2, "taizi", 0, 0.75, true}, {3, "dici1", -35, 2.25, true}};
+    } const rows[] = {{1, "smallmoney", 1, 1.5, false},
+                      {2, "taizi", 0, 0.75, true},
+                      {3, "dici1", -35, 2.25, true}};
     for (const Row& r : rows) {
         const Properties* p = m.properties(r.gid);
         ASSERT_NE(p, nullptr) << label << " gid " << r.gid;
@@ -51,8 +56,8 @@ void expectItemProperties(const TileMap& m, const std::string& label) {
 
 TEST(TileMapTiledFixtures, EveryEncodingGivesTheSameMap) {
     FileSystem files = fixtures();
-    for (const char* name :
-         {"xml.tmx", "csv.tmx", "base64.tmx", "base64_zlib.tmx", "base64_gzip.tmx", "base64_zstd.tmx"}) {
+    for (const char* name : {"xml.tmx", "csv.tmx", "base64.tmx", "base64_zlib.tmx",
+                             "base64_gzip.tmx", "base64_zstd.tmx"}) {
         auto r = TileMap::load(files, name);
         ASSERT_TRUE(r.ok()) << r.error().message;
         const TileMap& m = r.value();
@@ -84,10 +89,12 @@ TEST(TileMapTiledFixtures, ItemsInTheGamesReadingOrder) {
     std::vector<std::string> names;
     for (int col = 0; col < r->columns(); ++col) {
         for (int row = 0; row < r->rows(); ++row) {
-            if (std::uint32_t gid = l.gidAt(col, row)) names.emplace_back(r->properties(gid)->getString("imgname"));
+            if (std::uint32_t gid = l.gidAt(col, row))
+                names.emplace_back(r->properties(gid)->getString("imgname"));
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"smallmoney", "taizi", "dici1", "taizi", "lantern", "smallmoney"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"smallmoney", "taizi", "dici1", "taizi", "lantern",
+                                               "smallmoney"}));
 }
 
 TEST(TileMapTiledFixtures, ExternalTsxAndImageCollection) {
@@ -112,11 +119,12 @@ TEST(TileMapTiledFixtures, ExternalTsxAndImageCollection) {
 }
 
 TEST(TileMapTiledFixtures, FlipFlagsAreSplitFromTheGid) {
-    constexpr std::uint32_t H = TileFlags::kFlipHorizontal, V = TileFlags::kFlipVertical, D = TileFlags::kFlipDiagonal;
+    constexpr std::uint32_t H = TileFlags::kFlipHorizontal, V = TileFlags::kFlipVertical,
+                            D = TileFlags::kFlipDiagonal;
     struct Cell {
         int col, row;
         std::uint32_t flags, gid;
-    } const cells[] = {{0, 0, H, 1},         {2, 0, V, 2}, {1, 1, D, 3}, {3, 1, H | V | D, 4},
+    } const cells[] = {{0, 0, H, 1},     {2, 0, V, 2}, {1, 1, D, 3}, {3, 1, H | V | D, 4},
                        {0, 2, H | V, 2}, {3, 2, 0, 1}, {1, 0, 0, 0}, {2, 2, 0, 0}};
     for (const char* name : {"flipped.tmx", "flipped_base64_zlib.tmx"}) {
         auto r = TileMap::load(fixtures(), name);
@@ -167,7 +175,8 @@ TEST(TileMapTiledFixtures, BrokenFilesNameFileAndFault) {
         {"broken_csv_length.tmx", "layer 'itemground': data has 11 tiles, expected 12"},
         {"broken_base64_length.tmx", "layer 'itemground': data has 11 tiles, expected 12"},
         {"broken_missing_tsx.tmx", "tileset missing.tsx: FS: missing.tsx: not found in "},
-        {"broken_gid_range.tmx", "layer 'itemground': tile id 9 at column 1, row 0 belongs to no tileset"},
+        {"broken_gid_range.tmx",
+         "layer 'itemground': tile id 9 at column 1, row 0 belongs to no tileset"},
         {"broken_isometric.tmx", "orientation 'isometric' is not supported (orthogonal maps only)"},
     };
     FileSystem files = fixtures();

@@ -1,7 +1,7 @@
 #include "tests/engine/tilemap/tmx_test_support.h"
 
-#include <stdexcept>
 #include <zlib.h>
+#include <stdexcept>
 #ifdef UPDRAFT_HAVE_ZSTD
 #include <zstd.h>
 #endif
@@ -9,11 +9,13 @@
 namespace eng::tmxtest {
 
 std::string base64(std::string_view bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 |
+                          static_cast<unsigned char>(bytes[i + 1]) << 8 |
                           static_cast<unsigned char>(bytes[i + 2]);
         for (int s = 18; s >= 0; s -= 6) out.push_back(alphabet[(v >> s) & 63]);
     }
@@ -39,7 +41,8 @@ std::string littleEndian(const std::vector<std::uint32_t>& cells) {
 namespace {
 std::string deflateWith(std::string_view raw, int windowBits) {
     z_stream zs{};
-    if (deflateInit2(&zs, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+    if (deflateInit2(&zs, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib");
     std::string out(deflateBound(&zs, static_cast<uLong>(raw.size())) + 32, '\0');
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
     zs.avail_in = static_cast<uInt>(raw.size());
@@ -53,8 +56,12 @@ std::string deflateWith(std::string_view raw, int windowBits) {
 }
 }  // namespace
 
-std::string zlibCompress(std::string_view raw) { return deflateWith(raw, 15); }
-std::string gzipCompress(std::string_view raw) { return deflateWith(raw, 15 + 16); }
+std::string zlibCompress(std::string_view raw) {
+    return deflateWith(raw, 15);
+}
+std::string gzipCompress(std::string_view raw) {
+    return deflateWith(raw, 15 + 16);
+}
 
 std::string zstdCompress(std::string_view raw) {
 #ifndef UPDRAFT_HAVE_ZSTD
@@ -83,7 +90,8 @@ std::string csv(const std::vector<std::uint32_t>& cells, int columns) {
 
 std::string xmlTiles(const std::vector<std::uint32_t>& cells) {
     std::string out;
-    for (std::uint32_t c : cells) out += c == 0 ? "<tile/>" : "<tile gid=\"" + std::to_string(c) + "\"/>";
+    for (std::uint32_t c : cells)
+        out += c == 0 ? "<tile/>" : "<tile gid=\"" + std::to_string(c) + "\"/>";
     return out;
 }
 
