@@ -33,6 +33,30 @@ TEST(TextureCache, DecodesRgbaRowsTopDownWithStraightAlphaWithoutSdlInit) {
     EXPECT_EQ((std::vector<int>{q[0], q[1], q[2], q[3]}), (std::vector<int>{200, 100, 50, 0}));
 }
 
+TEST(TextureCache, DecodesPaletteAndOpaquePicturesToRgba) {
+    AssetStage s;
+    std::filesystem::create_directories(s.temp.root() / "pics");
+    SDL_Surface* pal = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 8, SDL_PIXELFORMAT_INDEX8);
+    const SDL_Color colors[2] = {{255, 0, 0, 255}, {0, 255, 0, 100}};
+    SDL_SetPaletteColors(pal->format->palette, colors, 0, 2);
+    static_cast<std::uint8_t*>(pal->pixels)[0] = 1;
+    static_cast<std::uint8_t*>(pal->pixels)[1] = 0;
+    ASSERT_EQ(IMG_SavePNG(pal, (s.temp.root() / "pics/pal.png").string().c_str()), 0);
+    SDL_FreeSurface(pal);
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 24, SDL_PIXELFORMAT_RGB24);
+    auto* px = static_cast<std::uint8_t*>(rgb->pixels);
+    px[0] = 10, px[1] = 20, px[2] = 30;
+    ASSERT_EQ(IMG_SavePNG(rgb, (s.temp.root() / "pics/rgb.png").string().c_str()), 0);
+    SDL_FreeSurface(rgb);
+
+    auto p = textureCache().load("pics/pal.png");
+    ASSERT_TRUE(p.ok()) << p.error().message;
+    EXPECT_EQ(p.value()->pixels(), (std::vector<std::uint8_t>{0, 255, 0, 100, 255, 0, 0, 255}));
+    auto o = textureCache().load("pics/rgb.png");
+    ASSERT_TRUE(o.ok()) << o.error().message;
+    EXPECT_EQ(o.value()->pixels(), (std::vector<std::uint8_t>{10, 20, 30, 255}));  // opaque
+}
+
 TEST(TextureCache, CachesByNormalisedPathUntilRemoved) {
     AssetStage s;
     s.temp.writePng("pics/a.png", 2, 2);
