@@ -1,0 +1,248 @@
+#include "engine/particles/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/particles/detail/particle_random.h"
+#include "engine/particles/emitter_def.h"
+#include "engine/scene/canvas.h"
+
+namespace eng {
+namespace {
+
+constexpr std::string_view kTag = "PARTICLE";
+// Same slack as the stage's timers: 1/60 s steps sum to a hair under their decimal totals, so
+// 0.1 s at 100 per second would otherwise emit 9 particles or end a frame late.
+constexpr double kEndSlack = 1e-7;
+
+struct SeedService final : Service {
+    particles_detail::ParticleSeeds seeds;
+};
+
+std::uint64_t nextSeed() {
+    Stage* s = Stage::current();
+    return s != nullptr ? s->get<SeedService>().seeds.next() : 0;
+}
+
+float lerp(float a, float b, float k) { return a + (b - a) * k; }
+
+ColorF lerp(const ColorF& a, const ColorF& b, float k) {
+    return {lerp(a.r, b.r, k), lerp(a.g, b.g, k), lerp(a.b, b.b, k), lerp(a.a, b.a, k)};
+}
+
+// The linear part of an affine transform (directions, not positions).
+Affine linearPart(Affine t) {
+    t.tx = 0;
+    t.ty = 0;
+    return t;
+}
+
+std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+struct Particle {
+    Vec2 pos;  // parent space, or relative to the emitter's anchor point in local space
+    Vec2 vel;
+    float age = 0, life = 1;
+    float size0 = 0, size1 = 0, spin0 = 0, spin1 = 0;
+    ColorF color0, color1;
+    // Current look, kept up to date by update() so drawing only reads.
+    float size = 0, spin = 0;
+    ColorF color;
+};
+
+}  // namespace
+
+struct ParticleSystem::State {
+    explicit State(const EmitterDef& d) : def(d), rng(nextSeed()) {
+        const auto max = static_cast<std::size_t>(d.maxParticles);
+        particles.resize(max);
+        vertices.resize(max * 4);
+        indices.resize(max * 6);
+        for (std::size_t i = 0; i < max; ++i) {
+            const int b = static_cast<int>(i * 4);
+            const int quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+            std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(i * 6));
+        }
+    }
+
+    float vary(float base, float var) { return base + var * rng.symmetric(); }
+
+    ColorF vary(const ColorF& base, const ColorF& var) {
+        return {std::clamp(vary(base.r, var.r), 0.0f, 1.0f), std::clamp(vary(base.g, var.g), 0.0f, 1.0f),
+                std::clamp(vary(base.b, var.b), 0.0f, 1.0f), std::clamp(vary(base.a, var.a), 0.0f, 1.0f)};
+    }
+
+    void restyle(Particle& p) const {
+        const float k = std::clamp(p.age / p.life, 0.0f, 1.0f);
+        p.size = lerp(p.size0, p.size1, k);
+        p.spin = lerp(p.spin0, p.spin1, k);
+        p.color = lerp(p.color0, p.color1, k);
+    }
+
+    void spawn(const Affine& local, Vec2 origin) {
+        const float life = vary(def.life, def.lifeVar);
+        // Every draw is taken even for a stillborn particle, so the sequence stays the same.
+        const Vec2 offset{def.posVar.x * rng.symmetric(), def.posVar.y * rng.symmetric()};
+        const float angle = degToRad(vary(def.angle, def.angleVar));
+        const float speed = vary(def.speed, def.speedVar);
+        Particle p;
+        p.life = life;
+        p.size0 = std::max(0.0f, vary(def.startSize, def.startSizeVar));
+        p.size1 = std::max(0.0f, vary(def.endSize, def.endSizeVar));
+        p.spin0 = def.startSpin;
+        p.spin1 = def.endSpin;
+        p.color0 = vary(def.startColor, def.startColorVar);
+        p.color1 = vary(def.endColor, def.endColorVar);
+        if (life <= 0) return;
+        const Vec2 v{std::cos(angle) * speed, std::sin(angle) * speed};
+        if (def.space == ParticleSpace::Local) {
+            p.pos = offset;
+            p.vel = v;
+        } else {
+            p.pos = local.apply(origin + offset);
+            p.vel = linearPart(local).apply(v);
+        }
+        restyle(p);
+        particles[count++] = p;
+    }
+
+    const EmitterDef& def;
+    particles_detail::ParticleRandom rng;
+    std::vector<Particle> particles;  // the first `count` are alive
+    std::size_t count = 0;
+    double elapsed = 0;
+    double emitCarry = 0;
+    bool active = true;
+    // Drawing buffers, sized once; draw() fills the first 4 * count vertices.
+    mutable std::vector<Vertex> vertices;
+    std::vector<int> indices;
+};
+
+Ptr<ParticleSystem> ParticleSystem::create(std::string_view plistPath) {
+    auto def = emitterCache().load(plistPath);
+    if (!def) {
+        log::error(kTag, def.error().message);
+        return nullptr;
+    }
+    return make<ParticleSystem>(std::move(def.value()));
+}
+
+ParticleSystem::ParticleSystem(std::shared_ptr<const EmitterDef> def)
+    : def_(std::move(def)), state_(std::make_unique<State>(*def_)) {}
+
+ParticleSystem::~ParticleSystem() = default;
+
+bool ParticleSystem::isFinished() const { return !state_->active && state_->count == 0; }
+bool ParticleSystem::isActiveEmitter() const { return state_->active; }
+std::size_t ParticleSystem::particleCount() const { return state_->count; }
+
+void ParticleSystem::resetSystem() {
+    state_->active = true;
+    state_->elapsed = 0;
+    state_->emitCarry = 0;
+    state_->count = 0;
+}
+
+void ParticleSystem::stopSystem() { state_->active = false; }
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void ParticleSystem::update(float dt) {
+    State& s = *state_;
+    const EmitterDef& d = *def_;
+    const Affine local = localTransform();
+    const Vec2 gravity = d.space == ParticleSpace::Local ? d.gravity : linearPart(local).apply(d.gravity);
+
+    for (std::size_t i = 0; i < s.count;) {
+        Particle& p = s.particles[i];
+        p.age += dt;
+        if (p.age >= p.life) {
+            p = s.particles[--s.count];  // order does not matter; keeps the live ones packed
+            continue;
+        }
+        p.vel += gravity * dt;
+        p.pos += p.vel * dt;
+        s.restyle(p);
+        ++i;
+    }
+
+    if (s.active) {
+        double emitTime = dt;
+        if (d.isOneShot()) emitTime = std::clamp(d.duration - s.elapsed, 0.0, static_cast<double>(dt));
+        s.elapsed += dt;
+        s.emitCarry += d.emissionRate * emitTime;
+        const Size sz = contentSize();
+        const Vec2 origin{anchor().x * sz.width, anchor().y * sz.height};
+        const auto max = s.particles.size();
+        while (s.emitCarry + kEndSlack >= 1 && s.count < max) {
+            s.spawn(local, origin);
+            s.emitCarry -= 1;
+        }
+        if (s.count == max) s.emitCarry = std::min(s.emitCarry, 1.0);  // no burst after a full spell
+        if (d.isOneShot() && s.elapsed + kEndSlack >= d.duration) s.active = false;
+    }
+
+    if (autoRemove_ && isFinished() && parent() != nullptr) {
+        Ptr<ParticleSystem> keep(this);  // the parent may hold the last reference
+        removeFromParent();
+    }
+}
+
+void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) const {
+    const State& s = *state_;
+    const SpriteFrame& f = def_->picture;
+    if (s.count == 0 || !f.texture || opacity <= 0 || f.originalSize.width <= 0) return;
+
+    // Parent-space particles are drawn through the parent's transform, oriented and scaled
+    // by the emitter's own rotation and scale.
+    const Affine local = localTransform();
+    Affine base = world;
+    Affine orient = Affine::identity();
+    if (def_->space == ParticleSpace::Parent) {
+        if (local.a * local.d - local.b * local.c == 0) return;
+        base = world * local.inverse();
+        orient = linearPart(local);
+    } else {
+        const Size sz = contentSize();
+        base = world * Affine{1, 0, 0, 1, anchor().x * sz.width, anchor().y * sz.height};
+    }
+
+    const Texture& tex = *f.texture;
+    const Rect& r = f.rect;
+    const Size o = f.originalSize;
+    const float tw = static_cast<float>(tex.width()), th = static_cast<float>(tex.height());
+    const float u0 = tw > 0 ? std::clamp(r.minX() / tw, 0.0f, 1.0f) : 0, u1 = tw > 0 ? std::clamp(r.maxX() / tw, 0.0f, 1.0f) : 1;
+    const float v0 = th > 0 ? std::clamp(r.minY() / th, 0.0f, 1.0f) : 0, v1 = th > 0 ? std::clamp(r.maxY() / th, 0.0f, 1.0f) : 1;
+    // The trimmed rect around the picture's centre, in picture points.
+    const float x0 = -r.size.width / 2 + f.offset.x, x1 = x0 + r.size.width;
+    const float y0 = -r.size.height / 2 + f.offset.y, y1 = y0 + r.size.height;
+    const Color tint = color();
+    const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f, ta = tint.a / 255.0f * opacity;
+
+    Vertex* out = s.vertices.data();
+    for (std::size_t i = 0; i < s.count; ++i) {
+        const Particle& p = s.particles[i];
+        const float k = p.size / o.width;  // size is the picture's width
+        const float rad = degToRad(p.spin);
+        const float c = std::cos(rad) * k, sn = std::sin(rad) * k;
+        const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
+        Affine m = base * Affine{1, 0, 0, 1, p.pos.x, p.pos.y} * orient * spin;
+        const Color col{channel(p.color.r * tr), channel(p.color.g * tg), channel(p.color.b * tb),
+                        channel(p.color.a * ta)};
+        out[0] = {m.apply({x0, y0}), col, u0, v1};
+        out[1] = {m.apply({x1, y0}), col, u1, v1};
+        out[2] = {m.apply({x1, y1}), col, u1, v0};
+        out[3] = {m.apply({x0, y1}), col, u0, v0};
+        out += 4;
+    }
+    canvas.drawTriangles(&tex, std::span<const Vertex>(s.vertices.data(), s.count * 4),
+                         std::span<const int>(s.indices.data(), s.count * 6),
+                         def_->additive ? Blend::Additive : Blend::Alpha);
+}
+
+}  // namespace eng
