@@ -110,7 +110,9 @@ eng::Result<GlyphBitmap> TtfRasterizer::render(char32_t codePoint) const {
 
     GlyphBitmap glyph;
     glyph.codePoint = codePoint;
-    glyph.xadvance = advance + options_.outline;
+    // Half the outline as extra spacing keeps outlined words as tight as plain ones while a
+    // neighbour's ring rarely reaches into the previous letter's fill.
+    glyph.xadvance = advance + (options_.outline + 1) / 2;
     if (!fillSurface) return glyph;  // nothing to draw (a space)
 
     // SDL_ttf draws a glyph with its pen origin at x = max(0, -minX) and the baseline at
