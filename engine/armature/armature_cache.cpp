@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <utility>
 
 #include "engine/armature/armature.h"
@@ -22,6 +23,8 @@ Result<void> ArmatureCache::addFile(std::string_view path) {
     ArmatureFile& file = parsed.value();
 
     for (const std::string& atlas : file.atlases) {
+        // A sheet already registered is not decoded again (the menu reloads before each game).
+        if (frameCache().hasSheet(atlas)) continue;
         if (auto added = frameCache().addSheet(atlas); !added) {
             return makeError(kTag, path, "atlas '" + atlas + "': " + added.error().message);
         }
@@ -57,6 +60,14 @@ std::shared_ptr<const ArmatureData> ArmatureCache::share(std::string_view armatu
     return it == armatures_.end() ? nullptr : it->second;
 }
 
-ArmatureCache& armatureCache() { return Stage::current()->get<ArmatureCache>(); }
+ArmatureCache& armatureCache() {
+    Stage* stage = Stage::current();
+    if (stage == nullptr) {
+        // A programming error: stop with a message instead of crashing somewhere later.
+        log::error(kTag, "armatureCache() needs a live Stage");
+        std::abort();
+    }
+    return stage->get<ArmatureCache>();
+}
 
 }  // namespace eng

@@ -1,4 +1,7 @@
+#include <cstdlib>
+
 #include "engine/assets/assets.h"
+#include "engine/core/log.h"
 #include "engine/particles/emitter_def.h"
 #include "engine/particles/particle_system.h"
 
@@ -27,6 +30,14 @@ Result<std::shared_ptr<const EmitterDef>> EmitterCache::load(std::string_view pa
     return shared;
 }
 
-EmitterCache& emitterCache() { return Stage::current()->get<EmitterCache>(); }
+EmitterCache& emitterCache() {
+    Stage* stage = Stage::current();
+    if (stage == nullptr) {
+        // A programming error: stop with a message instead of crashing somewhere later.
+        log::error(kTag, "emitterCache() needs a live Stage");
+        std::abort();
+    }
+    return stage->get<EmitterCache>();
+}
 
 }  // namespace eng
