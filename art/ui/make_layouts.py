@@ -136,7 +136,7 @@ def menu_page():
     rows = [("icon_tilt.png", 1.0, "Tilt your phone", "to steer the hero."),
             ("icon_coin.png", 1.3, "Touch coins", "to bounce higher."),
             ("icon_spring.png", 0.8, "Springboards give", "a big jump."),
-            ("icon_spikes.png", 1.0, "Avoid the spikes!", "They cost 35 coins."),
+            ("icon_spikes.png", 1.0, "Avoid the spikes!", "A shield saves you."),
             ("badge4.png", 0.55, "Climb high to earn", "rank badges.")]
     help_children = dialog_frame(d, "panel_tall", 480, "HOW TO PLAY", 830)
     y = 720
