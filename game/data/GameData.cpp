@@ -16,6 +16,7 @@ constexpr const char* kKeyShowTeach = "s_showTeach";
 
 constexpr bool kDefaultSoundOn = true;
 constexpr int kDefaultTiliCount = 10;
+constexpr int kRoleCount = 5;
 
 }  // namespace
 
@@ -92,7 +93,11 @@ void GameData::setCurRoleID(int role) {
     curRoleID = role;
     eng::prefs().setInt(kKeyCurRole, curRoleID);
 }
-void GameData::initRoleData() { curRoleID = eng::prefs().getInt(kKeyCurRole, 0); }
+void GameData::initRoleData() {
+    curRoleID = eng::prefs().getInt(kKeyCurRole, 0);
+    // The roles are 0..4; anything else in the store (an old or edited file) means the first.
+    if (curRoleID < 0 || curRoleID >= kRoleCount) curRoleID = 0;
+}
 
 void GameData::saveTeach() {
     hasShowTeach = true;

@@ -15,3 +15,8 @@ public:
     // Releases the whole block; nothing for null.
     static void freeArray(void* array);
 };
+
+// Deleter for owners of a DArray (std::unique_ptr<int, DArrayFree>).
+struct DArrayFree {
+    void operator()(void* array) const { DArray::freeArray(array); }
+};
