@@ -1,0 +1,24 @@
+// The game's seam to the programs that run it (the desktop program, headless tools): the
+// application object, and start-up checks of the assets the game cannot run without, so a
+// program can refuse to start with a clear message instead of failing in the middle of play.
+// Main thread; the checks need a live Stage (they read through its asset search path).
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace eng {
+class Application;
+}
+
+// A new GameApplication, handed out as the engine's Application.
+std::unique_ptr<eng::Application> makeGameApplication();
+
+// Loads "ui/MenuPage.json" and "ui/GamePage.json" and checks every widget the screens take
+// from them (tag, parent and kind). On a fault, *error (when given) receives one line per
+// fault, e.g. "LAYOUT: ui/GamePage.json: tag 206 (parent 0) missing".
+bool checkLayouts(std::string* error);
+
+// checkLayouts, plus the presence of every other file the game names (pictures, sheets,
+// armature, particles, maps, sounds). *error lists the faults, one per line.
+bool checkRequiredAssets(std::string* error);
