@@ -5,11 +5,13 @@
 // The item layer's y is minus the climbed height. Main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/scene/scene.h"
 #include "game/scene/GameEnums.h"
+#include "game/world/DArray.h"
 
 class GameScene;
 class ItemObj;
@@ -65,7 +67,7 @@ public:
 
     // --- read-only views for the screens and tests ---
     const std::vector<eng::Ptr<ItemObj>>& getGroundItems() const { return groundItems; }
-    const int* getGroundOrder() const { return groundOrder; }
+    const int* getGroundOrder() const { return groundOrder.get(); }
     int getOrderPos() const { return orderPos; }
     int getCurMapIndex() const { return curMapIndex; }
     int getCurGroundHeight() const { return curGroundHeight; }
@@ -86,7 +88,7 @@ private:
     eng::Layer* itemGround = nullptr;
     std::vector<eng::Ptr<ItemObj>> groundItems;
     std::vector<eng::Ptr<ItemObj>> deadItems;
-    int* groundOrder = nullptr;  // length-prefixed (DArray)
+    std::unique_ptr<int, DArrayFree> groundOrder;  // length-prefixed
     int orderPos = 0;
     int curMapIndex = 0;
     int curGroundHeight = 0;

@@ -10,7 +10,8 @@
 #include "engine/core/ptr.h"
 #include "game/actors/ItemType.h"
 
-// Height of the empty segment that stands in for an unreadable map.
+// Size of the empty segment that stands in for an unreadable map: one screen.
+inline constexpr float kEmptyMapWidth = 540;
 inline constexpr float kEmptyMapHeight = 960;
 
 class MapData final {

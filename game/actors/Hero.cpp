@@ -1,0 +1,347 @@
+#include "game/actors/Hero.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/actions/tween.h"
+#include "engine/armature/armature.h"
+#include "engine/core/log.h"
+#include "engine/particles/particle_system.h"
+#include "engine/physics/physics_body.h"
+#include "game/actors/ItemType.h"
+#include "game/scene/GameScene.h"
+#include "game/world/GroundManage.h"
+
+namespace {
+
+constexpr const char* kArmatureName = "hero";
+constexpr const char* kSmokeFile = "particle/smoke.plist";
+constexpr const char* kStarsFile = "particle/stars.plist";
+
+constexpr float kHeroScale = 0.8f;
+constexpr float kHeroBigScale = 2.0f;
+constexpr float kScaleSeconds = 0.5f;
+constexpr int kArmatureZ = 50;
+constexpr int kEffArmatureBackZ = 49;
+constexpr int kEffArmatureFrontZ = 51;
+constexpr int kParticleZ = 53;
+constexpr eng::Vec2 kParticlePos{0, -95};
+constexpr float kEffectSeconds = 5.0f;
+
+constexpr float kSkillRise = 300;
+constexpr float kSkillRiseSeconds = 1.0f;
+constexpr float kJumpRise = 50;
+constexpr float kJumpSecondsPer50 = 0.15f;   // per 50 points of rise
+constexpr float kFallSecondsPer100 = 0.5f;   // per 100 points of fall
+constexpr float kStraightenOnJump = 0.05f;
+constexpr float kStraightenOnFall = 0.1f;
+
+constexpr float kLeanThreshold = 2;
+constexpr float kLeanDegrees = 13;
+constexpr float kLeanSeconds = 0.05f;
+constexpr float kStraightenSeconds = 0.1f;
+constexpr float kScreenWidth = 540;
+
+constexpr float kDeathDrop = 480;
+constexpr float kDeathDropSeconds = 0.5f;
+
+constexpr std::uint32_t kHeroBodyMask = 0x1;
+
+// Vertical move to a height. The hero's x belongs to the tilt while it rises and falls, so
+// the move leaves x alone instead of pinning it where the move started.
+class MoveYTween final : public eng::Tween {
+public:
+    MoveYTween(float seconds, float toY) : eng::Tween(seconds), to_(toY) {}
+    void start(eng::Node* target) override {
+        eng::Tween::start(target);
+        from_ = target->position().y;
+    }
+    void apply(float t) override { target_->setPositionY(from_ + (to_ - from_) * t); }
+
+private:
+    float to_;
+    float from_ = 0;
+};
+
+eng::Ptr<eng::Tween> moveYTo(float seconds, float y) { return eng::make<MoveYTween>(seconds, y); }
+
+}  // namespace
+
+eng::Ptr<Hero> Hero::create() { return eng::make<Hero>(); }
+
+eng::Ptr<Hero> Hero::creatWithLayer(GameScene* scene) {
+    eng::Ptr<Hero> hero = create();
+    if (!hero || !hero->initWithLayer(scene)) return nullptr;
+    return hero;
+}
+
+Hero::Hero() = default;
+Hero::~Hero() = default;
+
+bool Hero::initWithLayer(GameScene* scene) {
+    gameScene = scene;
+    heroNum = 1;
+    curState = HERO_READY;
+    isScaleBig = false;
+
+    setScale(kHeroScale);
+    setTag(ITEM_HERO);
+
+    eng::Ptr<eng::Armature> main = eng::Armature::create(kArmatureName);
+    eng::Ptr<eng::Armature> eff = eng::Armature::create(kArmatureName);
+    if (!main || !eff) {
+        eng::log::error("Hero", "armature \"hero\" is not registered (common/hero.ExportJson not loaded)");
+        return false;
+    }
+    armature = main.get();
+    armature->setPosition(0, 0);
+    addChild(armature, kArmatureZ);
+    armature->setMovementHandler([this](eng::Armature*, eng::MovementEvent event, std::string_view movement) {
+        if (event == eng::MovementEvent::Complete || event == eng::MovementEvent::LoopComplete)
+            animationEvent(movement, true);
+    });
+
+    effArmature = eff.get();
+    effArmature->setPosition(0, 0);
+    addChild(effArmature, kEffArmatureBackZ);
+    effArmature->setVisible(false);
+
+    bodySize = armature->contentSize() / 2;
+    bigSize = bodySize * 2;
+    initBody();
+
+    eng::Ptr<eng::ParticleSystem> smoke = eng::ParticleSystem::create(kSmokeFile);
+    eng::Ptr<eng::ParticleSystem> stars = eng::ParticleSystem::create(kStarsFile);
+    if (!smoke || !stars) {
+        eng::log::error("Hero", "particle files particle/smoke.plist and particle/stars.plist are required");
+        return false;
+    }
+    smokeParticle = smoke.get();
+    smokeParticle->setPosition(kParticlePos);
+    addChild(smokeParticle, kParticleZ);
+    smokeParticle->setVisible(false);
+    setShowSkillBigJump(false);
+
+    starsParticle = stars.get();
+    starsParticle->setPosition(kParticlePos);
+    addChild(starsParticle, kParticleZ);
+    starsParticle->setVisible(false);
+    setShowStarJump(false);
+
+    initData();
+    return true;
+}
+
+void Hero::initBody() {
+    eng::BodyDef def;
+    def.shape = eng::BodyShape::Box;
+    def.size = isScaleBig ? bigSize : bodySize;
+    def.categoryMask = kHeroBodyMask;
+    def.collisionMask = kHeroBodyMask;
+    def.contactTestMask = kHeroBodyMask;
+    def.gravityEnabled = false;
+    def.rotationEnabled = false;
+    setBody(eng::PhysicsBody::create(def));
+}
+
+void Hero::initData() {
+    effTime = 0;
+    effDuration = kEffectSeconds;
+    isEffTiming = false;
+    addEffect(EFF_NONE);
+    setPause(false);
+}
+
+void Hero::setFirstPostion(eng::Vec2 p) {
+    setPosition(p);
+    firstPos = p;
+}
+
+void Hero::setFlyPostion(eng::Vec2 p) { flyPos = p; }
+
+void Hero::playStateMovement() {
+    armature->play(std::string(HERO_ANIM_NAMES[curState]) + std::to_string(heroNum));
+}
+
+void Hero::setState(HeroState s) {
+    if (s == curState) return;
+    armature->stopAllActions();
+    curState = s;
+    playStateMovement();
+}
+
+void Hero::setCurHeroID(int roleIndex) {
+    if (roleIndex < 0 || roleIndex >= static_cast<int>(HERO_ROLE_NUMBERS.size())) roleIndex = 0;
+    heroNum = HERO_ROLE_NUMBERS[roleIndex];
+    playStateMovement();
+}
+
+void Hero::addFoce(JumpType type, float /*distance*/) {
+    stopActionByTag(MOVE_ACTION_TAG);
+    if (type == JUMP_SKILL) {
+        runAction(eng::tagged(moveYTo(kSkillRiseSeconds, flyPos.y + kSkillRise), MOVE_ACTION_TAG));
+        setState(HERO_SKILL);
+    } else {
+        const float targetY = flyPos.y + kJumpRise;
+        const float seconds = std::fabs(position().y - targetY) / kJumpRise * kJumpSecondsPer50;
+        runAction(eng::tagged(moveYTo(seconds, targetY), MOVE_ACTION_TAG));
+        setState(HERO_FLY);
+    }
+    armature->runAction(eng::rotateTo(kStraightenOnJump, 0));
+}
+
+void Hero::doFallDown() {
+    stopActionByTag(MOVE_ACTION_TAG);
+    const float seconds = std::fabs(position().y - flyPos.y) / 100.0f * kFallSecondsPer100;
+    runAction(eng::tagged(moveYTo(seconds, flyPos.y), MOVE_ACTION_TAG));
+    setState(HERO_FALL);
+    armature->runAction(eng::rotateTo(kStraightenOnFall, 0));
+}
+
+void Hero::callHeroDie() { setState(HERO_DIE); }
+
+void Hero::setPosXInScreen(float dx) {
+    if (curState == HERO_DIE) return;
+    if (curState == HERO_FLY) {
+        if (std::fabs(dx) >= kLeanThreshold) {
+            armature->runAction(eng::rotateTo(kLeanSeconds, dx > 0 ? kLeanDegrees : -kLeanDegrees));
+        } else {
+            armature->runAction(eng::rotateTo(kStraightenSeconds, 0));
+        }
+    }
+    float x = position().x + dx;
+    if (x >= kScreenWidth) {
+        x -= kScreenWidth;
+    } else if (x <= 0) {
+        x += kScreenWidth;
+    }
+    setPositionX(x);
+}
+
+void Hero::animationEvent(std::string_view movement, bool finished) {
+    if (!finished) return;
+    if (movement == std::string(HERO_ANIM_NAMES[HERO_DIE]) + std::to_string(heroNum)) doFallDead();
+}
+
+void Hero::doFallDead() {
+    runAction(eng::sequence({eng::eased(eng::moveTo(kDeathDropSeconds, {position().x, flyPos.y - kDeathDrop}), eng::Ease::SineOut),
+                             eng::call([this] { callGameOver(); })}));
+}
+
+void Hero::callGameOver() {
+    armature->setPosition(0, 0);
+    effArmature->setPosition(0, 0);
+    armature->stopAllActions();
+    effArmature->stopAllActions();
+    setState(HERO_FLY);
+    initBody();
+    if (GameScene* scene = GameScene::getInstance()) {
+        if (GroundManage* ground = scene->getGroundManage()) ground->callGameOver();
+    }
+}
+
+void Hero::doGameReplay() {
+    setState(HERO_READY);
+    setRotation(0);
+    setPosition(firstPos);
+    armature->setPosition(0, 0);
+    effArmature->setPosition(0, 0);
+    addEffect(EFF_NONE);
+    initBody();
+}
+
+void Hero::setPause(bool p) {
+    isPause = p;
+    eng::Node* parts[] = {armature, effArmature, smokeParticle, this};
+    for (eng::Node* n : parts) {
+        if (n == nullptr) continue;
+        if (p) {
+            n->pause();
+        } else {
+            n->resume();
+        }
+    }
+}
+
+void Hero::stopEffect() {
+    effArmature->stopAnimation();
+    isEffTiming = false;
+    effArmature->setVisible(false);
+}
+
+void Hero::addEffect(HeroEffType e) {
+    if (smokeParticle != nullptr && smokeParticle->isVisible()) return;
+    curEffType = e;
+    if (e != EFF_NONE) {
+        effArmature->setZOrder(e == EFF_SAFE || e == EFF_SHOE ? kEffArmatureFrontZ : kEffArmatureBackZ);
+        effArmature->play(HERO_EFF_NAMES[e]);
+        effArmature->setVisible(true);
+        effTime = 0;
+        effDuration = kEffectSeconds;
+        isEffTiming = true;
+        setShowScaleBig(false);
+    } else {
+        stopEffect();
+    }
+}
+
+void Hero::update(float dt) {
+    if (isPause || !isEffTiming) return;
+    effTime += dt;
+    if (effTime >= effDuration) {
+        addEffect(EFF_NONE);
+        if (gameScene != nullptr) gameScene->showItemInTop(false, ITEM_SHOW_NONE);
+        if (isScaleBig) setShowScaleBig(false);
+    }
+    if (curEffType == EFF_PRCHT) effArmature->setVisible(curState == HERO_FALL);
+}
+
+void Hero::setShowScaleBig(bool on) {
+    if (on) {
+        if (!isScaleBig) runAction(eng::scaleTo(kScaleSeconds, kHeroBigScale));
+        effTime = 0;
+        effDuration = kEffectSeconds;
+        isEffTiming = true;
+    } else {
+        runAction(eng::scaleTo(kScaleSeconds, kHeroScale));
+    }
+    isScaleBig = on;
+}
+
+void Hero::setShowSkillBigJump(bool on) {
+    smokeParticle->removeAllChildren();
+    if (on) {
+        stopEffect();
+        curEffType = EFF_NONE;
+        smokeParticle->setVisible(true);
+        setShowScaleBig(false);
+        if (gameScene != nullptr) gameScene->showItemInTop(true, ITEM_SHOW_SKILL);
+    } else {
+        smokeParticle->setVisible(false);
+        if (gameScene != nullptr) gameScene->showItemInTop(false, ITEM_SHOW_NONE);
+    }
+}
+
+void Hero::setShowShoesJump(bool on) {
+    if (smokeParticle->isVisible()) return;
+    if (on) {
+        addEffect(EFF_SHOE);
+        setShowScaleBig(false);
+        if (gameScene != nullptr) gameScene->showItemInTop(true, ITEM_SHOW_SHOES);
+    } else {
+        addEffect(EFF_NONE);
+        if (gameScene != nullptr) gameScene->showItemInTop(false, ITEM_SHOW_NONE);
+    }
+}
+
+void Hero::setShowStarJump(bool on) {
+    starsParticle->removeAllChildren();
+    starsParticle->setVisible(on);
+    if (on) {
+        setShowScaleBig(false);
+        addEffect(EFF_NONE);
+        if (gameScene != nullptr) gameScene->showItemInTop(false, ITEM_SHOW_SKILL);
+    } else {
+        if (gameScene != nullptr) gameScene->showItemInTop(false, ITEM_SHOW_NONE);
+    }
+}

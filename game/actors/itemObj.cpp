@@ -1,0 +1,138 @@
+#include "game/actors/itemObj.h"
+
+#include <cmath>
+
+#include "engine/actions/tween.h"
+#include "engine/assets/assets.h"
+#include "engine/physics/physics_body.h"
+#include "game/actors/Hero.h"
+#include "game/data/GameData.h"
+#include "game/scene/GameScene.h"
+#include "game/world/GroundManage.h"
+
+namespace {
+
+constexpr std::uint32_t kItemBodyMask = 0x1;
+constexpr float kItemEdgeWidth = 1;
+// The magnet pulls a coin this far per frame, straight at the hero.
+constexpr float kMagnetStep = 40;
+constexpr float kCircleMoveSeconds = 0.2f;
+constexpr float kScaleAppStart = 0.3f;
+constexpr float kScaleAppEnd = 1.0f;
+constexpr float kScaleAppSeconds = 0.3f;
+
+}  // namespace
+
+ItemObj::ItemObj() = default;
+ItemObj::~ItemObj() = default;
+
+ItemObj* ItemObj::creatObj(Item* item) {
+    auto obj = eng::make<ItemObj>();
+    if (item == nullptr || !obj->initWithItem(item)) return nullptr;
+    return obj.autorelease();
+}
+
+bool ItemObj::initWithItem(Item* item) {
+    setScale(kItemScale);
+    px = item->getPX();
+    py = item->getPY();
+    itemType = item->getItemType();
+    imgName = item->getImgName();
+    setTag(itemType);
+
+    // An item of no known kind shows nothing and has no body.
+    if (itemType != ITEM_NULL && !imgName.empty()) {
+        eng::Ptr<eng::Sprite> sprite = eng::makeSprite(imgName + ".png");
+        if (sprite) {
+            img = sprite.get();
+            img->setPosition(0, 0);
+            addChild(img);
+            imgSize = img->contentSize();
+        }
+    }
+
+    px += imgSize.width / 2;
+    py += imgSize.height / 2;
+    setPosition(px, py);
+
+    initBody();
+    reSetAddToGround();
+    return true;
+}
+
+void ItemObj::initBody() {
+    if (img == nullptr) return;
+    eng::BodyDef def;
+    def.shape = eng::BodyShape::EdgeBox;
+    def.size = imgSize;
+    def.edgeWidth = kItemEdgeWidth;
+    def.categoryMask = kItemBodyMask;
+    def.collisionMask = kItemBodyMask;
+    def.contactTestMask = kItemBodyMask;
+    def.dynamic = false;
+    setBody(eng::PhysicsBody::create(def));
+}
+
+void ItemObj::initObj() {
+    couldBeGet = true;
+    dead = false;
+    setVisible(true);
+    hasAddToGround = false;
+    isAutoMoving = false;
+    setPosition(px, py);
+}
+
+void ItemObj::addToGround() {
+    hasAddToGround = true;
+    setVisible(true);
+    scheduleUpdate();
+}
+
+void ItemObj::reMoveFormGround() {
+    setVisible(false);
+    isAutoMoving = false;
+    hasAddToGround = false;
+    unscheduleUpdate();
+    // Detaching may drop the last owner, so keep this object alive until we return.
+    eng::Ptr<ItemObj> keep(this);
+    removeFromParent();
+}
+
+void ItemObj::reSetAddToGround() {
+    dead = false;
+    setVisible(true);
+    hasAddToGround = false;
+    isAutoMoving = false;
+}
+
+void ItemObj::doMoneyCircleMove(eng::Vec2 target) {
+    couldBeGet = false;
+    runAction(eng::sequence({eng::moveTo(kCircleMoveSeconds, target), eng::call([this] { doMoveEnd(); })}));
+}
+
+void ItemObj::scaleApp() {
+    couldBeGet = false;
+    setScale(kScaleAppStart);
+    runAction(eng::sequence({eng::scaleTo(kScaleAppSeconds, kScaleAppEnd), eng::call([this] { doMoveEnd(); })}));
+}
+
+void ItemObj::doMoveEnd() { couldBeGet = true; }
+
+eng::Vec2 ItemObj::getPostionInScreen() const {
+    if (!hasAddToGround) return {0, 0};
+    const eng::Vec2 p = position();
+    return {p.x, p.y - static_cast<float>(GameData::getInstance()->curHeight)};
+}
+
+void ItemObj::update(float /*dt*/) {
+    if (!hasAddToGround || !isVisible() || !isAutoMoving || parent() == nullptr) return;
+    GameScene* scene = GameScene::getInstance();
+    if (scene == nullptr || scene->getGroundManage() == nullptr || scene->getCurHero() == nullptr) return;
+    const eng::Vec2 layer = scene->getGroundManage()->getItemGround()->position();
+    const eng::Vec2 hero = scene->getCurHero()->position();
+    const eng::Vec2 target{layer.x + hero.x, hero.y - layer.y};
+    autoMoveTarget = target;
+    const eng::Vec2 p = position();
+    const float a = std::atan2(target.y - p.y, target.x - p.x);
+    setPosition(p.x + kMagnetStep * std::cos(a), p.y + kMagnetStep * std::sin(a));
+}

@@ -1,0 +1,26 @@
+#include "engine/particles/particle_system.h"
+#include "game/scene/GameScene.h"
+
+namespace {
+
+constexpr int kParticleZ = 30;
+
+const char* particleFile(EffectType effect) {
+    switch (effect) {
+        case EFFECT_GOLD: return "particle/GOLD.plist";
+        case EFFECT_SMOKE: return "particle/SMOKE.plist";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void creatParticle(eng::Node* parent, EffectType effect, eng::Vec2 position) {
+    const char* file = particleFile(effect);
+    if (parent == nullptr || file == nullptr) return;
+    eng::Ptr<eng::ParticleSystem> particle = eng::ParticleSystem::create(file);
+    if (!particle) return;
+    particle->setAutoRemoveOnFinish(true);
+    particle->setPosition(position);
+    parent->addChild(particle, kParticleZ);
+}
