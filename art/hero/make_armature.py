@@ -290,7 +290,8 @@ def compact(value):
 def write(path, armature):
     """JSON laid out for reading: one bone or one keyframe per line."""
     lines = ["{", '  "atlases": ["common/hero.plist"],', '  "armatures": {', '    "hero": {',
-             '      "size": %s,' % compact(armature["size"]), '      "bones": [']
+             '      "size": %s,' % compact(armature["size"]),
+             '      "rest": %s,' % json.dumps(armature["rest"]), '      "bones": [']
     lines += ["        %s%s" % (compact(b), "," if i + 1 < len(armature["bones"]) else "")
               for i, b in enumerate(armature["bones"])]
     lines += ["      ],", '      "movements": {']
@@ -332,7 +333,8 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     check_swap_groups()
-    armature = {"size": SIZE, "bones": bones(), "movements": movements()}
+    # Shown standing before the game plays its first movement.
+    armature = {"size": SIZE, "rest": "ready1", "bones": bones(), "movements": movements()}
     check(armature)
     write(sys.argv[1], armature)
 

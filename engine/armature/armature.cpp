@@ -60,6 +60,8 @@ Armature::Armature(std::shared_ptr<const ArmatureData> data) : data_(std::move(d
     state_->picture.assign(n, kNoPicture);
     state_->toNode.resize(n);
     setContentSize(data_->size);
+    // Until a movement plays, the rest movement's first pose stands still.
+    state_->movement = data_->rest.empty() ? nullptr : data_->findMovement(data_->rest);
     refreshPose();
 }
 

@@ -181,6 +181,13 @@ private:
             if (!readMovement(it.value(), where + ": movement " + inQuotes(m.name), data, m)) return false;
             data.movements.push_back(std::move(m));
         }
+        if (auto rest = a.find("rest"); rest != a.end()) {
+            if (!rest->is_string()) return fail(where, "'rest' is not a movement name");
+            data.rest = rest->get<std::string>();
+            if (data.findMovement(data.rest) == nullptr) {
+                return fail(where, "'rest' names no movement: " + inQuotes(data.rest));
+            }
+        }
         return true;
     }
 

@@ -75,6 +75,8 @@ struct ArmatureData {
     std::vector<BoneData> bones;
     std::vector<int> drawOrder;  // bone indices by ascending z, file order among equal z
     std::vector<MovementData> movements;
+    // The movement whose first pose shows before anything is played ("" = nothing shows).
+    std::string rest;
     std::vector<std::string> pictureNames;
     std::vector<std::string> pictureUses;  // where each picture is first named, for messages
     // Sprite frames parallel to pictureNames; filled by the cache (empty when parsed alone).

@@ -375,6 +375,12 @@ TEST(ArmatureAssets, TheHeroFileLoadsWithEveryMovementTheGameNames) {
         for (int n = 1; n <= 5; ++n) EXPECT_TRUE(hero->hasMovement(base + std::to_string(n))) << base << n;
     for (const char* effect : {"safe1", "shoe1", "prcht1"}) EXPECT_TRUE(hero->hasMovement(effect)) << effect;
     for (int n = 1; n <= 5; ++n) EXPECT_FALSE(armatureCache().find("hero")->findMovement("die" + std::to_string(n))->loop);
+    // The hero stands in its rest pose before the game plays a movement.
+    const auto before = drawn(*hero);
+    EXPECT_FALSE(before.empty());
+    stage.advance(0.5);
+    ASSERT_EQ(drawn(*hero).size(), before.size());
+    EXPECT_FALSE(hero->isPlaying());
 }
 
 }  // namespace
