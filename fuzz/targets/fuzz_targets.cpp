@@ -1,0 +1,15 @@
+#include "fuzz/targets/fuzz_targets.h"
+
+namespace fuzz {
+
+std::span<const Target> targets() {
+    static constexpr Target kTargets[] = {
+        {"tmx", &tmx},
+        {"sheet", &sheet},
+        {"bmfont", &bmfont},
+        {"prefs", &prefs},
+    };
+    return kTargets;
+}
+
+}  // namespace fuzz
