@@ -97,23 +97,61 @@ struct Prefs::Impl {
             return;
         }
         if (auto u = unsaved.find(key); u != unsaved.end()) unsaved.erase(u);
-        // The disk takes writes again: bring back the values that failed before.
-        for (auto u = unsaved.begin(); u != unsaved.end();) {
-            const Value* v = find(*u);
-            if (v != nullptr && !save(*u, *v)) break;
-            u = unsaved.erase(u);
+        // The disk takes writes again: bring back the values that failed before. A save may
+        // replace a broken store and rewrite `unsaved`, so walk a copy.
+        const std::vector<std::string> pending(unsaved.begin(), unsaved.end());
+        for (const std::string& k : pending) {
+            const Value* v = find(k);
+            if (v != nullptr && !save(k, *v)) break;
+            unsaved.erase(k);
         }
     }
 
     bool save(const std::string& key, const Value& v) {
-        const int rc = db->write(key, v.kind, v.value);
+        int rc = db->write(key, v.kind, v.value);
         if (rc == 0) return true;
+        if (PrefsDb::isContentFault(rc) && replaceBrokenStore(rc)) {
+            if (!unsaved.contains(key)) return true;
+            rc = db->write(key, v.kind, v.value);
+            if (rc == 0) return true;
+        }
         if (reportedFaults.insert(PrefsDb::primary(rc)).second) {
             log::warn(kTag, file.string() + ": cannot save \"" + key + "\": " + PrefsDb::describe(rc) +
                                 "; the value is kept in memory and saved with the next write that works"
                                 " (further failures of this kind are not logged)");
         }
         return false;
+    }
+
+    // The open-time check does not read every page, so a damaged store can first show itself
+    // on a write, and would then refuse every later one. Treat it as a store found broken at
+    // open: move it aside, start a fresh one, and write every value held in memory into it.
+    // False (the old store kept) when the fresh store cannot be made.
+    bool replaceBrokenStore(int rc) {
+        db.reset();
+        Result<fs::path> aside = moveAside(file);
+        if (!aside) {
+            log::warn(kTag, aside.error().message);
+            db = std::move(PrefsDb::open(file).db);
+            return false;
+        }
+        PrefsDb::Opened fresh = PrefsDb::open(file);
+        if (fresh.fault != PrefsDb::Fault::None) {
+            log::warn(kTag, file.string() + ": cannot start a fresh store: " + fresh.reason);
+            return false;
+        }
+        db = std::move(fresh.db);
+        log::warn(kTag, file.string() + ": " + PrefsDb::describe(rc) + " on writing; moved aside to " +
+                            aside->filename().string() + ", starting a fresh store with the " +
+                            log::format("%d", static_cast<int>(values.size())) + " value(s) in memory");
+        for (const auto& [k, v] : values) {
+            if (db->write(k, v.kind, v.value) == 0) {
+                unsaved.erase(k);
+            } else {
+                unsaved.insert(k);
+            }
+        }
+        return true;
     }
 };
 

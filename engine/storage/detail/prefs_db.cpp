@@ -34,14 +34,14 @@ PrefsDb::Opened fail(PrefsDb::Fault fault, std::string reason) {
     return o;
 }
 
-// Not-a-database and corruption mean the file's content is bad; every other failure (I/O,
-// locks, permissions on the folder) says nothing about the content, so the file must not be
-// moved aside for it.
+// Not-a-database and corruption mean the file's content is bad, and so does a plain error
+// from our own fixed statements (a header announcing an unsupported schema format, a schema
+// SQLite cannot read); every other failure (I/O, locks, permissions on the folder) says
+// nothing about the content, so the file must not be moved aside for it.
 PrefsDb::Opened failWith(sqlite3* db, int rc, std::string_view doing) {
-    const int p = PrefsDb::primary(rc);
     std::string reason(doing);
     reason.append(": ").append(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    const bool broken = p == SQLITE_NOTADB || p == SQLITE_CORRUPT;
+    const bool broken = PrefsDb::isContentFault(rc);
     PrefsDb::Opened o = fail(broken ? PrefsDb::Fault::Broken : PrefsDb::Fault::Unavailable, std::move(reason));
     o.code = rc;
     return o;
@@ -294,5 +294,10 @@ int PrefsDb::write(std::string_view key, PrefKind kind, int value) {
 }
 
 std::string PrefsDb::describe(int code) { return sqlite3_errstr(code); }
+
+bool PrefsDb::isContentFault(int code) {
+    const int p = primary(code);
+    return p == SQLITE_NOTADB || p == SQLITE_CORRUPT || p == SQLITE_ERROR;
+}
 
 }  // namespace eng::detail

@@ -53,6 +53,9 @@ public:
     static std::string describe(int code);
     // The primary SQLite code (SQLITE_FULL, SQLITE_IOERR, ...) of a possibly extended one.
     static int primary(int code) { return code & 0xff; }
+    // Whether a failure of one of our statements means the file's content is bad (the store
+    // is to be moved aside), rather than the disk or the folder failing.
+    static bool isContentFault(int code);
 
 private:
     struct Key {};  // only open() makes one
