@@ -1,6 +1,8 @@
 #include "engine/physics/contact_world.h"
 
 #include <algorithm>
+#include <deque>
+#include <tuple>
 
 namespace eng {
 
@@ -15,14 +17,26 @@ struct ContactWorld::Impl {
     struct Slot {
         Ptr<PhysicsBody> body;
         std::uint32_t serial;
+        // Copied from the body at the start of each step, so the pair tests read one array.
         Rect rect;
+        std::uint32_t category = 0;
+        std::uint32_t contactTest = 0;
+        float edgeWidth = 0;
+        bool isStatic = false;
+        bool isEdge = false;
+    };
+    struct Begin {
+        std::size_t lo, hi;  // slot indices, lo < hi
+        std::uint64_t key;
     };
     std::vector<Slot> bodies;
     std::vector<Ptr<PhysicsBody>> toAdd;
-    std::vector<Listener> listeners;
+    // A deque, so listeners added by a callback leave the running one in place.
+    std::deque<Listener> listeners;
     std::vector<std::uint64_t> touching, nextTouching, accepted;
     std::vector<std::pair<PhysicsBody*, PhysicsBody*>> separations;
-    std::vector<std::pair<PhysicsBody*, PhysicsBody*>> begins;
+    std::vector<Begin> begins;
+    std::vector<std::size_t> movers;
     std::uint32_t nextSerial = 1;
     int nextListener = 1;
     bool stepping = false;
@@ -40,10 +54,6 @@ struct ContactWorld::Impl {
 
 namespace {
 
-bool masksMatch(const BodyDef& a, const BodyDef& b) {
-    return (a.categoryMask & b.contactTestMask) != 0 || (b.categoryMask & a.contactTestMask) != 0;
-}
-
 bool strictlyInside(const Rect& r, const Rect& outer) {
     return r.minX() > outer.minX() && r.maxX() < outer.maxX() && r.minY() > outer.minY() &&
            r.maxY() < outer.maxY();
@@ -60,13 +70,17 @@ bool boxTouchesOutline(const Rect& box, const Rect& edge, float w) {
     return !strictlyInside(box, inset(edge, h));
 }
 
-bool touches(const PhysicsBody& a, const Rect& ra, const PhysicsBody& b, const Rect& rb) {
-    const bool ea = a.def().shape == BodyShape::EdgeBox;
-    const bool eb = b.def().shape == BodyShape::EdgeBox;
-    if (ea && eb) return false;
-    if (ea) return boxTouchesOutline(rb, ra, a.def().edgeWidth);
-    if (eb) return boxTouchesOutline(ra, rb, b.def().edgeWidth);
-    return ra.intersects(rb);
+template <class Slot>
+bool masksMatch(const Slot& a, const Slot& b) {
+    return (a.category & b.contactTest) != 0 || (b.category & a.contactTest) != 0;
+}
+
+template <class Slot>
+bool touches(const Slot& a, const Slot& b) {
+    if (a.isEdge && b.isEdge) return false;
+    if (a.isEdge) return boxTouchesOutline(b.rect, a.rect, a.edgeWidth);
+    if (b.isEdge) return boxTouchesOutline(a.rect, b.rect, b.edgeWidth);
+    return a.rect.intersects(b.rect);
 }
 
 }  // namespace
@@ -130,29 +144,40 @@ std::size_t ContactWorld::bodyCount() const {
 void ContactWorld::step(double) {
     Impl& m = *impl_;
     m.stepping = true;
-    for (auto& s : m.bodies) s.rect = s.body->worldRect();
+    m.movers.clear();
+    const std::size_t n = m.bodies.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Impl::Slot& s = m.bodies[i];
+        const BodyDef& d = s.body->def();
+        s.rect = s.body->worldRect();
+        s.category = d.categoryMask;
+        s.contactTest = d.contactTestMask;
+        s.edgeWidth = d.edgeWidth;
+        s.isStatic = s.body->isStatic();
+        s.isEdge = d.shape == BodyShape::EdgeBox;
+        if (!s.isStatic) m.movers.push_back(i);
+    }
 
     m.nextTouching.clear();
     m.begins.clear();
-    const std::size_t n = m.bodies.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const PhysicsBody& a = *m.bodies[i].body;
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const PhysicsBody& b = *m.bodies[j].body;
-            if (a.isStatic() && b.isStatic()) continue;
-            if (!masksMatch(a.def(), b.def())) continue;
-            if (!touches(a, m.bodies[i].rect, b, m.bodies[j].rect)) continue;
-            const std::uint64_t k = Impl::key(m.bodies[i].serial, m.bodies[j].serial);
+    // Static pairs never touch, so only pairs with a moving body are tested: one hero among
+    // N items costs N tests, not N²/2. A pair of movers is tested once, from its first.
+    for (std::size_t i : m.movers) {
+        const Impl::Slot& a = m.bodies[i];
+        for (std::size_t j = 0; j < n; ++j) {
+            const Impl::Slot& b = m.bodies[j];
+            if (j == i || (j < i && !b.isStatic)) continue;
+            if (!masksMatch(a, b) || !touches(a, b)) continue;
+            const std::uint64_t k = Impl::key(a.serial, b.serial);
             m.nextTouching.push_back(k);
-            if (!std::binary_search(m.touching.begin(), m.touching.end(), k)) {
-                // The edge box (or the static body) is reported first.
-                const bool swap = b.def().shape == BodyShape::EdgeBox && a.def().shape != BodyShape::EdgeBox;
-                PhysicsBody* first = m.bodies[swap ? j : i].body.get();
-                PhysicsBody* second = m.bodies[swap ? i : j].body.get();
-                m.begins.emplace_back(first, second);
-            }
+            if (!std::binary_search(m.touching.begin(), m.touching.end(), k))
+                m.begins.push_back({std::min(i, j), std::max(i, j), k});
         }
     }
+    // Callbacks run in body order, first by the earlier body of the pair, then the later.
+    if (m.begins.size() > 1)
+        std::sort(m.begins.begin(), m.begins.end(),
+                  [](const Impl::Begin& x, const Impl::Begin& y) { return std::tie(x.lo, x.hi) < std::tie(y.lo, y.hi); });
     std::sort(m.nextTouching.begin(), m.nextTouching.end());
     // Accepted contacts that ended this step.
     m.separations.clear();
@@ -170,27 +195,26 @@ void ContactWorld::step(double) {
     });
     m.touching.swap(m.nextTouching);
 
-    for (auto& [a, b] : m.begins) {
-        if (a->world_ != this || b->world_ != this) continue;  // removed by an earlier callback
+    for (const Impl::Begin& bg : m.begins) {
+        // The edge box (or the static body) is reported first.
+        const bool swap = m.bodies[bg.hi].isEdge && !m.bodies[bg.lo].isEdge;
+        PhysicsBody* a = m.bodies[swap ? bg.hi : bg.lo].body.get();
+        PhysicsBody* b = m.bodies[swap ? bg.lo : bg.hi].body.get();
+        if (a == nullptr || b == nullptr) continue;  // removed by an earlier callback
+        if (a->world_ != this || b->world_ != this) continue;
         Ptr<PhysicsBody> ka(a), kb(b);
         const Contact c{a, b};
         bool accept = true;
         const std::size_t nl = m.listeners.size();
         for (std::size_t i = 0; i < nl; ++i) {
             if (m.listeners[i].removed || !m.listeners[i].fn) continue;
-            BeginFn fn = m.listeners[i].fn;
-            accept = fn(c) && accept;  // every listener is asked
+            accept = m.listeners[i].fn(c) && accept;  // every listener is asked
             if (a->world_ != this || b->world_ != this) break;
         }
-        if (accept && a->world_ == this && b->world_ == this) {
-            std::uint32_t sa = 0, sb = 0;
-            for (auto& s : m.bodies) {
-                if (s.body.get() == a) sa = s.serial;
-                if (s.body.get() == b) sb = s.serial;
-            }
-            const std::uint64_t k = Impl::key(sa, sb);
-            m.accepted.insert(std::lower_bound(m.accepted.begin(), m.accepted.end(), k), k);
-        }
+        // A body taken out and put back by a callback is in toAdd with a new serial: its old
+        // slot is empty, and the contact is not remembered.
+        if (accept && m.bodies[bg.lo].body && m.bodies[bg.hi].body && a->world_ == this && b->world_ == this)
+            m.accepted.insert(std::lower_bound(m.accepted.begin(), m.accepted.end(), bg.key), bg.key);
     }
     m.begins.clear();
     for (auto& [a, b] : m.separations) {
@@ -199,8 +223,7 @@ void ContactWorld::step(double) {
         const std::size_t nl = m.listeners.size();
         for (std::size_t i = 0; i < nl; ++i) {
             if (m.listeners[i].removed || !m.listeners[i].separate) continue;
-            SeparateFn fn = m.listeners[i].separate;
-            fn(c);
+            m.listeners[i].separate(c);
         }
     }
     m.separations.clear();

@@ -146,8 +146,9 @@ void Node::setContentSize(Size s) {
 }
 
 Affine Node::localTransform() const {
+    // Most nodes never turn; skipping the trigonometry gives the same exact result for 0.
     const float r = degToRad(rot_);
-    const float c = std::cos(r), s = std::sin(r);
+    const float c = rot_ == 0 ? 1.0f : std::cos(r), s = rot_ == 0 ? 0.0f : std::sin(r);
     // Clockwise rotation on a y-up screen.
     Affine t{c * sx_, -s * sx_, s * sy_, c * sy_, pos_.x, pos_.y};
     const Vec2 ap{anchor_.x * size_.width, anchor_.y * size_.height};

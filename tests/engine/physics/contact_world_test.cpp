@@ -152,5 +152,38 @@ TEST_F(ContactWorldTest, BodiesFollowTheirNodesWorldTransformAndLeaveWithThem) {
     EXPECT_EQ(scene->world().bodyCount(), 1u);
 }
 
+TEST_F(ContactWorldTest, EveryTouchingPairIsReportedOnceInBodyOrder) {
+    // Two moving boxes over one another and two edge boxes under both, added in this order.
+    add(1, {0, 0}, boxDef({20, 20}));
+    add(7, {0, 10}, edgeDef({20, 20}));
+    add(2, {5, 0}, boxDef({20, 20}));
+    add(8, {0, -10}, edgeDef({20, 20}));
+    stage.stepFrame();
+    const std::vector<std::pair<int, int>> expected = {{7, 1}, {1, 2}, {8, 1}, {7, 2}, {8, 2}};
+    EXPECT_EQ(begins, expected);
+    stage.stepFrame();
+    EXPECT_EQ(begins.size(), expected.size());
+}
+
+TEST_F(ContactWorldTest, ABodyPutBackByACallbackWaitsForTheNextStep) {
+    add(1, {0, 0}, boxDef({20, 20}));
+    Node* first = add(7, {0, 10}, edgeDef({20, 20}));
+    Node* second = add(8, {0, -10}, edgeDef({20, 20}));
+    scene->world().addContactListener(scene, [&](const Contact& c) {
+        if (c.nodeA() == first) {
+            Ptr<Node> keep(second);
+            second->removeFromParent();
+            scene->addChild(second);
+        }
+        return true;
+    });
+    stage.stepFrame();
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_EQ(begins[0].first, 7);
+    stage.stepFrame();
+    ASSERT_EQ(begins.size(), 2u);
+    EXPECT_EQ(begins[1].first, 8);
+}
+
 }  // namespace
 }  // namespace eng
