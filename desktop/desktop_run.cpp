@@ -1,0 +1,222 @@
+#include "desktop/desktop_run.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "desktop/desktop_bridge.h"
+#include "desktop/game_entry.h"
+#include "desktop/url_opener.h"
+#include "engine/assets/assets.h"
+#include "engine/audio/recording_audio.h"
+#include "engine/audio/sdl_audio.h"
+#include "engine/backends/headless/headless_runner.h"
+#include "engine/backends/sdl/sdl_event_handler.h"
+#include "engine/backends/sdl/sdl_loop.h"
+#include "engine/backends/sdl/sdl_video.h"
+#include "engine/backends/sdl/sdl_window.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/runtime/services.h"
+#include "engine/scene/stage.h"
+
+namespace updraft {
+namespace {
+
+// Each line of `what` (a check may list several faults) as "updraft: <line>".
+int startupError(std::string_view what) {
+    while (!what.empty()) {
+        const std::size_t eol = std::min(what.find('\n'), what.size());
+        std::fprintf(stderr, "updraft: %.*s\n", static_cast<int>(eol), what.data());
+        what.remove_prefix(std::min(eol + 1, what.size()));
+    }
+    return 1;
+}
+
+// SDL_Quit when the run is over, after everything that used SDL is gone.
+struct SdlQuit {
+    ~SdlQuit() { SDL_Quit(); }
+};
+
+std::optional<std::filesystem::path> defaultDataDir() {
+    // An empty organisation keeps the folder at $XDG_DATA_HOME/updraft (~/.local/share/updraft).
+    char* p = SDL_GetPrefPath("", "updraft");
+    if (p == nullptr) return std::nullopt;
+    std::filesystem::path dir(p);
+    SDL_free(p);
+    return dir;
+}
+
+// Services every run installs: settings, sound, the Java stand-ins, the asset roots.
+int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opener) {
+    if (o.assetsDir) eng::files().setRoots({*o.assetsDir});
+
+    if (!o.dataDir && o.headless) {
+        eng::installPrefs(eng::Prefs::inMemory());
+    } else {
+        std::optional<std::filesystem::path> dir = o.dataDir ? o.dataDir : defaultDataDir();
+        if (!dir) return startupError(std::string("no folder for the settings (") + SDL_GetError() + "); use --data-dir DIR");
+        auto prefs = eng::Prefs::open(*dir);
+        if (!prefs) return startupError("cannot open the settings store in " + dir->string() + ": " + prefs.error().message);
+        eng::installPrefs(std::move(prefs).value());
+    }
+
+    eng::AssetResolver resolver = [](std::string_view path) { return eng::files().resolve(path); };
+    if (o.headless) {
+        eng::installAudio(std::make_unique<eng::RecordingAudio>(resolver));
+    } else {
+        auto audio = std::make_unique<eng::SdlAudio>(resolver);
+        if (o.mute) audio->setMuted(true);
+        eng::installAudio(std::move(audio));
+    }
+    eng::installJavaBridge(makeDesktopBridge(stage, opener, o.moreGamesUrl));
+    return 0;
+}
+
+int writeReport(const DesktopOptions& o, const eng::RunReport& report) {
+    if (!o.report) return 0;
+    if (auto r = report.write(*o.report); !r) {
+        eng::log::error("desktop", r.error().message);
+        return 1;
+    }
+    return 0;
+}
+
+// Application object plus its asset check, shared by both modes.
+std::unique_ptr<eng::Application> prepareGame(int& code) {
+    std::string error;
+    if (!checkRequiredAssets(&error)) {
+        code = startupError(error.empty() ? "a required asset is missing" : error);
+        return nullptr;
+    }
+    auto app = makeGameApplication();
+    if (!app) code = startupError("the game provided no application object");
+    return app;
+}
+
+int runHeadless(const DesktopOptions& o) {
+    SdlQuit quit;
+    eng::HeadlessRunOptions run;
+    run.seconds = o.headlessSeconds();
+    run.screenshots = o.screenshots;
+    if (o.script) {
+        auto script = eng::loadInputScript(*o.script);
+        if (!script) return startupError(script.error().message);
+        run.script = std::move(script).value();
+    }
+
+    UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
+    eng::Stage stage;
+    if (int code = installServices(o, stage, opener); code != 0) return code;
+    eng::HeadlessRunner runner(stage);
+    runner.install();
+    int code = 0;
+    auto app = prepareGame(code);
+    if (!app) return code;
+    if (!app->onLaunched()) return startupError("the game failed to launch");
+
+    auto report = runner.run(run);
+    if (!report) {
+        eng::log::error("headless", report.error().message);
+        return 1;
+    }
+    if (int c = writeReport(o, *report); c != 0) return c;
+    return stage.endRequested() ? stage.exitCode() : 0;
+}
+
+int runWindowed(const DesktopOptions& o) {
+    SdlQuit quit;
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    auto video = eng::SdlVideo::open();
+    if (!video) return startupError(video.error().message);
+
+    UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
+    eng::Stage stage;
+    if (int code = installServices(o, stage, opener); code != 0) return code;
+    int code = 0;
+    auto app = prepareGame(code);
+    if (!app) return code;
+
+    eng::SdlWindowOptions windowOptions;
+    windowOptions.size = o.window;
+    windowOptions.fullscreen = o.fullscreen;
+    windowOptions.context = app->contextAttributes();
+    std::string windowError;
+    stage.setViewFactory([&](std::string_view title) -> std::unique_ptr<eng::View> {
+        eng::SdlWindowOptions wo = windowOptions;
+        wo.title = std::string(title);
+        auto w = eng::SdlWindow::create(wo);
+        if (!w) {
+            windowError = w.error().message;
+            return nullptr;
+        }
+        return std::move(w).value();
+    });
+    if (!app->onLaunched()) return startupError("the game failed to launch");
+    if (!windowError.empty()) return startupError(windowError);
+
+    auto* window = dynamic_cast<eng::SdlWindow*>(stage.view());
+    if (window == nullptr) {
+        // The game installed no window of its own: give it one with the design it chose.
+        const eng::Size design = stage.designSize();
+        windowOptions.design = design;
+        auto w = eng::SdlWindow::create(windowOptions);
+        if (!w) return startupError(w.error().message);
+        window = w.value().get();
+        stage.setView(std::move(w).value());
+        window->setDesignResolution(design, eng::ResolutionPolicy::ExactFit);
+    }
+
+    bool muted = o.mute;
+    eng::SdlEventHooks hooks;
+    hooks.toDesign = [window](eng::Vec2 p) { return window->windowToDesign(p); };
+    hooks.toggleFullscreen = [window] { window->toggleFullscreen(); };
+    hooks.sizeChanged = [window] { window->updateScale(); };
+    hooks.toggleMute = [&muted] {
+        muted = !muted;
+        eng::audio().setMuted(muted);
+    };
+    eng::SdlEventHandler events(stage, app.get(), std::move(hooks));
+    events.setWindowId(window->windowId());
+
+    const double t0 = stage.time();
+    std::vector<eng::Screenshot> shots = o.screenshots;
+    std::stable_sort(shots.begin(), shots.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    std::size_t nextShot = 0;
+    int failure = 0;
+    eng::SdlLoopOptions loopOptions;
+    loopOptions.afterStep = [&] {
+        if (o.seconds && stage.time() - t0 + 1e-9 >= *o.seconds) stage.requestEnd(0);
+    };
+    loopOptions.afterDraw = [&] {
+        for (; nextShot < shots.size() && shots[nextShot].time <= stage.time() - t0 + 1e-9; ++nextShot) {
+            if (auto r = window->saveScreenshot(shots[nextShot].file); !r) {
+                eng::log::error("desktop", r.error().message);
+                failure = 1;
+                stage.requestEnd(1);
+            }
+        }
+    };
+    eng::RealClock wall;
+    const double wallStart = wall.now();
+    const std::uint64_t framesStart = stage.frames();
+    int exitCode = eng::SdlLoop(stage, *window, events, std::move(loopOptions)).run();
+
+    eng::RunReport report;
+    report.frames = stage.frames() - framesStart;
+    report.gameSeconds = stage.time() - t0;
+    report.wallSeconds = wall.now() - wallStart;
+    if (int c = writeReport(o, report); c != 0) return c;
+    return failure != 0 ? failure : exitCode;
+}
+
+}  // namespace
+
+int runDesktop(const DesktopOptions& options) {
+    return options.headless ? runHeadless(options) : runWindowed(options);
+}
+
+}  // namespace updraft

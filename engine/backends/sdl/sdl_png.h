@@ -1,0 +1,17 @@
+// Reading back what an SDL_Renderer drew and writing it as a PNG file (screenshots of the
+// window and of offscreen renders).
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+
+#include "engine/core/result.h"
+
+namespace eng {
+
+// Reads the renderer's current target (call after drawing, before presenting) and writes it
+// to `file` as RGBA PNG. Errors: "PNG: <file>: <what>" (no pixels, cannot write).
+Result<void> saveRendererPng(SDL_Renderer* renderer, const std::filesystem::path& file);
+
+}  // namespace eng

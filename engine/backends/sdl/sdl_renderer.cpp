@@ -1,0 +1,176 @@
+#include "engine/backends/sdl/sdl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/backends/sdl/exact_fit.h"
+#include "engine/core/log.h"
+#include "engine/scene/stage.h"
+#include "engine/scene/texture.h"
+
+namespace eng {
+namespace {
+
+constexpr std::string_view kTag = "SDL";
+
+SDL_BlendMode sdlBlend(Blend b) { return b == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+// SDL 2.26's software renderer turns pairs of triangles that form an axis-aligned rectangle
+// into a flipped blit, and gets it wrong when the picture is turned a quarter (its x runs
+// along the screen's y): the picture comes out mirrored instead of turned. Such a triangle is
+// recognised here so that the pairing can be broken.
+bool turnedAxisAligned(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    constexpr float kFlat = 0.01f, kMoves = 1e-6f;
+    auto turned = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        const float dx = std::abs(p.position.x - q.position.x), dy = std::abs(p.position.y - q.position.y);
+        if (dx < kFlat && dy >= kFlat) return std::abs(p.tex_coord.x - q.tex_coord.x) > kMoves;
+        if (dy < kFlat && dx >= kFlat) return std::abs(p.tex_coord.y - q.tex_coord.y) > kMoves;
+        return false;
+    };
+    return turned(a, b) || turned(b, c) || turned(c, a);
+}
+
+}  // namespace
+
+// Shared between the renderer and the deleters it leaves in textures, so that whichever of a
+// texture and the renderer dies first, each SDL texture is destroyed exactly once and never
+// after its SDL_Renderer.
+struct SdlRenderer::Uploads {
+    std::unordered_map<const Texture*, SDL_Texture*> live;
+    bool rendererAlive = true;
+    // Handle stored for a texture whose upload failed, so it is not retried every frame.
+    char failed = 0;
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Size design)
+    : renderer_(renderer), design_(design), uploads_(std::make_shared<Uploads>()) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SdlRenderer::~SdlRenderer() {
+    std::vector<const Texture*> owners;
+    owners.reserve(uploads_->live.size());
+    for (auto& [texture, handle] : uploads_->live) owners.push_back(texture);
+    // Textures are not const objects; only the Canvas interface hands them out as const.
+    for (const Texture* t : owners) const_cast<Texture*>(t)->setRendererHandle(nullptr, nullptr, {});
+    uploads_->rendererAlive = false;
+}
+
+std::size_t SdlRenderer::uploadedTextures() const { return uploads_->live.size(); }
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
+    void* handle = texture.rendererHandle(this);
+    if (handle == &uploads_->failed) return nullptr;
+    if (handle != nullptr) return static_cast<SDL_Texture*>(handle);
+
+    const int w = texture.width(), h = texture.height();
+    SDL_Texture* sdl = nullptr;
+    std::string fault;
+    if (w <= 0 || h <= 0 || texture.pixels().size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
+        fault = "pixel data does not match its size";
+    } else {
+        sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (sdl == nullptr) {
+            fault = SDL_GetError();
+        } else if (SDL_UpdateTexture(sdl, nullptr, texture.pixels().data(), w * 4) != 0) {
+            fault = SDL_GetError();
+            SDL_DestroyTexture(sdl);
+            sdl = nullptr;
+        } else {
+            SDL_SetTextureScaleMode(sdl, SDL_ScaleModeLinear);
+        }
+    }
+    if (sdl == nullptr) {
+        log::warn(kTag, log::format("texture %s (%dx%d): cannot upload: %s", texture.name().c_str(), w, h, fault.c_str()));
+    } else {
+        uploads_->live[&texture] = sdl;
+    }
+    void* stored = sdl != nullptr ? static_cast<void*>(sdl) : static_cast<void*>(&uploads_->failed);
+    const_cast<Texture&>(texture).setRendererHandle(this, stored, [uploads = uploads_, key = &texture](void* gone) {
+        if (gone != &uploads->failed && uploads->rendererAlive) SDL_DestroyTexture(static_cast<SDL_Texture*>(gone));
+        uploads->live.erase(key);
+    });
+    return sdl;
+}
+
+void SdlRenderer::beginFrame(Color clear) {
+    vertices_.clear();
+    indices_.clear();
+    batchTexture_ = nullptr;
+    batchSdlTexture_ = nullptr;
+    drawCalls_ = 0;
+    triangles_ = 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                                std::span<const int> indices, Blend blend) {
+    if (vertices.empty() || indices.size() < 3) return;
+    SDL_Texture* sdl = texture != nullptr ? textureFor(*texture) : nullptr;
+    if (texture != nullptr && sdl == nullptr) return;
+    if ((texture != batchTexture_ || blend != batchBlend_) && !indices_.empty()) flush();
+    batchTexture_ = texture;
+    batchSdlTexture_ = sdl;
+    batchBlend_ = blend;
+
+    const int base = static_cast<int>(vertices_.size());
+    const int count = static_cast<int>(vertices.size());
+    for (const Vertex& v : vertices) {
+        const Vec2 p = designToLogical(v.pos, design_);
+        SDL_Vertex s;
+        s.position = {p.x, p.y};
+        s.color = {v.color.r, v.color.g, v.color.b, v.color.a};
+        // SDL refuses coordinates outside [0, 1] (no wrapping).
+        s.tex_coord = {std::clamp(v.u, 0.0f, 1.0f), std::clamp(v.v, 0.0f, 1.0f)};
+        vertices_.push_back(s);
+    }
+    for (std::size_t i = 0; i + 3 <= indices.size(); i += 3) {
+        const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+        indices_.insert(indices_.end(), {base + a, base + b, base + c});
+        ++triangles_;
+        if (software_ && sdl != nullptr &&
+            turnedAxisAligned(vertices_[base + a], vertices_[base + b], vertices_[base + c])) {
+            // An empty triangle in between: the rectangle is then drawn as the two triangles it is.
+            indices_.insert(indices_.end(), {base + a, base + a, base + a});
+        }
+    }
+}
+
+void SdlRenderer::flush() {
+    if (indices_.empty()) {
+        vertices_.clear();
+        return;
+    }
+    if (batchSdlTexture_ != nullptr) SDL_SetTextureBlendMode(batchSdlTexture_, sdlBlend(batchBlend_));
+    else SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
+    if (SDL_RenderGeometry(renderer_, batchSdlTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size())) != 0 &&
+        !drawFailureReported_) {
+        drawFailureReported_ = true;
+        log::warn(kTag, std::string("drawing failed (reported once): ") + SDL_GetError());
+    }
+    ++drawCalls_;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void SdlRenderer::endFrame() {
+    flush();
+    lastDrawCalls_ = drawCalls_;
+    lastTriangles_ = triangles_;
+}
+
+void SdlRenderer::renderStage(const Stage& stage, Color clear) {
+    beginFrame(clear);
+    stage.render(*this);
+    endFrame();
+}
+
+}  // namespace eng

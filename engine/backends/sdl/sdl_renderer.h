@@ -1,0 +1,79 @@
+// SdlRenderer: the Canvas on an SDL_Renderer. Nodes hand it triangles in design coordinates
+// (y up); it converts them to the renderer's logical space (the design area, y down; the
+// owner scales that to the output with SDL_RenderSetScale) and draws them with
+// SDL_RenderGeometry.
+//
+// Promises:
+//  - Consecutive triangles of one texture and blend mode go out as one SDL_RenderGeometry
+//    call; drawCalls() counts those calls for the last finished frame.
+//  - Textures are uploaded on first use and kept in the texture's renderer slot; an upload
+//    lives until the texture dies or this renderer does, whichever comes first (either order
+//    is safe). A texture that cannot be uploaded is reported once and drawn as nothing.
+//  - Blend::Alpha is straight-alpha blending, Blend::Additive adds colour scaled by alpha.
+// Does not own the SDL_Renderer, which must outlive it. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/canvas.h"
+
+namespace eng {
+
+class Stage;
+
+class SdlRenderer final : public Canvas {
+public:
+    SdlRenderer(SDL_Renderer* renderer, Size design);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void setDesignSize(Size design) { design_ = design; }
+    Size designSize() const { return design_; }
+
+    // Clears to `clear` and starts counting a new frame.
+    void beginFrame(Color clear = {0, 0, 0, 255});
+    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                       std::span<const int> indices, Blend blend) override;
+    // Sends what is batched; the caller presents (or reads back) afterwards.
+    void endFrame();
+    // beginFrame, the stage's scene, endFrame.
+    void renderStage(const Stage& stage, Color clear = {0, 0, 0, 255});
+
+    // SDL_RenderGeometry calls and triangles of the last finished frame.
+    int drawCalls() const { return lastDrawCalls_; }
+    int triangles() const { return lastTriangles_; }
+    // Textures currently uploaded by this renderer.
+    std::size_t uploadedTextures() const;
+
+private:
+    struct Uploads;
+    SDL_Texture* textureFor(const Texture& texture);
+    void flush();
+
+    SDL_Renderer* renderer_;
+    Size design_;
+    std::shared_ptr<Uploads> uploads_;
+
+    // The batch being collected.
+    const Texture* batchTexture_ = nullptr;
+    SDL_Texture* batchSdlTexture_ = nullptr;
+    Blend batchBlend_ = Blend::Alpha;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+
+    int drawCalls_ = 0;
+    int triangles_ = 0;
+    int lastDrawCalls_ = 0;
+    int lastTriangles_ = 0;
+    bool drawFailureReported_ = false;
+    bool software_ = false;  // SDL's software renderer (see turnedAxisAligned)
+};
+
+}  // namespace eng

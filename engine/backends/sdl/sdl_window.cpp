@@ -1,0 +1,140 @@
+#include "engine/backends/sdl/sdl_window.h"
+
+#include <string>
+
+#include "engine/backends/sdl/exact_fit.h"
+#include "engine/backends/sdl/sdl_png.h"
+#include "engine/core/log.h"
+#include "engine/scene/stage.h"
+
+namespace eng {
+namespace {
+
+constexpr std::string_view kTag = "SDL";
+
+void requestContext(const ContextAttributes& c) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, c.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, c.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, c.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, c.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, c.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, c.stencil);
+}
+
+Size initialSize(const SdlWindowOptions& o) {
+    if (o.size && o.size->width >= 1 && o.size->height >= 1) return *o.size;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        return o.design;
+    }
+    return fitToDisplay({static_cast<float>(usable.w), static_cast<float>(usable.h)}, o.design);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const SdlWindowOptions& options) {
+    // Naming a render driver (SDL_RENDER_DRIVER) would otherwise switch SDL's batching off.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    requestContext(options.context);
+
+    const Size size = initialSize(options);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          static_cast<int>(size.width), static_cast<int>(size.height), flags);
+    if (window == nullptr) {
+        // The context format is a wish; a display that cannot give it should still get a window.
+        SDL_GL_ResetAttributes();
+        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  static_cast<int>(size.width), static_cast<int>(size.height), flags);
+    }
+    if (window == nullptr) return makeError(kTag, "window", SDL_GetError());
+
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, vsync);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(window);
+        return makeError(kTag, "renderer", why);
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        log::debug(kTag, log::format("renderer %s, video driver %s", info.name, SDL_GetCurrentVideoDriver()));
+    }
+    auto w = std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer, options.design));
+    w->setTitle(options.title);
+    return w;
+}
+
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer, Size design)
+    : window_(window), renderer_(renderer), canvas_(std::make_unique<SdlRenderer>(renderer, design)) {
+    setDesignResolution(design, ResolutionPolicy::ExactFit);
+    updateScale();
+}
+
+SdlWindow::~SdlWindow() {
+    canvas_.reset();  // its uploads go before the renderer that holds them
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+Size SdlWindow::frameSize() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Size SdlWindow::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlWindow::setTitle(std::string_view title) {
+    View::setTitle(title);
+    SDL_SetWindowTitle(window_, this->title().c_str());
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log::warn(kTag, std::string("fullscreen switch failed: ") + SDL_GetError());
+    }
+    updateScale();
+}
+
+bool SdlWindow::isFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void SdlWindow::updateScale() {
+    const Size output = frameSize();
+    const Size design = designSize();
+    if (output == appliedOutput_ && design == appliedDesign_) return;
+    appliedOutput_ = output;
+    appliedDesign_ = design;
+    canvas_->setDesignSize(design);
+    // SDL keeps the viewport at the whole output when no logical size is set; the scale alone
+    // stretches the design area over it, each axis on its own.
+    const Vec2 s = exactFitScale(output, design);
+    SDL_RenderSetScale(renderer_, s.x, s.y);
+}
+
+Vec2 SdlWindow::windowToDesign(Vec2 windowPoint) const {
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, static_cast<int>(windowPoint.x), static_cast<int>(windowPoint.y), &lx, &ly);
+    return logicalToDesign({lx, ly}, designSize());
+}
+
+void SdlWindow::draw(const Stage& stage) {
+    updateScale();
+    canvas_->renderStage(stage);
+}
+
+Result<void> SdlWindow::saveScreenshot(const std::filesystem::path& file) const {
+    return saveRendererPng(renderer_, file);
+}
+
+}  // namespace eng

@@ -1,0 +1,83 @@
+// SdlWindow: the desktop View, a resizable SDL window with its renderer and canvas.
+//
+// Promises:
+//  - Opens at the size asked for, else at the design's aspect ratio fitted to about 85% of the
+//    usable display height; high-DPI aware (the canvas draws at the output's full pixel size).
+//  - The design area always fills the window exactly (each axis scaled on its own, never
+//    letterboxed); the scale follows resizes, fullscreen changes and design size changes.
+//  - windowToDesign() maps window (mouse) coordinates to design points, y up.
+// Needs SDL's video subsystem initialised (see SdlVideo) and must die before it. Main thread
+// only.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/backends/sdl/sdl_renderer.h"
+#include "engine/core/result.h"
+#include "engine/platform/context_attributes.h"
+#include "engine/scene/view.h"
+
+namespace eng {
+
+struct SdlWindowOptions {
+    std::string title = "Updraft";
+    std::optional<Size> size;  // window points; empty = fitted to the display
+    bool fullscreen = false;   // desktop fullscreen
+    bool hidden = false;       // never shown (tests)
+    bool vsync = true;
+    ContextAttributes context;  // asked of OpenGL when the renderer uses it
+    Size design{540, 960};
+};
+
+class SdlWindow final : public View {
+public:
+    // Errors: "SDL: window: <SDL's reason>", "SDL: renderer: <SDL's reason>".
+    static Result<std::unique_ptr<SdlWindow>> create(const SdlWindowOptions& options);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Drawable size in pixels (larger than the window size on high-DPI screens).
+    Size frameSize() const override;
+    void setTitle(std::string_view title) override;
+
+    SDL_Window* sdlWindow() const { return window_; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    SdlRenderer& canvas() { return *canvas_; }
+    std::uint32_t windowId() const { return SDL_GetWindowID(window_); }
+    // Window size in points (the space mouse events use).
+    Size windowSize() const;
+
+    void setFullscreen(bool on);
+    bool isFullscreen() const;
+    void toggleFullscreen() { setFullscreen(!isFullscreen()); }
+
+    // Re-derives the exact-fit scale from the output and design sizes; cheap when nothing
+    // changed, so the loop calls it before every drawing.
+    void updateScale();
+    // The design point under a window point (mouse coordinates), y up.
+    Vec2 windowToDesign(Vec2 windowPoint) const;
+
+    // Draws the stage onto the window's back buffer (not presented yet).
+    void draw(const class Stage& stage);
+    void present() { SDL_RenderPresent(renderer_); }
+    // Writes what was drawn since the last present as a PNG (see saveRendererPng).
+    Result<void> saveScreenshot(const std::filesystem::path& file) const;
+
+private:
+    SdlWindow(SDL_Window* window, SDL_Renderer* renderer, Size design);
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    std::unique_ptr<SdlRenderer> canvas_;
+    Size appliedOutput_;
+    Size appliedDesign_;
+};
+
+}  // namespace eng

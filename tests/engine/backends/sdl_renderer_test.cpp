@@ -1,0 +1,224 @@
+#include "engine/backends/sdl/sdl_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <set>
+#include <tuple>
+
+#include "engine/backends/headless/offscreen_canvas.h"
+#include "engine/scene/stage.h"
+#include "tests/engine/backends/render_fixtures.h"
+
+namespace eng {
+namespace {
+
+using test::kBlack;
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+
+// A full-screen plain colour (drawn through the canvas without a texture).
+struct Fill final : Node {
+    explicit Fill(Color c, Blend b = Blend::Alpha) : colour(c), blend(b) {}
+    void draw(Canvas& canvas, const Affine&, float) const override {
+        const Vec2 c[4] = {{0, 0}, {540, 0}, {540, 960}, {0, 960}};
+        canvas.drawQuad(nullptr, c, {}, colour, blend);
+    }
+    Color colour;
+    Blend blend;
+};
+
+struct RendererTest : ::testing::Test {
+    Stage stage;
+    Ptr<Scene> scene = Scene::create();
+    std::unique_ptr<OffscreenCanvas> out;
+
+    void SetUp() override {
+        stage.runWithScene(scene);
+        auto made = OffscreenCanvas::create({540, 960}, {540, 960});
+        ASSERT_TRUE(made.ok()) << made.error().message;
+        out = std::move(made).value();
+    }
+    Sprite* addSprite(Vec2 at, float rotation = 0, float scale = 1, float opacity = 1) {
+        auto s = test::spriteOf(test::cornerTexture());
+        s->setPosition(at);
+        s->setRotation(rotation);
+        s->setScale(scale);
+        s->setOpacity(opacity);
+        scene->addChild(s);
+        return s.get();
+    }
+    Color at(float x, float y) const { return out->pixelAtDesign({x, y}); }
+};
+
+// The sprite is 64 x 64 around (100, 200); its blue corner is the picture's top-left 16 x 16,
+// centred 24 points left of and above the centre when upright.
+struct PoseCase {
+    const char* name;
+    float rotation, scaleX, scaleY;
+    Vec2 blueAt;   // design points, y up
+    Vec2 redAt;
+    Vec2 emptyAt;  // background
+};
+
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
+
+class SpritePose : public RendererTest, public ::testing::WithParamInterface<PoseCase> {};
+
+TEST_P(SpritePose, LandsWhereTheDesignSaysWithYUp) {
+    const PoseCase& c = GetParam();
+    Sprite* s = addSprite({100, 200}, c.rotation);
+    s->setScale(c.scaleX, c.scaleY);
+    out->draw(stage);
+    EXPECT_TRUE(test::near(at(c.blueAt.x, c.blueAt.y), kBlue)) << "blue corner";
+    EXPECT_TRUE(test::near(at(c.redAt.x, c.redAt.y), kRed)) << "red body";
+    EXPECT_TRUE(test::near(at(c.emptyAt.x, c.emptyAt.y), kBlack)) << "outside";
+    EXPECT_TRUE(test::near(at(100, 200), kRed)) << "centre";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Poses, SpritePose,
+    ::testing::Values(PoseCase{"upright", 0, 1, 1, {76, 224}, {124, 176}, {100, 240}},
+                      PoseCase{"quarter_turn_clockwise", 90, 1, 1, {124, 224}, {76, 224}, {140, 200}},
+                      PoseCase{"half_turn", 180, 1, 1, {124, 176}, {76, 224}, {60, 200}},
+                      PoseCase{"quarter_turn_anticlockwise", -90, 1, 1, {76, 176}, {124, 224}, {60, 200}},
+                      PoseCase{"eighth_turn", 45, 1, 1, {100, 232}, {100, 168}, {76, 224}},
+                      PoseCase{"mirrored", 0, -1, 1, {124, 224}, {76, 224}, {140, 200}},
+                      PoseCase{"mirrored_quarter_turn", 90, -1, 1, {124, 176}, {76, 224}, {140, 200}},
+                      PoseCase{"upside_down", 0, 1, -1, {76, 176}, {124, 224}, {100, 240}},
+                      PoseCase{"double_size", 0, 2, 2, {52, 248}, {148, 152}, {100, 270}},
+                      PoseCase{"squashed", 0, 0.5f, 2, {88, 248}, {110, 152}, {120, 200}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(RendererTest, OpacityBlendsOverWhatIsBehind) {
+    scene->addChild(make<Fill>(kGreen), -1);
+    addSprite({100, 200}, 0, 1, 0.5f);
+    out->draw(stage);
+    EXPECT_TRUE(test::near(at(100, 200), {128, 127, 0, 255}));
+    EXPECT_TRUE(test::near(at(300, 600), kGreen));
+}
+
+TEST_F(RendererTest, AdditiveBlendAddsScaledByAlpha) {
+    scene->addChild(make<Fill>(kGreen), -1);
+    Sprite* s = addSprite({100, 200}, 0, 1, 0.5f);
+    s->setBlend(Blend::Additive);
+    out->draw(stage);
+    EXPECT_TRUE(test::near(at(100, 200), {128, 255, 0, 255}));
+}
+
+TEST_F(RendererTest, TintMultipliesThePicture) {
+    Sprite* s = addSprite({100, 200});
+    s->setColor({128, 255, 255, 255});
+    out->draw(stage);
+    EXPECT_TRUE(test::near(at(100, 200), {128, 0, 0, 255}));
+    EXPECT_TRUE(test::near(at(76, 224), kBlue));
+}
+
+TEST_F(RendererTest, PictureIsNeitherBlankNorOneColour) {
+    scene->addChild(make<Fill>(Color{30, 60, 90, 255}), -1);
+    addSprite({270, 480});
+    out->draw(stage);
+    std::set<std::tuple<int, int, int>> colours;
+    for (int y = 0; y < 960; y += 8)
+        for (int x = 0; x < 540; x += 8) {
+            const Color c = out->pixel(x, y);
+            colours.insert({c.r, c.g, c.b});
+        }
+    EXPECT_GE(colours.size(), 3u);
+}
+
+TEST(RendererStretch, DesignAreaFillsANon916SurfaceExactly) {
+    Stage stage;
+    auto scene = Scene::create();
+    stage.runWithScene(scene);
+    scene->addChild(make<Fill>(kGreen), -1);
+    auto s = test::spriteOf(test::cornerTexture());
+    s->setPosition(100, 200);
+    scene->addChild(s);
+    auto made = OffscreenCanvas::create({800, 600}, {540, 960});
+    ASSERT_TRUE(made.ok());
+    auto& out = *made.value();
+    out.draw(stage);
+    // Every corner pixel is inside the design area: stretched, no border.
+    for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}}) EXPECT_TRUE(test::near(out.pixel(x, y), kGreen));
+    // The sprite centre: x scaled by 800/540, y flipped and scaled by 600/960.
+    EXPECT_TRUE(test::near(out.pixel(148, 475), kRed));
+    EXPECT_TRUE(test::near(out.pixelAtDesign({76, 224}), kBlue));
+}
+
+TEST_F(RendererTest, ConsecutiveTrianglesOfOneTextureAndBlendAreOneCall) {
+    auto t1 = test::cornerTexture();
+    auto t2 = test::cornerTexture();
+    auto add = [&](const Ptr<Texture>& t, Blend b) {
+        auto s = test::spriteOf(t);
+        s->setBlend(b);
+        scene->addChild(s);
+    };
+    add(t1, Blend::Alpha);
+    add(t1, Blend::Alpha);
+    add(t1, Blend::Alpha);
+    out->draw(stage);
+    EXPECT_EQ(out->canvas().drawCalls(), 1);
+    EXPECT_EQ(out->canvas().triangles(), 6);
+
+    add(t2, Blend::Alpha);       // other texture
+    add(t1, Blend::Alpha);       // back to the first
+    add(t1, Blend::Additive);    // same texture, other blend
+    scene->addChild(make<Fill>(kGreen));  // no texture
+    out->draw(stage);
+    EXPECT_EQ(out->canvas().drawCalls(), 5);
+}
+
+TEST(RendererUploads, ATextureOutlivingItsRendererIsReleasedAndReusable) {
+    Stage stage;
+    auto scene = Scene::create();
+    stage.runWithScene(scene);
+    auto texture = test::cornerTexture();
+    auto s = test::spriteOf(texture);
+    s->setPosition(100, 200);
+    scene->addChild(s);
+    {
+        auto first = OffscreenCanvas::create({540, 960}, {540, 960});
+        ASSERT_TRUE(first.ok());
+        first.value()->draw(stage);
+        EXPECT_EQ(first.value()->canvas().uploadedTextures(), 1u);
+        EXPECT_NE(texture->rendererHandle(&first.value()->canvas()), nullptr);
+    }
+    auto second = OffscreenCanvas::create({540, 960}, {540, 960});
+    ASSERT_TRUE(second.ok());
+    second.value()->draw(stage);
+    EXPECT_TRUE(test::near(second.value()->pixelAtDesign({100, 200}), kRed));
+}
+
+TEST(RendererUploads, ATextureDyingFirstGivesUpItsUpload) {
+    Stage stage;
+    auto made = OffscreenCanvas::create({540, 960}, {540, 960});
+    ASSERT_TRUE(made.ok());
+    OffscreenCanvas& out = *made.value();
+    {
+        auto scene = Scene::create();
+        scene->addChild(test::spriteOf(test::cornerTexture()));
+        stage.runWithScene(scene);
+        out.draw(stage);
+        EXPECT_EQ(out.canvas().uploadedTextures(), 1u);
+        stage.runWithScene(Scene::create());
+    }
+    EXPECT_EQ(out.canvas().uploadedTextures(), 0u);
+}
+
+TEST_F(RendererTest, ABrokenTextureDrawsNothingAndTheRestStillDraws) {
+    auto broken = make<Texture>(4, 4, std::vector<std::uint8_t>(7), "broken");
+    auto bad = test::spriteOf(broken);
+    bad->setPosition(400, 800);
+    scene->addChild(bad);
+    addSprite({100, 200});
+    out->draw(stage);
+    out->draw(stage);  // reported once, not retried every frame
+    EXPECT_TRUE(test::near(at(100, 200), kRed));
+    EXPECT_TRUE(test::near(at(400, 800), kBlack));
+}
+
+}  // namespace
+}  // namespace eng

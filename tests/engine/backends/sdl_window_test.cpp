@@ -1,0 +1,150 @@
+// The window on SDL's offscreen video driver with the software renderer: real SDL windows and
+// renderers, no display needed.
+#include "engine/backends/sdl/sdl_window.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/backends/sdl/sdl_video.h"
+#include "engine/scene/stage.h"
+#include "tests/engine/backends/render_fixtures.h"
+
+namespace eng {
+namespace {
+
+struct WindowTest : ::testing::Test {
+    std::unique_ptr<SdlVideo> video;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        auto v = SdlVideo::open();
+        ASSERT_TRUE(v.ok()) << v.error().message;
+        video = std::move(v).value();
+    }
+    void TearDown() override { SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr); }
+
+    std::unique_ptr<SdlWindow> open(Size size) {
+        SdlWindowOptions o;
+        o.size = size;
+        o.hidden = true;
+        o.vsync = false;
+        auto w = SdlWindow::create(o);
+        EXPECT_TRUE(w.ok()) << (w.ok() ? "" : w.error().message);
+        return w.ok() ? std::move(w).value() : nullptr;
+    }
+};
+
+struct MapCase {
+    Size window;
+    Vec2 windowPoint;
+    Vec2 design;
+};
+
+void PrintTo(const MapCase& c, std::ostream* os) {
+    *os << c.window.width << "x" << c.window.height << " at " << c.windowPoint.x << "," << c.windowPoint.y;
+}
+
+class WindowMapping : public WindowTest, public ::testing::WithParamInterface<MapCase> {};
+
+TEST_P(WindowMapping, WindowPointsMapToDesignWithBothAxesStretchedAndYUp) {
+    const MapCase& c = GetParam();
+    auto w = open(c.window);
+    ASSERT_TRUE(w);
+    const Vec2 d = w->windowToDesign(c.windowPoint);
+    EXPECT_NEAR(d.x, c.design.x, 0.01) << "x";
+    EXPECT_NEAR(d.y, c.design.y, 0.01) << "y";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowMapping,
+                         ::testing::Values(MapCase{{540, 960}, {0, 0}, {0, 960}},       // top-left is design top
+                                           MapCase{{540, 960}, {270, 960}, {270, 0}},
+                                           MapCase{{800, 600}, {0, 0}, {0, 960}},       // landscape
+                                           MapCase{{800, 600}, {800, 600}, {540, 0}},
+                                           MapCase{{800, 600}, {400, 150}, {270, 720}},
+                                           MapCase{{300, 900}, {150, 450}, {270, 480}},  // narrower than 9:16
+                                           MapCase{{300, 900}, {75, 900}, {135, 0}}));
+
+TEST_F(WindowTest, ResizingFollowsWithTheScale) {
+    auto w = open({540, 960});
+    ASSERT_TRUE(w);
+    SDL_SetWindowSize(w->sdlWindow(), 1000, 500);
+    w->updateScale();
+    EXPECT_EQ(w->frameSize(), (Size{1000, 500}));
+    const Vec2 d = w->windowToDesign({500, 125});
+    EXPECT_NEAR(d.x, 270, 0.01);
+    EXPECT_NEAR(d.y, 720, 0.01);
+}
+
+TEST_F(WindowTest, TitleFollowsTheView) {
+    auto w = open({200, 300});
+    ASSERT_TRUE(w);
+    w->setTitle("My Game");
+    EXPECT_STREQ(SDL_GetWindowTitle(w->sdlWindow()), "My Game");
+    EXPECT_EQ(w->title(), "My Game");
+}
+
+TEST_F(WindowTest, DrawsTheStageStretchedAndSavesWhatItDrew) {
+    auto w = open({800, 600});
+    ASSERT_TRUE(w);
+    Stage stage;
+    auto scene = Scene::create();
+    stage.runWithScene(scene);
+    auto s = test::spriteOf(test::cornerTexture());
+    s->setPosition(100, 200);
+    scene->addChild(s);
+    w->draw(stage);
+    const auto file = std::filesystem::path(::testing::TempDir()) / "window_shot.png";
+    auto saved = w->saveScreenshot(file);
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    SDL_Surface* png = IMG_Load(file.string().c_str());
+    ASSERT_NE(png, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 800);
+    EXPECT_EQ(rgba->h, 600);
+    auto px = [&](int x, int y) {
+        const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return Color{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_TRUE(test::near(px(148, 475), test::kRed));
+    EXPECT_TRUE(test::near(px(700, 100), test::kBlack));
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(png);
+}
+
+TEST_F(WindowTest, ScreenshotIntoAMissingFolderIsAClearError) {
+    auto w = open({100, 100});
+    ASSERT_TRUE(w);
+    Stage stage;
+    w->draw(stage);
+    auto saved = w->saveScreenshot("no/such/folder/shot.png");
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().message.find("PNG: no/such/folder/shot.png: cannot write"), std::string::npos)
+        << saved.error().message;
+}
+
+TEST(SdlVideo, NeverSettlesSilentlyOnTheOffscreenDriver) {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(var);
+    auto fallback = SdlVideo::open();
+    if (fallback.ok()) {
+        // A real display back end (e.g. a console) was found: fine, as long as it is real.
+        EXPECT_NE(fallback.value()->driver(), "offscreen");
+        EXPECT_NE(fallback.value()->driver(), "dummy");
+    } else {
+        EXPECT_NE(fallback.error().message.find("no display"), std::string::npos) << fallback.error().message;
+        EXPECT_NE(fallback.error().message.find("--headless"), std::string::npos);
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto asked = SdlVideo::open();
+    ASSERT_TRUE(asked.ok()) << asked.error().message;
+    EXPECT_EQ(asked.value()->driver(), "offscreen");
+}
+
+}  // namespace
+}  // namespace eng
