@@ -18,7 +18,7 @@ class ParticleSystem;
 
 class GameScene;
 
-enum HeroState {
+enum HeroState : int {
     HERO_READY = 0,
     HERO_FLY = 1,
     HERO_DIE = 2,
@@ -31,7 +31,7 @@ enum HeroState {
     HERO_MOVERIGHT = 9,
 };
 
-enum HeroEffType {
+enum HeroEffType : int {
     EFF_NONE = 0,
     EFF_SAFE = 1,
     EFF_SHOE = 2,

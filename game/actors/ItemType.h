@@ -8,7 +8,7 @@
 
 #include "engine/core/ref.h"
 
-enum ITEM_TYPE {
+enum ITEM_TYPE : int {
     ITEM_NULL = 0,
     ITEM_HERO = 1,
     ITEM_SMALLMONEY = 2,

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-enum SoundID {
+enum SoundID : int {
     SOUND_COIN0 = 0,
     SOUND_COIN1,
     SOUND_COIN2,

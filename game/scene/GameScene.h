@@ -26,7 +26,7 @@ class BackGroundLayer;
 class GroundManage;
 class Hero;
 
-enum EffectType {
+enum EffectType : int {
     EFFECT_GOLD = 0,
     EFFECT_SMOKE = 1,
 };

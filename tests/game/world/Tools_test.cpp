@@ -80,6 +80,22 @@ TEST_F(ToolsTest, ShuffleOfOneValueAndOfNone) {
     EXPECT_EQ(Tools::getRandomArrayInArray(nullptr, 0), nullptr);
 }
 
+// Generator outputs within 64 of 2^31 become 1.0 in single precision; these clock seeds meet
+// one as the 20th and as the 21st draw (the one that picks among the 20 candidates).
+TEST_F(ToolsTest, TheGeneratorsLargestOutputsStayInsideTheRange) {
+    atMillisecond(1'511'986);
+    int out[20] = {};
+    Tools::getRandomArray(0, 6, out, 20);
+    for (int v : out) EXPECT_LT(v, 6);
+    EXPECT_EQ(out[19], 5);
+    atMillisecond(7'691'672);
+    for (int high : {0, 5, 28}) {
+        const int v = Tools::getRandomWithTime(0, high);
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, high);
+    }
+}
+
 TEST(DArray, LengthPrefixedBlocks) {
     EXPECT_EQ(DArray::array_new(4, 0), nullptr);
     EXPECT_EQ(DArray::array_new(4, -3), nullptr);
