@@ -1,5 +1,11 @@
 #include "fuzz/targets/checks.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
 namespace fuzz {
 
 std::string_view asText(Input input) {
@@ -30,6 +36,28 @@ Verdict checkError(const eng::Error& error, std::initializer_list<std::string_vi
     std::string want;
     for (std::string_view tag : tags) want += (want.empty() ? "" : " or ") + std::string(tag);
     return "error does not read '" + want + ": " + std::string(file) + ": <fault>': \"" + m + "\"";
+}
+
+TempDir::TempDir(std::string_view prefix) {
+    const char* env = std::getenv("UPDRAFT_FUZZ_TMPDIR");
+    std::filesystem::path base = env != nullptr && env[0] != '\0'
+                                     ? std::filesystem::path(env)
+                                     : std::filesystem::temp_directory_path();
+    path_ = base / (std::string(prefix) + "-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(path_, ec);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void writeFile(const std::filesystem::path& file, std::string_view bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Checker::expect(bool cond, std::string_view what) {

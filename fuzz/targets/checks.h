@@ -2,6 +2,7 @@
 // shape of a loader's error.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,23 @@ std::vector<std::string_view> splitParts(std::string_view text, char separator);
 // the given tags, else a description of what is wrong with it.
 Verdict checkError(const eng::Error& error, std::initializer_list<std::string_view> tags,
                    std::string_view file);
+
+// A folder of this process for targets that need files, below $UPDRAFT_FUZZ_TMPDIR (a tmpfs,
+// set by scripts/fuzz) or the system's temporary folder; removed with its contents at exit.
+class TempDir final {
+  public:
+    explicit TempDir(std::string_view prefix);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Replaces the file's contents with bytes, creating its folders.
+void writeFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Collects the first broken promise of a run.
 class Checker final {

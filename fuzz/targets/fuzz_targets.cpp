@@ -4,10 +4,8 @@ namespace fuzz {
 
 std::span<const Target> targets() {
     static constexpr Target kTargets[] = {
-        {"tmx", &tmx},
-        {"sheet", &sheet},
-        {"bmfont", &bmfont},
-        {"prefs", &prefs},
+        {"tmx", &tmx},       {"sheet", &sheet},       {"bmfont", &bmfont}, {"particle", &particle},
+        {"layout", &layout}, {"armature", &armature}, {"prefs", &prefs},
     };
     return kTargets;
 }

@@ -24,6 +24,12 @@ Verdict tmx(Input input);
 Verdict sheet(Input input);
 // An AngelCode BMFont text file.
 Verdict bmfont(Input input);
+// A particle emitter .plist, then a few seconds of the system it describes.
+Verdict particle(Input input);
+// A UI layout JSON file, loaded and built into widgets on a stage over the game's assets.
+Verdict layout(Input input);
+// An armature JSON file, then its movements played.
+Verdict armature(Input input);
 // A settings store file (prefs.sqlite3, then its -wal after kWalMarker if present), opened,
 // read, written, closed and opened again.
 Verdict prefs(Input input);

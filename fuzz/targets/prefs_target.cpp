@@ -2,11 +2,7 @@
 // kWalMarker (when present) its write-ahead log. Each run opens it, reads and writes a few
 // keys, closes it and opens it again; whatever the file held, the store must open, take the
 // writes and give them back, and keep the values it had loaded.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -27,36 +23,9 @@ constexpr std::string_view kGameKeys[] = {"isSoundOn", "gamemoney", "historyScor
 constexpr std::string_view kIntKey = "fuzz.count";
 constexpr std::string_view kBoolKey = "fuzz.flag";
 
-// A folder of this process, below $UPDRAFT_FUZZ_TMPDIR (a tmpfs, set by scripts/fuzz) or the
-// system's temporary folder; emptied before every run and removed at exit.
-class WorkDir final {
-  public:
-    WorkDir() {
-        const char* env = std::getenv("UPDRAFT_FUZZ_TMPDIR");
-        fs::path base =
-            env != nullptr && env[0] != '\0' ? fs::path(env) : fs::temp_directory_path();
-        path_ = base / ("updraft-prefs-fuzz-" + std::to_string(::getpid()));
-    }
-    ~WorkDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 const fs::path& workDir() {
-    static const WorkDir dir;
+    static const TempDir dir("updraft-prefs-fuzz");
     return dir.path();
-}
-
-void writeFile(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 size_t brokenFiles(const fs::path& dir) {

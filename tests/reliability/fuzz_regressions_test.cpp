@@ -21,6 +21,7 @@ struct SavedInput {
     const fuzz::Target* target;
     fs::path file;
     std::string label;  // test name: <target>_<folder>_<file>, letters and digits only
+    bool open = false;  // a finding not fixed yet (regressions/<target>/open)
 };
 
 // Names the case by its label in test listings (not the default byte dump).
@@ -32,8 +33,10 @@ std::vector<SavedInput> savedInputs() {
     std::vector<SavedInput> out;
     const fs::path root = fs::path(UPDRAFT_SOURCE_DIR) / "fuzz";
     for (const fuzz::Target& t : fuzz::targets()) {
-        for (const char* folder : {"regressions", "seeds"}) {
-            const fs::path dir = root / folder / t.name;
+        for (const char* folder : {"regressions", "regressions/open", "seeds"}) {
+            const bool open = std::string_view(folder).ends_with("/open");
+            const fs::path dir =
+                open ? root / "regressions" / t.name / "open" : root / folder / t.name;
             if (!fs::is_directory(dir)) continue;
             std::vector<fs::path> files;
             for (const auto& e : fs::directory_iterator(dir)) {
@@ -47,7 +50,7 @@ std::vector<SavedInput> savedInputs() {
                 std::replace_if(
                     label.begin(), label.end(),
                     [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-                out.push_back({&t, f, std::move(label)});
+                out.push_back({&t, f, std::move(label), open});
             }
         }
     }
@@ -63,6 +66,8 @@ class SavedFuzzInput : public testing::TestWithParam<SavedInput> {};
 
 TEST_P(SavedFuzzInput, KeepsEveryLoaderPromise) {
     const SavedInput& in = GetParam();
+    // Replaying an open finding would crash the sanitizer builds; it is listed, not run.
+    if (in.open) GTEST_SKIP() << "open finding, not fixed yet: " << in.file;
     ASSERT_TRUE(fs::is_regular_file(in.file)) << in.file;
     const std::vector<std::uint8_t> bytes = readAll(in.file);
     EXPECT_EQ(in.target->run(bytes), "") << in.file;
