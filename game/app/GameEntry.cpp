@@ -24,9 +24,10 @@ constexpr std::string_view kGameLayout = "ui/GamePage.json";
 
 // Files named by the game outside the layouts, the maps and the sounds.
 constexpr std::array<std::string_view, 11> kRequiredFiles = {
-    "common/item.plist",      "common/hero.ExportJson", "background/background0.png", "common/loading.png",
-    "common/help.png",        "common/ready.png",       "common/start.png",           "particle/GOLD.plist",
-    "particle/SMOKE.plist",   "particle/smoke.plist",   "particle/stars.plist",
+    "common/item.plist",    "common/hero.ExportJson", "background/background0.png",
+    "common/loading.png",   "common/help.png",        "common/ready.png",
+    "common/start.png",     "particle/GOLD.plist",    "particle/SMOKE.plist",
+    "particle/smoke.plist", "particle/stars.plist",
 };
 
 void addLine(std::string* error, std::string_view line) {
@@ -35,14 +36,16 @@ void addLine(std::string* error, std::string_view line) {
     error->append(line);
 }
 
-bool checkLayout(std::string_view file, std::initializer_list<std::span<const WidgetNeed>> tables, std::string* error) {
+bool checkLayout(std::string_view file, std::initializer_list<std::span<const WidgetNeed>> tables,
+                 std::string* error) {
     eng::Result<eng::Ptr<eng::Widget>> root = eng::layoutLoader().load(file);
     if (!root) {
         addLine(error, root.error().message);
         return false;
     }
     bool ok = true;
-    for (std::span<const WidgetNeed> needs : tables) ok = checkWidgets(file, root.value().get(), needs, error) && ok;
+    for (std::span<const WidgetNeed> needs : tables)
+        ok = checkWidgets(file, root.value().get(), needs, error) && ok;
     return ok;
 }
 
@@ -54,7 +57,9 @@ bool checkFile(std::string_view path, std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<eng::Application> makeGameApplication() { return GameApplication::create(); }
+std::unique_ptr<eng::Application> makeGameApplication() {
+    return GameApplication::create();
+}
 
 bool checkLayouts(std::string* error) {
     const bool menu = checkLayout(kMenuLayout, {MenuPageScene::requiredWidgets()}, error);
@@ -69,7 +74,8 @@ bool checkLayouts(std::string* error) {
 bool checkRequiredAssets(std::string* error) {
     bool ok = checkLayouts(error);
     for (std::string_view path : kRequiredFiles) ok = checkFile(path, error) && ok;
-    for (int i = 0; i < kMapCount; ++i) ok = checkFile(eng::log::format("map/map%d.tmx", i), error) && ok;
+    for (int i = 0; i < kMapCount; ++i)
+        ok = checkFile(eng::log::format("map/map%d.tmx", i), error) && ok;
     for (std::string_view path : SOUND_FILES) ok = checkFile(path, error) && ok;
     return ok;
 }

@@ -68,7 +68,8 @@ constexpr std::array<WidgetNeed, 14> kNeeds = {{
 using Handler = void (MenuPageScene::*)(eng::Widget*, eng::TouchPhase);
 
 void bind(MenuPageScene* menu, eng::Widget* widget, Handler handler) {
-    widget->setTouchHandler([menu, handler](eng::Widget* s, eng::TouchPhase t) { (menu->*handler)(s, t); });
+    widget->setTouchHandler(
+        [menu, handler](eng::Widget* s, eng::TouchPhase t) { (menu->*handler)(s, t); });
 }
 
 // Calls a static "()V" method of the Java side; one that cannot be found is skipped.
@@ -92,7 +93,9 @@ eng::Ptr<MenuPageScene> MenuPageScene::create() {
     return layer;
 }
 
-std::span<const WidgetNeed> MenuPageScene::requiredWidgets() { return kNeeds; }
+std::span<const WidgetNeed> MenuPageScene::requiredWidgets() {
+    return kNeeds;
+}
 
 MenuPageScene::MenuPageScene() = default;
 MenuPageScene::~MenuPageScene() = default;
@@ -212,20 +215,25 @@ void showInfoPanel(eng::Panel* panel, eng::Panel* mainPanel, bool show) {
 
 }  // namespace
 
-void MenuPageScene::showHelp(bool show) { showInfoPanel(helpPanel, mainPanel, show); }
+void MenuPageScene::showHelp(bool show) {
+    showInfoPanel(helpPanel, mainPanel, show);
+}
 
-void MenuPageScene::showAbout(bool show) { showInfoPanel(aboutPanel, mainPanel, show); }
+void MenuPageScene::showAbout(bool show) {
+    showInfoPanel(aboutPanel, mainPanel, show);
+}
 
 void MenuPageScene::addLoadingAni() {
-    for (eng::Widget* control : std::array<eng::Widget*, 6>{startButton, helpButton, aboutButton, moreGameButton,
-                                                            exitButton, musicCheckBox}) {
+    for (eng::Widget* control : std::array<eng::Widget*, 6>{
+             startButton, helpButton, aboutButton, moreGameButton, exitButton, musicCheckBox}) {
         control->setEnabled(false);
         control->setVisible(false);
     }
     loadingBack->setVisible(true);
     loadingFront->setVisible(true);
     loadingFront->runAction(eng::sequence({
-        eng::spawn({eng::scaleTo(kLoadingScaleSeconds, kLoadingScale), eng::fadeOut(kLoadingFadeSeconds)}),
+        eng::spawn(
+            {eng::scaleTo(kLoadingScaleSeconds, kLoadingScale), eng::fadeOut(kLoadingFadeSeconds)}),
         eng::call([this] { doLoading(); }),
     }));
 }
@@ -247,8 +255,8 @@ void MenuPageScene::doLoading() {
 }
 
 void MenuPageScene::cancelLoading() {
-    for (eng::Widget* control : std::array<eng::Widget*, 6>{startButton, helpButton, aboutButton, moreGameButton,
-                                                            exitButton, musicCheckBox}) {
+    for (eng::Widget* control : std::array<eng::Widget*, 6>{
+             startButton, helpButton, aboutButton, moreGameButton, exitButton, musicCheckBox}) {
         control->setEnabled(true);
         control->setVisible(true);
     }

@@ -73,8 +73,8 @@ void GameScene::callGameReady() {
         // Without its picture (logged by makeSprite) the teaching step cannot be tapped away;
         // the run goes on to ready/go and the picture is offered again next time.
         if (normal && pressed) {
-            eng::Ptr<eng::ImageButton> button =
-                eng::ImageButton::create(normal, pressed, [this](eng::Node* sender) { setShowGameTeach0(sender); });
+            eng::Ptr<eng::ImageButton> button = eng::ImageButton::create(
+                normal, pressed, [this](eng::Node* sender) { setShowGameTeach0(sender); });
             button->setPosition(kTeachPosition);
             eng::Ptr<eng::Menu> menu = eng::Menu::create();
             menu->addButton(button);
@@ -100,7 +100,9 @@ void GameScene::doGameStart() {
     groundManage->addFoce(JUMP_SKILL, kSkillJumpDistance);
 }
 
-void GameScene::callGameOver() { setShowFuhuoLayer(true); }
+void GameScene::callGameOver() {
+    setShowFuhuoLayer(true);
+}
 
 void GameScene::callGameFuhuo() {
     GameData* data = GameData::getInstance();

@@ -18,7 +18,9 @@ constexpr int kBestScoreLabelTag = 84;
 // Badge i carries tag kFirstBadgeTag + 2 i.
 constexpr int kFirstBadgeTag = 63;
 
-constexpr int badgeTag(std::size_t i) { return kFirstBadgeTag + 2 * static_cast<int>(i); }
+constexpr int badgeTag(std::size_t i) {
+    return kFirstBadgeTag + 2 * static_cast<int>(i);
+}
 
 constexpr std::array<WidgetNeed, 8 + RANK_SCORES.size()> kNeeds = {{
     {kLayoutRoot, kPanelTag, WidgetKind::Panel},
@@ -40,11 +42,15 @@ constexpr std::array<WidgetNeed, 8 + RANK_SCORES.size()> kNeeds = {{
     {kPanelTag, badgeTag(8), WidgetKind::Any},
 }};
 
-void writeCount(eng::TextWidget* label, int n) { label->setText(eng::log::format("%d", n)); }
+void writeCount(eng::TextWidget* label, int n) {
+    label->setText(eng::log::format("%d", n));
+}
 
 }  // namespace
 
-eng::Ptr<FuhuoLayer> FuhuoLayer::create() { return eng::make<FuhuoLayer>(); }
+eng::Ptr<FuhuoLayer> FuhuoLayer::create() {
+    return eng::make<FuhuoLayer>();
+}
 
 eng::Ptr<FuhuoLayer> FuhuoLayer::creatWithLayer(GameScene* scene) {
     eng::Ptr<FuhuoLayer> layer = create();
@@ -52,7 +58,9 @@ eng::Ptr<FuhuoLayer> FuhuoLayer::creatWithLayer(GameScene* scene) {
     return layer;
 }
 
-std::span<const WidgetNeed> FuhuoLayer::requiredWidgets() { return kNeeds; }
+std::span<const WidgetNeed> FuhuoLayer::requiredWidgets() {
+    return kNeeds;
+}
 
 FuhuoLayer::FuhuoLayer() = default;
 FuhuoLayer::~FuhuoLayer() = default;
@@ -99,7 +107,9 @@ void FuhuoLayer::refshFuhuoTips() {
     if (shown >= 0) badges[static_cast<std::size_t>(shown)]->setVisible(true);
 }
 
-void FuhuoLayer::setEnable(bool enable) { panel->setEnabled(enable); }
+void FuhuoLayer::setEnable(bool enable) {
+    panel->setEnabled(enable);
+}
 
 void FuhuoLayer::callGameFuhuo(eng::Widget*, eng::TouchPhase type) {
     if (type != eng::TouchPhase::Ended) return;

@@ -42,11 +42,15 @@ constexpr std::array<WidgetNeed, 10 + kItemShowCount> kNeeds = {{
     {kPanelTag, kIndicatorTags[5], WidgetKind::Any},
 }};
 
-void writeCount(eng::TextWidget* label, int n) { label->setText(eng::log::format("%d", n)); }
+void writeCount(eng::TextWidget* label, int n) {
+    label->setText(eng::log::format("%d", n));
+}
 
 }  // namespace
 
-eng::Ptr<GameButtonLayer> GameButtonLayer::create() { return eng::make<GameButtonLayer>(); }
+eng::Ptr<GameButtonLayer> GameButtonLayer::create() {
+    return eng::make<GameButtonLayer>();
+}
 
 eng::Ptr<GameButtonLayer> GameButtonLayer::creatWithLayer(GameScene* scene) {
     eng::Ptr<GameButtonLayer> layer = create();
@@ -54,7 +58,9 @@ eng::Ptr<GameButtonLayer> GameButtonLayer::creatWithLayer(GameScene* scene) {
     return layer;
 }
 
-std::span<const WidgetNeed> GameButtonLayer::requiredWidgets() { return kNeeds; }
+std::span<const WidgetNeed> GameButtonLayer::requiredWidgets() {
+    return kNeeds;
+}
 
 GameButtonLayer::GameButtonLayer() = default;
 GameButtonLayer::~GameButtonLayer() = default;
@@ -70,7 +76,8 @@ bool GameButtonLayer::initWithLayer(GameScene* gameScene) {
     eng::Button* pauseButton = lookup.button(panel, kPauseButtonTag);
     moneyLabel = lookup.text(lookup.panel(panel, kMoneyBoxTag), kMoneyLabelTag);
     scoreLabel = lookup.text(lookup.panel(panel, kScoreBoxTag), kScoreLabelTag);
-    for (std::size_t i = 0; i < indicators.size(); ++i) indicators[i] = lookup.widget(panel, kIndicatorTags[i]);
+    for (std::size_t i = 0; i < indicators.size(); ++i)
+        indicators[i] = lookup.widget(panel, kIndicatorTags[i]);
     if (lookup.failed()) return false;
 
     moveWidget(panel, this);
@@ -107,16 +114,22 @@ void GameButtonLayer::refshScreen() {
     refshMoney();
 }
 
-void GameButtonLayer::refshHeight() { writeCount(scoreLabel, GameData::getInstance()->getScore()); }
+void GameButtonLayer::refshHeight() {
+    writeCount(scoreLabel, GameData::getInstance()->getScore());
+}
 
-void GameButtonLayer::refshMoney() { writeCount(moneyLabel, GameData::getInstance()->getMoney()); }
+void GameButtonLayer::refshMoney() {
+    writeCount(moneyLabel, GameData::getInstance()->getMoney());
+}
 
 void GameButtonLayer::setShowItem(bool show, ItemShow which) {
     for (std::size_t i = 0; i < indicators.size(); ++i)
         indicators[i]->setVisible(static_cast<int>(i) == which ? show : false);
 }
 
-void GameButtonLayer::setEnable(bool enable) { panel->setEnabled(enable); }
+void GameButtonLayer::setEnable(bool enable) {
+    panel->setEnabled(enable);
+}
 
 void GameButtonLayer::callSkill(eng::Widget*, eng::TouchPhase type) {
     if (type != eng::TouchPhase::Ended) return;

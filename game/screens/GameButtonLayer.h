@@ -18,7 +18,7 @@ class GameScene;
 inline constexpr int kItemShowCount = 6;
 
 class GameButtonLayer final : public eng::Layer {
-public:
+  public:
     static eng::Ptr<GameButtonLayer> create();
     // The layer with its set-up done, or null (the half-built layer is destroyed).
     static eng::Ptr<GameButtonLayer> creatWithLayer(GameScene* scene);
@@ -47,9 +47,11 @@ public:
     eng::TextWidget* getScoreLabel() const { return scoreLabel; }
     eng::TextWidget* getWudiLabel() const { return wudiLabel; }
     eng::TextWidget* getSkillLabel() const { return skillLabel; }
-    eng::Widget* getIndicator(ItemShow which) const { return indicators[static_cast<std::size_t>(which)]; }
+    eng::Widget* getIndicator(ItemShow which) const {
+        return indicators[static_cast<std::size_t>(which)];
+    }
 
-private:
+  private:
     GameScene* scene = nullptr;
     eng::Panel* panel = nullptr;
     eng::TextWidget* moneyLabel = nullptr;

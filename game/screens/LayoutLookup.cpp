@@ -10,7 +10,9 @@ namespace {
 constexpr std::string_view kLogTag = "game";
 
 std::string describe(std::string_view file, int parentTag, int tag, std::string_view what) {
-    return eng::makeError("LAYOUT", file, eng::log::format("tag %d (parent %d) ", tag, parentTag) + std::string(what))
+    return eng::makeError(
+               "LAYOUT", file,
+               eng::log::format("tag %d (parent %d) ", tag, parentTag) + std::string(what))
         .message;
 }
 
@@ -18,22 +20,32 @@ std::string describe(std::string_view file, int parentTag, int tag, std::string_
 
 std::string_view widgetKindName(WidgetKind kind) {
     switch (kind) {
-    case WidgetKind::Panel: return "panel";
-    case WidgetKind::Button: return "button";
-    case WidgetKind::CheckBox: return "check box";
-    case WidgetKind::Text: return "text widget";
-    case WidgetKind::Any: break;
+        case WidgetKind::Panel:
+            return "panel";
+        case WidgetKind::Button:
+            return "button";
+        case WidgetKind::CheckBox:
+            return "check box";
+        case WidgetKind::Text:
+            return "text widget";
+        case WidgetKind::Any:
+            break;
     }
     return "widget";
 }
 
 bool isWidgetKind(const eng::Widget& widget, WidgetKind kind) {
     switch (kind) {
-    case WidgetKind::Panel: return dynamic_cast<const eng::Panel*>(&widget) != nullptr;
-    case WidgetKind::Button: return dynamic_cast<const eng::Button*>(&widget) != nullptr;
-    case WidgetKind::CheckBox: return dynamic_cast<const eng::CheckBox*>(&widget) != nullptr;
-    case WidgetKind::Text: return dynamic_cast<const eng::TextWidget*>(&widget) != nullptr;
-    case WidgetKind::Any: break;
+        case WidgetKind::Panel:
+            return dynamic_cast<const eng::Panel*>(&widget) != nullptr;
+        case WidgetKind::Button:
+            return dynamic_cast<const eng::Button*>(&widget) != nullptr;
+        case WidgetKind::CheckBox:
+            return dynamic_cast<const eng::CheckBox*>(&widget) != nullptr;
+        case WidgetKind::Text:
+            return dynamic_cast<const eng::TextWidget*>(&widget) != nullptr;
+        case WidgetKind::Any:
+            break;
     }
     return true;
 }
@@ -71,7 +83,8 @@ void moveWidget(eng::Widget* w, eng::Node* newParent, int zOrder) {
     newParent->addChild(w, zOrder);
 }
 
-bool checkWidgets(std::string_view file, eng::Widget* root, std::span<const WidgetNeed> needs, std::string* errors) {
+bool checkWidgets(std::string_view file, eng::Widget* root, std::span<const WidgetNeed> needs,
+                  std::string* errors) {
     bool ok = true;
     auto report = [&](const WidgetNeed& need, std::string_view what) {
         ok = false;
@@ -89,7 +102,8 @@ bool checkWidgets(std::string_view file, eng::Widget* root, std::span<const Widg
     std::unordered_map<int, eng::Widget*> found{{kLayoutRoot, root}};
     for (const WidgetNeed& need : needs) {
         auto parent = found.find(need.parent);
-        if (parent == found.end() || parent->second == nullptr) continue;  // its parent was reported
+        if (parent == found.end() || parent->second == nullptr)
+            continue;  // its parent was reported
         eng::Widget* w = parent->second->childWidget(need.tag);
         if (w == nullptr) {
             report(need, "missing");

@@ -32,7 +32,7 @@ std::string_view widgetKindName(WidgetKind kind);
 bool isWidgetKind(const eng::Widget& widget, WidgetKind kind);
 
 class LayoutLookup final {
-public:
+  public:
     // root may be null (the layout did not load): every lookup then fails.
     LayoutLookup(std::string_view file, eng::Widget* root);
 
@@ -41,19 +41,25 @@ public:
     // when it is missing or of another kind. A null parent (a failed earlier lookup) answers
     // null without a second message.
     eng::Widget* find(eng::Widget* parent, int tag, WidgetKind kind);
-    eng::Panel* panel(eng::Widget* parent, int tag) { return as<eng::Panel>(find(parent, tag, WidgetKind::Panel)); }
-    eng::Button* button(eng::Widget* parent, int tag) { return as<eng::Button>(find(parent, tag, WidgetKind::Button)); }
+    eng::Panel* panel(eng::Widget* parent, int tag) {
+        return as<eng::Panel>(find(parent, tag, WidgetKind::Panel));
+    }
+    eng::Button* button(eng::Widget* parent, int tag) {
+        return as<eng::Button>(find(parent, tag, WidgetKind::Button));
+    }
     eng::CheckBox* checkBox(eng::Widget* parent, int tag) {
         return as<eng::CheckBox>(find(parent, tag, WidgetKind::CheckBox));
     }
-    eng::TextWidget* text(eng::Widget* parent, int tag) { return as<eng::TextWidget>(find(parent, tag, WidgetKind::Text)); }
+    eng::TextWidget* text(eng::Widget* parent, int tag) {
+        return as<eng::TextWidget>(find(parent, tag, WidgetKind::Text));
+    }
     eng::Widget* widget(eng::Widget* parent, int tag) { return find(parent, tag, WidgetKind::Any); }
 
     bool failed() const { return !error_.empty(); }
     // The first fault, "" when none.
     const std::string& error() const { return error_; }
 
-private:
+  private:
     template <class T>
     static T* as(eng::Widget* w) {
         return static_cast<T*>(w);  // find() checked the kind
@@ -70,4 +76,5 @@ void moveWidget(eng::Widget* w, eng::Node* newParent, int zOrder = 0);
 
 // Checks a whole layout tree against needs (parents listed before their children). Appends
 // one line per fault to *errors (when given) and answers whether there was none.
-bool checkWidgets(std::string_view file, eng::Widget* root, std::span<const WidgetNeed> needs, std::string* errors);
+bool checkWidgets(std::string_view file, eng::Widget* root, std::span<const WidgetNeed> needs,
+                  std::string* errors);

@@ -19,7 +19,9 @@ constexpr int kTiliLabelTag = 11;
 constexpr int kFirstBadgeTag = 12;
 constexpr float kMenuFadeSeconds = 1.0f;
 
-constexpr int badgeTag(std::size_t i) { return kFirstBadgeTag + 2 * static_cast<int>(i); }
+constexpr int badgeTag(std::size_t i) {
+    return kFirstBadgeTag + 2 * static_cast<int>(i);
+}
 
 constexpr std::array<WidgetNeed, 14> kNeeds = {{
     {kLayoutRoot, kPanelTag, WidgetKind::Panel},
@@ -47,7 +49,9 @@ int rankBadgeFor(int score) {
     return badge;
 }
 
-eng::Ptr<RankLayer> RankLayer::create() { return eng::make<RankLayer>(); }
+eng::Ptr<RankLayer> RankLayer::create() {
+    return eng::make<RankLayer>();
+}
 
 eng::Ptr<RankLayer> RankLayer::creatWithLayer(GameScene* scene) {
     eng::Ptr<RankLayer> layer = create();
@@ -55,7 +59,9 @@ eng::Ptr<RankLayer> RankLayer::creatWithLayer(GameScene* scene) {
     return layer;
 }
 
-std::span<const WidgetNeed> RankLayer::requiredWidgets() { return kNeeds; }
+std::span<const WidgetNeed> RankLayer::requiredWidgets() {
+    return kNeeds;
+}
 
 RankLayer::RankLayer() = default;
 RankLayer::~RankLayer() = default;
@@ -97,7 +103,9 @@ void RankLayer::refshRank() {
     if (shown >= 0) badges[static_cast<std::size_t>(shown)]->setVisible(true);
 }
 
-void RankLayer::setEnable(bool enable) { panel->setEnabled(enable); }
+void RankLayer::setEnable(bool enable) {
+    panel->setEnabled(enable);
+}
 
 void RankLayer::callGameStart(eng::Widget*, eng::TouchPhase type) {
     if (type != eng::TouchPhase::Ended) return;
@@ -116,5 +124,6 @@ void RankLayer::doBack(eng::Widget*, eng::TouchPhase type) {
     if (type != eng::TouchPhase::Ended) return;
     // A menu that cannot be built (its fault is logged) keeps the player here rather than on
     // a black screen.
-    if (eng::Ptr<eng::Scene> menu = MenuPageScene::scene()) eng::Stage::current()->replaceScene(menu, kMenuFadeSeconds);
+    if (eng::Ptr<eng::Scene> menu = MenuPageScene::scene())
+        eng::Stage::current()->replaceScene(menu, kMenuFadeSeconds);
 }

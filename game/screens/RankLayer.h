@@ -13,13 +13,14 @@
 class GameScene;
 
 // Score thresholds of the nine rank badges, ascending (shared with the revive dialog).
-inline constexpr std::array<int, 9> RANK_SCORES = {1000, 2000, 5000, 10000, 20000, 40000, 70000, 90000, 100000};
+inline constexpr std::array<int, 9> RANK_SCORES = {1000,  2000,  5000,  10000, 20000,
+                                                   40000, 70000, 90000, 100000};
 
 // The badge of the highest threshold that score reaches, or -1 below the first.
 int rankBadgeFor(int score);
 
 class RankLayer final : public eng::Layer {
-public:
+  public:
     static eng::Ptr<RankLayer> create();
     // The layer with its set-up done, or null (the half-built layer is destroyed).
     static eng::Ptr<RankLayer> creatWithLayer(GameScene* scene);
@@ -42,7 +43,7 @@ public:
     eng::TextWidget* getTiliLabel() const { return tiliLabel; }
     eng::Widget* getBadge(int index) const { return badges[static_cast<std::size_t>(index)]; }
 
-private:
+  private:
     GameScene* scene = nullptr;
     eng::Panel* panel = nullptr;
     eng::TextWidget* tiliLabel = nullptr;

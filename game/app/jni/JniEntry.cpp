@@ -13,7 +13,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 }
 
 // The native start-up hook.
-JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_nativeInit(JNIEnv*, jobject) { nativeStartUp(); }
+JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_nativeInit(JNIEnv*, jobject) {
+    nativeStartUp();
+}
 
 JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_setSoundOn(JNIEnv*, jobject, jboolean on) {
     nativeSetSoundOn(on != JNI_FALSE);

@@ -40,7 +40,8 @@ std::string toString(JNIEnv* env, jstring s) {
 
 eng::Widget* findWidget(eng::Node* node, int tag) {
     for (const eng::Ptr<eng::Node>& child : node->children()) {
-        if (auto* w = dynamic_cast<eng::Widget*>(child.get()); w != nullptr && w->tag() == tag) return w;
+        if (auto* w = dynamic_cast<eng::Widget*>(child.get()); w != nullptr && w->tag() == tag)
+            return w;
         if (eng::Widget* found = findWidget(child.get(), tag)) return found;
     }
     return nullptr;
@@ -52,7 +53,8 @@ extern "C" {
 
 // Makes a headless stage reading assets from the given roots (in order) and storing settings
 // in dataDir, then launches the application made by nativeInit. Answers whether it launched.
-JNIEXPORT jboolean JNICALL Java_com_updraft_game_AppActivity_nativeLaunch(JNIEnv* env, jobject, jobjectArray assetRoots,
+JNIEXPORT jboolean JNICALL Java_com_updraft_game_AppActivity_nativeLaunch(JNIEnv* env, jobject,
+                                                                          jobjectArray assetRoots,
                                                                           jstring dataDir) {
     auto& stage = harnessStage();
     if (stage) return JNI_FALSE;
@@ -75,19 +77,23 @@ JNIEXPORT jboolean JNICALL Java_com_updraft_game_AppActivity_nativeLaunch(JNIEnv
     return nativeStartUp().onLaunched() ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_nativeRunFrames(JNIEnv*, jobject, jint frames) {
+JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_nativeRunFrames(JNIEnv*, jobject,
+                                                                         jint frames) {
     if (!harnessStage()) return;
     for (jint i = 0; i < frames; ++i) harnessStage()->stepFrame();
 }
 
 // Taps a design point of the running scene through the engine's touch input.
-JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_nativeTap(JNIEnv*, jobject, jfloat x, jfloat y) {
+JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_nativeTap(JNIEnv*, jobject, jfloat x,
+                                                                   jfloat y) {
     if (!harnessStage()) return;
     harnessStage()->input().tap(harnessStage()->runningScene(), eng::Vec2{x, y});
 }
 
 // The design-space centre of the first widget with this tag in the running scene, or null.
-JNIEXPORT jfloatArray JNICALL Java_com_updraft_game_AppActivity_nativeWidgetCentre(JNIEnv* env, jobject, jint tag) {
+JNIEXPORT jfloatArray JNICALL Java_com_updraft_game_AppActivity_nativeWidgetCentre(JNIEnv* env,
+                                                                                   jobject,
+                                                                                   jint tag) {
     if (!harnessStage() || harnessStage()->runningScene() == nullptr) return nullptr;
     eng::Widget* w = findWidget(harnessStage()->runningScene(), tag);
     if (w == nullptr) return nullptr;
@@ -115,6 +121,8 @@ JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_nativeEnterForeground(J
 }
 
 // Ends the harness's stage (and with it the scenes) before the VM goes away.
-JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_nativeShutdown(JNIEnv*, jobject) { harnessStage().reset(); }
+JNIEXPORT void JNICALL Java_com_updraft_game_AppActivity_nativeShutdown(JNIEnv*, jobject) {
+    harnessStage().reset();
+}
 
 }  // extern "C"

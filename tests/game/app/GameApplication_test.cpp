@@ -19,7 +19,7 @@ namespace {
 using Kind = eng::RecordingAudio::Kind;
 
 class GameApplicationTest : public gametest::ScreenTest {
-protected:
+  protected:
     std::unique_ptr<eng::Application> app = makeGameApplication();
 };
 
@@ -42,11 +42,14 @@ TEST_F(GameApplicationTest, LaunchSetsUpTheDesignScreenPreloadsTheSoundsAndShows
     ASSERT_EQ(preloads.size(), 24u);
     EXPECT_EQ(preloads[0].kind, Kind::PreloadMusic);
     EXPECT_EQ(preloads[0].path, "music/background.mp3");
-    for (int i = 0; i <= 22; ++i) EXPECT_EQ(preloads[static_cast<std::size_t>(i) + 1].path, SOUND_FILES[static_cast<std::size_t>(i)]);
+    for (int i = 0; i <= 22; ++i)
+        EXPECT_EQ(preloads[static_cast<std::size_t>(i) + 1].path,
+                  SOUND_FILES[static_cast<std::size_t>(i)]);
 
     ASSERT_NE(stage.runningScene(), nullptr);
     ASSERT_EQ(stage.runningScene()->childCount(), 1u);
-    EXPECT_NE(dynamic_cast<MenuPageScene*>(stage.runningScene()->children().front().get()), nullptr);
+    EXPECT_NE(dynamic_cast<MenuPageScene*>(stage.runningScene()->children().front().get()),
+              nullptr);
 }
 
 TEST_F(GameApplicationTest, AViewTheBackEndMadeIsKept) {
@@ -111,7 +114,8 @@ TEST_F(GameApplicationTest, TheMusicComesBackOnlyIfTheSoundSettingAllowsIt) {
         EXPECT_FALSE(audio->isMusicPlaying());
         app->onEnterForeground();
         EXPECT_EQ(audio->isMusicPlaying(), c.playingAfterReturn);
-        EXPECT_EQ(audio->events().back().kind, Kind::ResumeAll) << "the platform is asked to resume on every return";
+        EXPECT_EQ(audio->events().back().kind, Kind::ResumeAll)
+            << "the platform is asked to resume on every return";
     }
 }
 

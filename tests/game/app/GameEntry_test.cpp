@@ -47,10 +47,12 @@ struct BrokenLayout {
 
 const BrokenLayout kBroken[] = {
     {"ui/MenuPage.json", 206, true, "LAYOUT: ui/MenuPage.json: tag 206 (parent 0) missing"},
-    {"ui/MenuPage.json", 219, false, "LAYOUT: ui/MenuPage.json: tag 219 (parent 206) is not a check box"},
+    {"ui/MenuPage.json", 219, false,
+     "LAYOUT: ui/MenuPage.json: tag 219 (parent 206) is not a check box"},
     {"ui/MenuPage.json", 536, true, "LAYOUT: ui/MenuPage.json: tag 536 (parent 534) missing"},
     {"ui/GamePage.json", 466, true, "LAYOUT: ui/GamePage.json: tag 466 (parent 190) missing"},
-    {"ui/GamePage.json", 11, false, "LAYOUT: ui/GamePage.json: tag 11 (parent 6) is not a text widget"},
+    {"ui/GamePage.json", 11, false,
+     "LAYOUT: ui/GamePage.json: tag 11 (parent 6) is not a text widget"},
     {"ui/GamePage.json", 374, true, "LAYOUT: ui/GamePage.json: tag 374 (parent 30) missing"},
     {"ui/GamePage.json", 683, true, "LAYOUT: ui/GamePage.json: tag 683 (parent 188) missing"},
     {"ui/GamePage.json", 84, true, "LAYOUT: ui/GamePage.json: tag 84 (parent 60) missing"},
@@ -58,7 +60,7 @@ const BrokenLayout kBroken[] = {
 };
 
 class GameEntryTest : public gametest::ScreenTest {
-protected:
+  protected:
     // An asset root holding a changed copy of one layout, searched before the real assets.
     void breakLayout(const BrokenLayout& b) {
         std::ifstream in(kAssets / b.file);
@@ -69,7 +71,8 @@ protected:
         if (b.remove) {
             holder->erase(holder->begin() + (w - &(*holder)[0]));
         } else {
-            json panel = {{"type", "panel"}, {"tag", b.tag}, {"pos", (*w)["pos"]}, {"size", {10, 10}}};
+            json panel = {
+                {"type", "panel"}, {"tag", b.tag}, {"pos", (*w)["pos"]}, {"size", {10, 10}}};
             *w = panel;
         }
         const fs::path root = dir / "broken";
@@ -94,7 +97,8 @@ TEST_F(GameEntryTest, ALayoutLackingAWidgetIsNamedWithFileTagAndParent) {
         breakLayout(b);
         std::string error;
         EXPECT_FALSE(checkLayouts(&error));
-        EXPECT_EQ(error, b.expected) << "one line: the widgets below a missing one are not reported again";
+        EXPECT_EQ(error, b.expected)
+            << "one line: the widgets below a missing one are not reported again";
         EXPECT_FALSE(checkRequiredAssets(nullptr));
     }
 }
@@ -106,8 +110,9 @@ TEST_F(GameEntryTest, TheScreenThatNeedsTheWidgetFailsToSetUpWithTheSameMessage)
         SCOPED_TRACE(b.expected);
         breakLayout(b);
         ::testing::internal::CaptureStderr();
-        const bool built = std::string(b.file) == "ui/MenuPage.json" ? static_cast<bool>(MenuPageScene::scene())
-                                                                       : static_cast<bool>(GameScene::creatGameScene());
+        const bool built = std::string(b.file) == "ui/MenuPage.json"
+                               ? static_cast<bool>(MenuPageScene::scene())
+                               : static_cast<bool>(GameScene::creatGameScene());
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(built);
         EXPECT_NE(log.find(b.expected), std::string::npos) << log;
@@ -131,7 +136,8 @@ TEST_F(GameEntryTest, AMissingFileIsNamed) {
         if (e.path().filename() == "common") {
             fs::create_directories(root / "common");
             for (const fs::directory_entry& f : fs::directory_iterator(e.path()))
-                if (f.path().filename() != "help.png") fs::create_symlink(f.path(), root / "common" / f.path().filename());
+                if (f.path().filename() != "help.png")
+                    fs::create_symlink(f.path(), root / "common" / f.path().filename());
         } else {
             fs::create_directories(root);
             fs::create_symlink(e.path(), root / e.path().filename());

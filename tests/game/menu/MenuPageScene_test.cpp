@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kMusic = "music/background.mp3";
 
 class MenuPageSceneTest : public gametest::ScreenTest {
-protected:
+  protected:
     void open(bool soundOn = true) {
         store().setBool("isSoundOn", soundOn);
         eng::Ptr<eng::Scene> scene = MenuPageScene::scene();
@@ -79,9 +79,11 @@ TEST_F(MenuPageSceneTest, AnOpenInformationPanelDisablesTheMainControlsUntilClos
         int close;
     };
     const Case cases[] = {
-        {"help", reinterpret_cast<eng::Widget* (MenuPageScene::*)() const>(&MenuPageScene::getHelpButton),
+        {"help",
+         reinterpret_cast<eng::Widget* (MenuPageScene::*)() const>(&MenuPageScene::getHelpButton),
          &MenuPageScene::getHelpPanel, 536},
-        {"about", reinterpret_cast<eng::Widget* (MenuPageScene::*)() const>(&MenuPageScene::getAboutButton),
+        {"about",
+         reinterpret_cast<eng::Widget* (MenuPageScene::*)() const>(&MenuPageScene::getAboutButton),
          &MenuPageScene::getAboutPanel, 222},
     };
     for (const Case& c : cases) {
@@ -125,7 +127,8 @@ TEST_F(MenuPageSceneTest, StartRemovesEveryControlPlaysTheLoadingPulseAndFadesIn
     for (eng::Widget* control : controls()) tap(control);
     frames(gametest::framesIn(1.3) - 1);
     EXPECT_FALSE(stage.inTransition());
-    EXPECT_EQ(eng::frameCache().find("smallmoney.png"), nullptr) << "nothing loads during the pulse";
+    EXPECT_EQ(eng::frameCache().find("smallmoney.png"), nullptr)
+        << "nothing loads during the pulse";
     frames(1);
     EXPECT_FLOAT_EQ(menu->getLoadingFront()->scale(), 2.0f);
     EXPECT_FLOAT_EQ(menu->getLoadingFront()->opacity(), 0.0f);
@@ -141,7 +144,8 @@ TEST_F(MenuPageSceneTest, StartRemovesEveryControlPlaysTheLoadingPulseAndFadesIn
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game, GameScene::getInstance());
     EXPECT_TRUE(game->getRankLayer()->isVisible());
-    EXPECT_EQ(eng::layoutLoader().cachedFiles(), 0u) << "the menu released the layout cache when it left";
+    EXPECT_EQ(eng::layoutLoader().cachedFiles(), 0u)
+        << "the menu released the layout cache when it left";
 }
 
 TEST_F(MenuPageSceneTest, TheExitPanelIsNeverShown) {
@@ -168,7 +172,8 @@ TEST_F(MenuPageSceneTest, MoreGamesAndExitCallTheJavaSide) {
     tap(menu->getExitButton());
     EXPECT_EQ(exits, 1);
     // (MenuPageScene::scene() is the menu's factory; the node's own scene is the base's.)
-    EXPECT_EQ(stage.runningScene(), static_cast<eng::Node*>(menu)->scene()) << "exit leaves ending the app to the Java side";
+    EXPECT_EQ(stage.runningScene(), static_cast<eng::Node*>(menu)->scene())
+        << "exit leaves ending the app to the Java side";
 }
 
 TEST_F(MenuPageSceneTest, AJavaMethodThatCannotBeFoundIsSkipped) {

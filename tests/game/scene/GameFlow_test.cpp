@@ -21,34 +21,67 @@
 
 namespace {
 
-enum class Phase { StartPanel, RoleSelection, Teaching, Ready, Running, Paused, Revive, Left, Other };
+enum class Phase {
+    StartPanel,
+    RoleSelection,
+    Teaching,
+    Ready,
+    Running,
+    Paused,
+    Revive,
+    Left,
+    Other
+};
 
 const char* name(Phase p) {
     switch (p) {
-    case Phase::StartPanel: return "start panel";
-    case Phase::RoleSelection: return "role selection";
-    case Phase::Teaching: return "teaching picture";
-    case Phase::Ready: return "ready";
-    case Phase::Running: return "running";
-    case Phase::Paused: return "paused";
-    case Phase::Revive: return "revive";
-    case Phase::Left: return "left the game scene";
-    case Phase::Other: break;
+        case Phase::StartPanel:
+            return "start panel";
+        case Phase::RoleSelection:
+            return "role selection";
+        case Phase::Teaching:
+            return "teaching picture";
+        case Phase::Ready:
+            return "ready";
+        case Phase::Running:
+            return "running";
+        case Phase::Paused:
+            return "paused";
+        case Phase::Revive:
+            return "revive";
+        case Phase::Left:
+            return "left the game scene";
+        case Phase::Other:
+            break;
     }
     return "no phase of the table";
 }
 
 // The controls of the game screen, by what they are.
-enum class Control { Start, Role, Back, RoleBack, Skill, Wudi, PauseButton, Resume, MainMenu, Revive, Replay, Teach };
+enum class Control {
+    Start,
+    Role,
+    Back,
+    RoleBack,
+    Skill,
+    Wudi,
+    PauseButton,
+    Resume,
+    MainMenu,
+    Revive,
+    Replay,
+    Teach
+};
 
 const char* name(Control c) {
-    constexpr const char* names[] = {"start",  "role", "back",      "role back", "skill",  "invincibility",
-                                     "pause",  "resume", "main menu", "revive",  "replay", "teaching picture"};
+    constexpr const char* names[] = {"start",     "role",          "back",   "role back",
+                                     "skill",     "invincibility", "pause",  "resume",
+                                     "main menu", "revive",        "replay", "teaching picture"};
     return names[static_cast<int>(c)];
 }
 
 class GameFlowTest : public gametest::ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         GameData::getInstance()->saveTeach();
         game = openGame();
@@ -57,19 +90,31 @@ protected:
 
     eng::Node* control(Control c) const {
         switch (c) {
-        case Control::Start: return game->getRankLayer()->getPanel()->childWidget(10);
-        case Control::Role: return game->getRankLayer()->getPanel()->childWidget(9);
-        case Control::Back: return game->getRankLayer()->getPanel()->childWidget(8);
-        case Control::RoleBack: return game->getRoleSelectLayer()->getPanel()->childWidget(33);
-        case Control::Skill: return game->getButtonLayer()->getPanel()->childWidget(190);
-        case Control::Wudi: return game->getButtonLayer()->getPanel()->childWidget(191);
-        case Control::PauseButton: return game->getButtonLayer()->getPanel()->childWidget(189);
-        case Control::Resume: return game->getPauseLayer()->getPanel()->childWidget(205);
-        case Control::MainMenu: return game->getPauseLayer()->getPanel()->childWidget(203);
-        case Control::Revive: return game->getFuhuoLayer()->getPanel()->childWidget(82);
-        case Control::Replay: return game->getFuhuoLayer()->getPanel()->childWidget(80);
-        case Control::Teach:
-            return game->getTeachMenu() ? game->getTeachMenu()->children().front().get() : nullptr;
+            case Control::Start:
+                return game->getRankLayer()->getPanel()->childWidget(10);
+            case Control::Role:
+                return game->getRankLayer()->getPanel()->childWidget(9);
+            case Control::Back:
+                return game->getRankLayer()->getPanel()->childWidget(8);
+            case Control::RoleBack:
+                return game->getRoleSelectLayer()->getPanel()->childWidget(33);
+            case Control::Skill:
+                return game->getButtonLayer()->getPanel()->childWidget(190);
+            case Control::Wudi:
+                return game->getButtonLayer()->getPanel()->childWidget(191);
+            case Control::PauseButton:
+                return game->getButtonLayer()->getPanel()->childWidget(189);
+            case Control::Resume:
+                return game->getPauseLayer()->getPanel()->childWidget(205);
+            case Control::MainMenu:
+                return game->getPauseLayer()->getPanel()->childWidget(203);
+            case Control::Revive:
+                return game->getFuhuoLayer()->getPanel()->childWidget(82);
+            case Control::Replay:
+                return game->getFuhuoLayer()->getPanel()->childWidget(80);
+            case Control::Teach:
+                return game->getTeachMenu() ? game->getTeachMenu()->children().front().get()
+                                            : nullptr;
         }
         return nullptr;
     }
@@ -86,8 +131,10 @@ protected:
         const bool role = game->getRoleSelectLayer()->isVisible();
         const bool teach = game->getTeachMenu() != nullptr && game->getTeachMenu()->isVisible();
         const bool ready = game->getGameTipsLayer()->childCount() > 0;
-        const bool paused = game->getPauseLayer()->isVisible() && game->getPauseLayer()->getPanel()->isEnabled();
-        const bool revive = game->getFuhuoLayer()->isVisible() && game->getFuhuoLayer()->getPanel()->isEnabled();
+        const bool paused =
+            game->getPauseLayer()->isVisible() && game->getPauseLayer()->getPanel()->isEnabled();
+        const bool revive =
+            game->getFuhuoLayer()->isVisible() && game->getFuhuoLayer()->getPanel()->isEnabled();
         const bool hud = game->getButtonLayer()->getPanel()->isEnabled();
         const int screens = rank + role + teach + ready + paused + revive;
         if (!game->getIsPause()) return (screens == 0 && hud) ? Phase::Running : Phase::Other;
@@ -110,28 +157,34 @@ protected:
     // The ways into each phase from a fresh scene.
     void reach(Phase p) {
         switch (p) {
-        case Phase::StartPanel: break;
-        case Phase::RoleSelection: press(Control::Role); break;
-        case Phase::Teaching:
-            restartTeaching();
-            press(Control::Start);
-            break;
-        case Phase::Ready: press(Control::Start); break;
-        case Phase::Running:
-            press(Control::Start);
-            run(3.0);
-            break;
-        case Phase::Paused:
-            reach(Phase::Running);
-            press(Control::PauseButton);
-            break;
-        case Phase::Revive:
-            reach(Phase::Running);
-            game->getGroundManage()->callHeroDie();
-            runUntil(Phase::Revive, 10);
-            break;
-        case Phase::Left:
-        case Phase::Other: break;
+            case Phase::StartPanel:
+                break;
+            case Phase::RoleSelection:
+                press(Control::Role);
+                break;
+            case Phase::Teaching:
+                restartTeaching();
+                press(Control::Start);
+                break;
+            case Phase::Ready:
+                press(Control::Start);
+                break;
+            case Phase::Running:
+                press(Control::Start);
+                run(3.0);
+                break;
+            case Phase::Paused:
+                reach(Phase::Running);
+                press(Control::PauseButton);
+                break;
+            case Phase::Revive:
+                reach(Phase::Running);
+                game->getGroundManage()->callHeroDie();
+                runUntil(Phase::Revive, 10);
+                break;
+            case Phase::Left:
+            case Phase::Other:
+                break;
         }
         ASSERT_EQ(phase(), p) << "could not reach " << name(p);
     }
@@ -148,7 +201,8 @@ protected:
 // Whether a tap at p would reach this control.
 bool takesTap(eng::Node* n, eng::Vec2 p) {
     if (auto* w = dynamic_cast<eng::Widget*>(n)) return w->isInteractive() && w->hit(p);
-    if (auto* b = dynamic_cast<eng::ImageButton*>(n)) return b->isVisibleInTree() && b->isEnabled() && b->hit(p);
+    if (auto* b = dynamic_cast<eng::ImageButton*>(n))
+        return b->isVisibleInTree() && b->isEnabled() && b->hit(p);
     return false;
 }
 
@@ -213,9 +267,10 @@ TEST_F(GameFlowTest, TheEndOfReadyGoAndOfTheDeathAreTheOnlyOtherTransitions) {
 TEST_F(GameFlowTest, NoOtherTransitionExists) {
     const Phase phases[] = {Phase::StartPanel, Phase::RoleSelection, Phase::Teaching, Phase::Ready,
                             Phase::Running,    Phase::Paused,        Phase::Revive};
-    const Control controls[] = {Control::Start,  Control::Role,        Control::Back,   Control::RoleBack,
-                                Control::Skill,  Control::Wudi,        Control::PauseButton, Control::Resume,
-                                Control::MainMenu, Control::Revive,    Control::Replay, Control::Teach};
+    const Control controls[] = {Control::Start,       Control::Role,   Control::Back,
+                                Control::RoleBack,    Control::Skill,  Control::Wudi,
+                                Control::PauseButton, Control::Resume, Control::MainMenu,
+                                Control::Revive,      Control::Replay, Control::Teach};
     for (Phase p : phases) {
         for (Control c : controls) {
             bool isEvent = false;
@@ -352,7 +407,8 @@ TEST_F(GameFlowTest, ReplayResetsTheWorldTheHeroAndTheIndicatorsButNotTheScore) 
     EXPECT_EQ(game->getBackGround()->position().y, 0);
     EXPECT_EQ(game->getCurHero()->position(), (eng::Vec2{270, 200}));
     EXPECT_EQ(game->getCurHero()->getCurState(), HERO_READY);
-    for (int i = 0; i < 6; ++i) EXPECT_FALSE(game->getButtonLayer()->getIndicator(static_cast<ItemShow>(i))->isVisible());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(game->getButtonLayer()->getIndicator(static_cast<ItemShow>(i))->isVisible());
     EXPECT_EQ(GameData::getInstance()->getScore(), score);
     EXPECT_EQ(game->getButtonLayer()->getScoreLabel()->text(), std::to_string(score));
 }

@@ -19,7 +19,7 @@
 namespace {
 
 class GameWalkTest : public gametest::ScreenTest {
-protected:
+  protected:
     template <class T>
     T* screen() const {
         eng::Scene* s = stage.runningScene();
@@ -27,7 +27,8 @@ protected:
     }
     // Runs until the revive dialog shows (at most 10 s of game time).
     void untilRevive(GameScene* game) {
-        for (int i = 0; i < gametest::framesIn(10) && !game->getFuhuoLayer()->isVisible(); ++i) frames(1);
+        for (int i = 0; i < gametest::framesIn(10) && !game->getFuhuoLayer()->isVisible(); ++i)
+            frames(1);
     }
 };
 
@@ -79,7 +80,8 @@ TEST_F(GameWalkTest, FromTheMenuThroughTwoDeathsAndBackToTheMenu) {
     tap(game->getFuhuoLayer()->getPanel()->childWidget(82));
     EXPECT_FALSE(game->getFuhuoLayer()->isVisible());
     run(1.0);
-    EXPECT_GT(GameData::getInstance()->getScore(), scoreAtDeath) << "the revived run goes on scoring";
+    EXPECT_GT(GameData::getInstance()->getScore(), scoreAtDeath)
+        << "the revived run goes on scoring";
     game->getGroundManage()->callHeroDie();
     untilRevive(game);
     ASSERT_TRUE(game->getFuhuoLayer()->isVisible());

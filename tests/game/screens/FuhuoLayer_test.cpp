@@ -13,7 +13,7 @@ namespace {
 constexpr int kBadgeTags[] = {63, 65, 67, 69, 71, 73, 75, 77, 79};
 
 class FuhuoLayerTest : public gametest::ScreenTest {
-protected:
+  protected:
     // A run that has just ended: the revive dialog shows.
     void endRun(int best, int fuhuo) {
         freshInstall();
@@ -56,7 +56,8 @@ TEST_F(FuhuoLayerTest, TheBadgeFollowsTheRunsScoreNotTheBestScore) {
         int score;
         std::vector<int> shown;
     };
-    const Case cases[] = {{0, {}}, {999, {}}, {1000, {63}}, {4999, {65}}, {5000, {67}}, {99999, {77}}, {100001, {79}}};
+    const Case cases[] = {{0, {}},      {999, {}},     {1000, {63}},  {4999, {65}},
+                          {5000, {67}}, {99999, {77}}, {100001, {79}}};
     endRun(150000, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.score);
@@ -69,7 +70,8 @@ TEST_F(FuhuoLayerTest, TheBadgeFollowsTheRunsScoreNotTheBestScore) {
         EXPECT_EQ(dialog()->getBestScoreLabel()->text(), "150000");
     }
     game->refshRank();
-    EXPECT_TRUE(game->getRankLayer()->getBadge(8)->isVisible()) << "the start panel shows the best score's badge";
+    EXPECT_TRUE(game->getRankLayer()->getBadge(8)->isVisible())
+        << "the start panel shows the best score's badge";
 }
 
 TEST_F(FuhuoLayerTest, ReviveClosesTheDialogAndLaunchesTheHeroAgain) {

@@ -17,7 +17,7 @@ constexpr int kWudiButton = 191;
 constexpr int kPauseButton = 189;
 
 class GameButtonLayerTest : public gametest::ScreenTest {
-protected:
+  protected:
     // A running game: launched, and (when wanted) with its launch skill jump over.
     void startRun(int skill, int wudi, bool skillJumpOver) {
         freshInstall();
@@ -142,9 +142,11 @@ TEST_F(GameButtonLayerTest, IndicatorsShowOneAtMost) {
         std::vector<int> shown;
     };
     const Case cases[] = {
-        {true, ITEM_SHOW_MAGNET, {0}},   {true, ITEM_SHOW_BALLOON, {5}}, {false, ITEM_SHOW_BALLOON, {}},
-        {true, ITEM_SHOW_SHIELD, {1}},   {false, ITEM_SHOW_SHOES, {}},   {true, ITEM_SHOW_SKILL, {2}},
-        {true, ITEM_SHOW_NONE, {}},      {true, ITEM_SHOW_PARACHUTE, {3}}, {false, ITEM_SHOW_NONE, {}},
+        {true, ITEM_SHOW_MAGNET, {0}},  {true, ITEM_SHOW_BALLOON, {5}},
+        {false, ITEM_SHOW_BALLOON, {}}, {true, ITEM_SHOW_SHIELD, {1}},
+        {false, ITEM_SHOW_SHOES, {}},   {true, ITEM_SHOW_SKILL, {2}},
+        {true, ITEM_SHOW_NONE, {}},     {true, ITEM_SHOW_PARACHUTE, {3}},
+        {false, ITEM_SHOW_NONE, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.which);
@@ -157,7 +159,8 @@ TEST_F(GameButtonLayerTest, IndicatorsShowOneAtMost) {
 TEST_F(GameButtonLayerTest, ATouchReleasedOrCancelledOffTheButtonDoesNothing) {
     startRun(5, 5, true);
     eng::Widget* skill = button(kSkillButton);
-    const eng::Vec2 at = skill->toWorld({skill->contentSize().width / 2, skill->contentSize().height / 2});
+    const eng::Vec2 at =
+        skill->toWorld({skill->contentSize().width / 2, skill->contentSize().height / 2});
     stage.input().touch(stage.runningScene(), eng::TouchPhase::Began, 3, at);
     stage.input().touch(stage.runningScene(), eng::TouchPhase::Ended, 3, {270, 100});
     stage.input().touch(stage.runningScene(), eng::TouchPhase::Began, 4, at);

@@ -12,14 +12,16 @@
 namespace {
 
 class GameTipsLayerTest : public gametest::ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         GameData::getInstance()->saveTeach();
         game = openGame();
         ASSERT_NE(game, nullptr);
     }
     GameTipsLayer* tips() const { return game->getGameTipsLayer(); }
-    eng::Node* picture() const { return tips()->childCount() == 1 ? tips()->children().front().get() : nullptr; }
+    eng::Node* picture() const {
+        return tips()->childCount() == 1 ? tips()->children().front().get() : nullptr;
+    }
 
     GameScene* game = nullptr;
 };

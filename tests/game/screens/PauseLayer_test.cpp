@@ -12,7 +12,7 @@
 namespace {
 
 class PauseLayerTest : public gametest::ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         GameData::getInstance()->saveTeach();
         game = openGame();
@@ -51,7 +51,8 @@ TEST_F(PauseLayerTest, MainMenuStoresTheBestScoreAndCrossFadesToANewMenu) {
     EXPECT_TRUE(stage.inTransition());
     run(1.0);
     ASSERT_FALSE(stage.inTransition());
-    EXPECT_NE(dynamic_cast<MenuPageScene*>(stage.runningScene()->children().front().get()), nullptr);
+    EXPECT_NE(dynamic_cast<MenuPageScene*>(stage.runningScene()->children().front().get()),
+              nullptr);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 constexpr int kBadgeTags[] = {12, 14, 16, 18, 20, 22, 24, 26, 28};
 
 class RankLayerTest : public gametest::ScreenTest {
-protected:
+  protected:
     GameScene* open() {
         game = openGame();
         EXPECT_NE(game, nullptr);
@@ -42,8 +42,8 @@ struct BadgeCase {
 
 TEST_F(RankLayerTest, TheBestScorePicksExactlyOneBadge) {
     const BadgeCase cases[] = {
-        {0, {}},       {999, {}},       {1000, {12}},   {1999, {12}},   {2000, {14}},
-        {69999, {22}}, {70000, {24}},   {99999, {26}},  {100000, {28}}, {100001, {28}},
+        {0, {}},       {999, {}},     {1000, {12}},  {1999, {12}},   {2000, {14}},
+        {69999, {22}}, {70000, {24}}, {99999, {26}}, {100000, {28}}, {100001, {28}},
     };
     for (const BadgeCase& c : cases) {
         SCOPED_TRACE(c.best);
@@ -69,7 +69,8 @@ TEST_F(RankLayerTest, StartingARunUsesOneStaminaShownAtTheNextRefresh) {
         tap(button(10));
         EXPECT_EQ(GameData::getInstance()->getTiliCount(), c.left);
         EXPECT_EQ(store().getInt("tiliCount", -1), c.left);
-        EXPECT_EQ(rank()->getTiliLabel()->text(), std::to_string(c.stamina)) << "not rewritten at start";
+        EXPECT_EQ(rank()->getTiliLabel()->text(), std::to_string(c.stamina))
+            << "not rewritten at start";
         EXPECT_GT(game->getGameTipsLayer()->childCount(), 0u) << "the run starts even at 0";
         game->refsh();
         EXPECT_EQ(rank()->getTiliLabel()->text(), std::to_string(c.left));
@@ -122,16 +123,19 @@ TEST_F(RankLayerTest, BackCrossFadesToANewMainMenu) {
     run(1.0);
     ASSERT_FALSE(stage.inTransition());
     ASSERT_EQ(stage.runningScene()->childCount(), 1u);
-    EXPECT_NE(dynamic_cast<MenuPageScene*>(stage.runningScene()->children().front().get()), nullptr);
+    EXPECT_NE(dynamic_cast<MenuPageScene*>(stage.runningScene()->children().front().get()),
+              nullptr);
 }
 
 TEST_F(RankLayerTest, OnlyTheEndOfATouchActs) {
     ASSERT_NE(open(), nullptr);
     eng::Widget* start = button(10);
-    const eng::Vec2 at = start->toWorld({start->contentSize().width / 2, start->contentSize().height / 2});
+    const eng::Vec2 at =
+        start->toWorld({start->contentSize().width / 2, start->contentSize().height / 2});
     stage.input().touch(stage.runningScene(), eng::TouchPhase::Began, 1, at);
     EXPECT_TRUE(rank()->isVisible());
-    stage.input().touch(stage.runningScene(), eng::TouchPhase::Ended, 1, {5, 5});  // released elsewhere
+    stage.input().touch(stage.runningScene(), eng::TouchPhase::Ended, 1,
+                        {5, 5});  // released elsewhere
     EXPECT_TRUE(rank()->isVisible());
     EXPECT_EQ(GameData::getInstance()->getTiliCount(), 10);
 }

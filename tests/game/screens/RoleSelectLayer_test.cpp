@@ -22,7 +22,7 @@ constexpr RoleTags kRoles[] = {
 };
 
 class RoleSelectLayerTest : public gametest::ScreenTest {
-protected:
+  protected:
     void open(int storedRole) {
         freshInstall();
         store().setInt("s_curRoleID", storedRole);
@@ -45,7 +45,9 @@ protected:
     static std::set<int> markersOf(int role) {
         return {kRoles[role].first, kRoles[role].second, kRoles[role].third};
     }
-    bool useShows() const { return layer()->getUseButton()->isVisible() && layer()->getUseButton()->isEnabled(); }
+    bool useShows() const {
+        return layer()->getUseButton()->isVisible() && layer()->getUseButton()->isEnabled();
+    }
 
     GameScene* game = nullptr;
 };
@@ -56,7 +58,8 @@ TEST_F(RoleSelectLayerTest, OpeningShowsTheCurrentRolesMarkersAndNoUseButton) {
     EXPECT_FALSE(useShows());
     EXPECT_EQ(layer()->getCurRole(), 2);
     EXPECT_EQ(layer()->getSelectedRole(), 2);
-    for (const RoleTags& r : kRoles) EXPECT_FALSE(widget(r.first)->isEnabled()) << "first markers take no touches";
+    for (const RoleTags& r : kRoles)
+        EXPECT_FALSE(widget(r.first)->isEnabled()) << "first markers take no touches";
 }
 
 TEST_F(RoleSelectLayerTest, EachRoleButtonShowsItsOwnThreeMarkers) {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/storage/prefs.h"
 #include "engine/ui/widget.h"
@@ -18,12 +18,12 @@
 namespace gametest {
 
 class ScreenTest : public GameTest {
-protected:
+  protected:
     ScreenTest() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              ("updraft_screens_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-               std::to_string(::getpid()));
+              ("updraft_screens_" + std::string(info->test_suite_name()) + "_" + info->name() +
+               "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         openStore();
     }
@@ -71,7 +71,8 @@ protected:
     // A tap on the centre of a widget of the running scene.
     void tap(const eng::Node* widget) {
         const eng::Size s = widget->contentSize();
-        stage.input().tap(stage.runningScene(), widget->toWorld(eng::Vec2{s.width / 2, s.height / 2}));
+        stage.input().tap(stage.runningScene(),
+                          widget->toWorld(eng::Vec2{s.width / 2, s.height / 2}));
     }
     // Game time in seconds, in 1/60 s frames.
     void run(double seconds) { frames(framesIn(seconds)); }
