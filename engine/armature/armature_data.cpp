@@ -20,6 +20,8 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view kTag = "ARMATURE";
 // Keys a hair past the end (written by tools that round times) still count as inside.
 constexpr double kTimeSlack = 1e-6;
+// Far beyond any pose or time; keeps every value, and products of two, finite as a float.
+constexpr double kMaxMagnitude = 1e9;
 
 std::string inQuotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
@@ -112,6 +114,10 @@ private:
             fail(where, inQuotes(key) + " is not finite");
             return std::nullopt;
         }
+        if (std::fabs(v) > kMaxMagnitude) {
+            fail(where, inQuotes(key) + " " + numberText(v) + " is out of range (beyond 1e9)");
+            return std::nullopt;
+        }
         return v;
     }
 
@@ -139,6 +145,10 @@ private:
         const double a = (*it)[0].get<double>(), b = (*it)[1].get<double>();
         if (!std::isfinite(a) || !std::isfinite(b)) {
             fail(where, inQuotes(key) + " is not finite");
+            return std::nullopt;
+        }
+        if (std::fabs(a) > kMaxMagnitude || std::fabs(b) > kMaxMagnitude) {
+            fail(where, inQuotes(key) + " is out of range (beyond 1e9)");
             return std::nullopt;
         }
         return Vec2(static_cast<float>(a), static_cast<float>(b));
@@ -279,7 +289,9 @@ private:
             auto t = number(k, "t", std::nullopt, kw);
             if (!t) return false;
             if (i == 0 && *t != 0) return fail(kw, "first key at t " + numberText(*t) + ", expected 0");
-            if (i > 0 && *t <= prevT) {
+            // Compared as the float kept: two times apart only in the digits a float drops
+            // would make a key that is never in force.
+            if (i > 0 && static_cast<float>(*t) <= static_cast<float>(prevT)) {
                 return fail(kw, "t " + numberText(*t) + " is not after the previous key's " + numberText(prevT));
             }
             if (*t > duration + kTimeSlack) {
