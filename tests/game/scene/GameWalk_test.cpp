@@ -35,7 +35,8 @@ class GameWalkTest : public gametest::ScreenTest {
 TEST_F(GameWalkTest, FromTheMenuThroughTwoDeathsAndBackToTheMenu) {
     std::unique_ptr<eng::Application> app = makeGameApplication();
     ASSERT_TRUE(app->onLaunched());
-    MenuPageScene* menu = screen<MenuPageScene>();
+    // Held so the first menu's address stays its own after it is gone.
+    eng::Ptr<MenuPageScene> menu(screen<MenuPageScene>());
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(audio->isMusicPlaying());
 
@@ -102,7 +103,8 @@ TEST_F(GameWalkTest, FromTheMenuThroughTwoDeathsAndBackToTheMenu) {
     frames(1);
     MenuPageScene* back = screen<MenuPageScene>();
     ASSERT_NE(back, nullptr);
-    EXPECT_NE(back, menu) << "a new menu";
+    EXPECT_NE(back, menu.get()) << "a new menu";
+    EXPECT_FALSE(menu->isRunning());
     EXPECT_TRUE(back->getStartButton()->isVisible());
     EXPECT_TRUE(back->getStartButton()->isEnabled());
     EXPECT_EQ(audio->musicStartCount(), 1) << "the music was started once and goes on";
