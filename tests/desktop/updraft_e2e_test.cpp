@@ -128,7 +128,8 @@ TEST_F(E2E, HeadlessRunFollowsAScript) {
 TEST_F(E2E, WindowRunDrawsOnTheOffscreenDriver) {
     const Outcome o = run({"--seconds", "1", "--window", "360x640", "--data-dir", (dir / "data").string(),
                            "--screenshot", "0.5:" + (dir / "w.png").string(), "--report", (dir / "r.json").string()},
-                          {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"});
+                          {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+                           "SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     int w = 0, h = 0;
     EXPECT_GT(colours(dir / "w.png", &w, &h), 8u);

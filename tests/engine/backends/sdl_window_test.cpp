@@ -23,11 +23,16 @@ struct WindowTest : ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Straight into the offscreen framebuffer, not through a GL texture (no GL driver loads).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         auto v = SdlVideo::open();
         ASSERT_TRUE(v.ok()) << v.error().message;
         video = std::move(v).value();
     }
-    void TearDown() override { SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr); }
+    void TearDown() override {
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
 
     std::unique_ptr<SdlWindow> open(Size size) {
         SdlWindowOptions o;
