@@ -25,6 +25,8 @@
 
 namespace eng {
 
+class Stage;
+
 struct SdlWindowOptions {
     std::string title = "Updraft";
     std::optional<Size> size;  // window points; empty = fitted to the display
@@ -65,7 +67,7 @@ public:
     Vec2 windowToDesign(Vec2 windowPoint) const;
 
     // Draws the stage onto the window's back buffer (not presented yet).
-    void draw(const class Stage& stage);
+    void draw(const Stage& stage);
     void present() { SDL_RenderPresent(renderer_); }
     // Writes what was drawn since the last present as a PNG (see saveRendererPng).
     Result<void> saveScreenshot(const std::filesystem::path& file) const;
