@@ -11,7 +11,7 @@ Texture::~Texture() {
     if (handle_ && deleter_) deleter_(handle_);
 }
 
-void Texture::setRendererHandle(const void* renderer, void* handle, std::function<void(void*)> deleter) {
+void Texture::setRendererHandle(const void* renderer, void* handle, std::function<void(void*)> deleter) const {
     if (handle_ && deleter_) deleter_(handle_);
     handleOwner_ = renderer;
     handle_ = handle;

@@ -29,7 +29,7 @@ public:
     void* rendererHandle(const void* renderer) const {
         return renderer == handleOwner_ ? handle_ : nullptr;
     }
-    void setRendererHandle(const void* renderer, void* handle, std::function<void(void*)> deleter);
+    void setRendererHandle(const void* renderer, void* handle, std::function<void(void*)> deleter) const;
 
 private:
     int w_, h_;
@@ -37,7 +37,7 @@ private:
     std::string name_;
     mutable const void* handleOwner_ = nullptr;
     mutable void* handle_ = nullptr;
-    std::function<void(void*)> deleter_;
+    mutable std::function<void(void*)> deleter_;
 };
 
 // A rectangle of a texture with its trim data: what a sprite shows.

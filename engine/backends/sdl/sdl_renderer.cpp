@@ -56,7 +56,7 @@ SdlRenderer::~SdlRenderer() {
     owners.reserve(uploads_->live.size());
     for (auto& [texture, handle] : uploads_->live) owners.push_back(texture);
     // Textures are not const objects; only the Canvas interface hands them out as const.
-    for (const Texture* t : owners) const_cast<Texture*>(t)->setRendererHandle(nullptr, nullptr, {});
+    for (const Texture* t : owners) t->setRendererHandle(nullptr, nullptr, {});
     uploads_->rendererAlive = false;
 }
 
@@ -90,7 +90,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
         uploads_->live[&texture] = sdl;
     }
     void* stored = sdl != nullptr ? static_cast<void*>(sdl) : static_cast<void*>(&uploads_->failed);
-    const_cast<Texture&>(texture).setRendererHandle(this, stored, [uploads = uploads_, key = &texture](void* gone) {
+    texture.setRendererHandle(this, stored, [uploads = uploads_, key = &texture](void* gone) {
         if (gone != &uploads->failed && uploads->rendererAlive) SDL_DestroyTexture(static_cast<SDL_Texture*>(gone));
         uploads->live.erase(key);
     });
