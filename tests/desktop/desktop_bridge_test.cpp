@@ -23,7 +23,9 @@ std::string slurp(const fs::path& p) {
 
 // An opener that writes how many arguments it got and each of them, one per line.
 struct Recorder {
-    fs::path dir = fs::path(::testing::TempDir()) / "url_opener_test";
+    // One folder per test: ctest runs the tests of this file in parallel processes.
+    fs::path dir = fs::path(::testing::TempDir()) /
+                   (std::string("url_opener_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path out = dir / "args.txt";
     Recorder() {
         fs::remove_all(dir);

@@ -29,7 +29,9 @@ struct RunnerTest : ::testing::Test {
     Stage stage;
     HeadlessRunner runner{stage};
     Ptr<Scene> scene = Scene::create();
-    fs::path dir = fs::path(::testing::TempDir()) / "headless_runner_test";
+    // One folder per test: ctest runs the tests of this file in parallel processes.
+    fs::path dir = fs::path(::testing::TempDir()) /
+                   (std::string("headless_runner_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     void SetUp() override {
         fs::remove_all(dir);
