@@ -68,6 +68,24 @@ Result<fs::path> moveAside(const fs::path& file) {
     return target;
 }
 
+// UPDRAFT_PREFS_TRACE=1 reports every write on stderr, for the kill tests that check what
+// survives a crash: "PREFS: write key=value" before the commit starts, "PREFS: set key=value"
+// once it has returned. One write(2) per line, so a killed process leaves whole lines only.
+bool traceEnabled() {
+    const char* env = std::getenv("UPDRAFT_PREFS_TRACE");
+    return env != nullptr && env[0] != '\0' && std::strcmp(env, "0") != 0;
+}
+
+void traceLine(std::string_view what, std::string_view key, int value) {
+    std::string line = "PREFS: ";
+    line.append(what).append(" ").append(key).append("=").append(std::to_string(value)).append("\n");
+    for (std::string_view rest = line; !rest.empty();) {
+        const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+        if (n <= 0 && errno != EINTR) return;
+        if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
 
 struct Prefs::Impl {
@@ -81,6 +99,7 @@ struct Prefs::Impl {
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> unsaved;
     std::set<int> reportedFaults;  // primary SQLite codes already logged
+    bool tracing = false;          // UPDRAFT_PREFS_TRACE
 
     const Value* find(std::string_view key) const {
         auto it = values.find(key);
@@ -108,12 +127,13 @@ struct Prefs::Impl {
     }
 
     bool save(const std::string& key, const Value& v) {
+        if (tracing) traceLine("write", key, v.value);
         int rc = db->write(key, v.kind, v.value);
-        if (rc == 0) return true;
+        if (rc == 0) return acknowledged(key, v);
         if (PrefsDb::isContentFault(rc) && replaceBrokenStore(rc)) {
-            if (!unsaved.contains(key)) return true;
+            if (!unsaved.contains(key)) return acknowledged(key, v);
             rc = db->write(key, v.kind, v.value);
-            if (rc == 0) return true;
+            if (rc == 0) return acknowledged(key, v);
         }
         if (reportedFaults.insert(PrefsDb::primary(rc)).second) {
             log::warn(kTag, file.string() + ": cannot save \"" + key + "\": " + PrefsDb::describe(rc) +
@@ -121,6 +141,11 @@ struct Prefs::Impl {
                                 " (further failures of this kind are not logged)");
         }
         return false;
+    }
+
+    bool acknowledged(const std::string& key, const Value& v) const {
+        if (tracing) traceLine("set", key, v.value);
+        return true;
     }
 
     // The open-time check does not read every page, so a damaged store can first show itself
@@ -181,6 +206,7 @@ Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir) {
     auto impl = std::make_unique<Impl>();
     impl->file = file;
     impl->db = std::move(opened.db);
+    impl->tracing = traceEnabled();
     for (detail::PrefRow& row : opened.rows) impl->values[std::move(row.key)] = {row.kind, row.value};
     log::debug(kTag, file.string() + ": " + log::format("%d", static_cast<int>(impl->values.size())) + " value(s)");
     return std::make_unique<Prefs>(Key{}, std::move(impl));

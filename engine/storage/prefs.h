@@ -12,6 +12,10 @@
 //    fresh one; a failed write (disk full, read-only place) is logged once per kind of
 //    failure, the in-memory value still changes, and the value is written again with the next
 //    set that succeeds.
+//  - With UPDRAFT_PREFS_TRACE=1 in the environment (read at open), every write of a store on
+//    disk is reported on stderr: "PREFS: write key=value" before the commit starts and
+//    "PREFS: set key=value" after it has returned, values as integers (booleans 0 or 1). A
+//    "set" line is only printed for a write that is on disk; kill tests check against them.
 // Threading: not thread-safe; use it from the main thread only.
 #pragma once
 
