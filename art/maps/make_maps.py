@@ -15,6 +15,8 @@ usage:
                             same imgname per gid (used on the copy Tiled re-saves)
   make_maps.py --import N FILE.tmx
                             turn a map edited and saved in Tiled back into art/maps/mapN.txt
+  make_maps.py --seams      also fly across the seam of every ordered pair of maps (slow:
+                            minutes on many cores; run it after changing a map's ends)
 """
 
 import base64
@@ -24,6 +26,8 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 import zlib
+
+import flight
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -56,6 +60,8 @@ SPIKE_SHADOW = 7
 # world climbed before the 0.1 s step noticed the boundary (up to two rows at full speed), so
 # both ends of a map keep a usable item in their two outer rows.
 SEAM_ROWS = 2
+WALL_SPIKES = 5
+LOWEST_WALL = 6
 MAX_POWER_UPS = 2
 MAX_BOXES = 3
 
@@ -146,6 +152,11 @@ def analyse(index, grid):
     if rows[-1] > SEAM_ROWS - 1:
         raise MapError(f"{name}: highest usable item is on row {rows[-1]}; the top "
                        f"{SEAM_ROWS} rows need one so the seam above works")
+    for r, row in enumerate(grid):
+        if sum(1 for n in row if n == SPIKE) >= WALL_SPIKES and r > LOWEST_WALL:
+            # The hero rising out of the map below could reach it before this map's entry items.
+            raise MapError(f"{name}: spike wall on row {r}; walls belong on row {LOWEST_WALL} "
+                           f"or higher")
     powers = [n for _, _, n in items if n in POWER_UPS]
     if len(powers) > MAX_POWER_UPS:
         raise MapError(f"{name}: {len(powers)} power-ups {powers} (at most {MAX_POWER_UPS})")
@@ -177,6 +188,8 @@ def check_all(legend):
         g = read_grid(i, legend)
         facts.append(analyse(i, g))
         grids.append(g)
+    for i, g in enumerate(grids):
+        fly_check(i, g)
     seen = {}
     for i, g in enumerate(grids):
         key = tuple(tuple(r) for r in g)
@@ -192,6 +205,76 @@ def check_all(legend):
     if seam > MAX_GAP:
         raise MapError(f"seam gap {seam} rows exceeds {MAX_GAP}")
     return grids, facts, seam
+
+
+# --- flight checks --------------------------------------------------------------------------
+
+ENTRY_ROWS = (ROWS - 2, ROWS - 1)
+EXIT_ROWS = 2
+
+
+def describe_entry(stack, state):
+    _, cx, _, _, r = stack.items[state[0]]
+    off = state[1] - cx
+    side = "on centre" if abs(off) < 1 else f"{abs(off):.0f} pt {'right' if off > 0 else 'left'}"
+    rest = "at rest" if state[3] <= flight.REST_Y else "in flight"
+    return f"row {r} column {int(cx // TILE)} ({side}, hero {rest})"
+
+
+def fly_check(index, grid):
+    """Every way into the bottom rows must lead to the top rows."""
+    stack = flight.Stack([grid], BOUNCING)
+    for state in flight.entry_states(stack, 0, ENTRY_ROWS):
+        if not stack.search([state], lambda it: it[4] < SEAM_ROWS):
+            raise MapError(f"art/maps/map{index}.txt: no safe flight to the top rows from "
+                           f"{describe_entry(stack, state)}")
+
+
+_grids = None
+
+
+def _exit_states(a):
+    stack = flight.Stack([_grids[a]], BOUNCING)
+    reached = stack.explore(flight.entry_states(stack, 0, ENTRY_ROWS))
+    return [s for s in reached if stack.items[s[0]][4] <= EXIT_ROWS]
+
+
+# The next segment lands one tile above, or up to two rows more when the world outran the step.
+SEAM_LIFTS = (0, 2 * TILE)
+
+
+def _seam(job):
+    a, b, lift, exits = job
+    stack = flight.Stack([_grids[a], _grids[b]], BOUNCING, [0, lift])
+    by_item = {}
+    for s in exits:
+        by_item.setdefault(s[0], []).append(s)
+    stuck = []
+    for k, states in sorted(by_item.items()):
+        into_b = (lambda it: it[3] == 1 and (it[4] >= ROWS - 3 or it[4] < SEAM_ROWS))
+        if not any(stack.search([s], into_b, limit=20000) for s in states):
+            _, cx, _, _, r = stack.items[k]
+            stuck.append(f"row {r} column {int(cx // TILE)}")
+    return a, b, lift, stuck
+
+
+def seam_check(grids):
+    """From every top item a climb of map A reaches, some flight must enter map B, for every
+    ordered pair (A, B)."""
+    global _grids
+    _grids = grids
+    import multiprocessing
+    with multiprocessing.Pool() as pool:
+        exits = pool.map(_exit_states, range(len(grids)))
+        jobs = [(a, b, lift, exits[a]) for a in range(len(grids)) for b in range(len(grids))
+                for lift in SEAM_LIFTS]
+        faults = [r for r in pool.map(_seam, jobs, chunksize=4) if r[3]]
+    for a, b, lift, stuck in faults:
+        print(f"make_maps: map{b} above map{a} (+{lift} pt): no way in from map{a} "
+              f"{', '.join(stuck)}", file=sys.stderr)
+    if faults:
+        raise MapError(f"{len(faults)} seams cannot be crossed")
+    print(f"make_maps: all {len(jobs)} seams crossed")
 
 
 # --- TMX ------------------------------------------------------------------------------------
@@ -475,9 +558,11 @@ def main(argv):
         if missing:
             raise MapError(f"legend.txt: no preview icon for {missing}")
         grids, facts, seam = check_all(legend)
+        if "--seams" in argv:
+            seam_check(grids)
         if "--report" in argv:
             report(facts, seam)
-        if "--check" in argv or "--report" in argv:
+        if "--check" in argv or "--report" in argv or "--seams" in argv:
             return 0
         os.makedirs(TILE_DIR, exist_ok=True)
         os.makedirs(OUT_DIR, exist_ok=True)
