@@ -89,6 +89,8 @@ std::optional<std::string> FileSystem::normalize(std::string_view relPath) {
         if (!out.empty()) out.push_back('/');
         out.append(seg);
     }
+    // "a/../C:x" folds to "C:x": a drive path once more, and no name this function may give.
+    if (isAbsoluteName(out)) return std::nullopt;
     return out;
 }
 

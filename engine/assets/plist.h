@@ -24,9 +24,9 @@ class PlistValue final {
     using Dict = std::vector<PlistEntry>;
     using Array = std::vector<PlistValue>;
 
-    PlistValue() : v_(std::string()) {}
-    static PlistValue makeDict(Dict entries = {});
-    static PlistValue makeArray(Array items = {});
+    PlistValue();
+    static PlistValue makeDict(Dict entries);
+    static PlistValue makeArray(Array items);
     static PlistValue makeString(std::string s);
     static PlistValue makeInteger(std::int64_t i);
     static PlistValue makeReal(double r);
@@ -66,7 +66,7 @@ class PlistValue final {
 
   private:
     using Storage = std::variant<Dict, Array, std::string, std::int64_t, double, bool>;
-    explicit PlistValue(Storage v) : v_(std::move(v)) {}
+    explicit PlistValue(Storage v);
     Storage v_;
 };
 
@@ -74,6 +74,10 @@ struct PlistEntry {
     std::string key;
     PlistValue value;
 };
+
+// Defined once PlistEntry is complete: clang instantiates the variant's members here.
+inline PlistValue::PlistValue() : v_(std::string()) {}
+inline PlistValue::PlistValue(Storage v) : v_(std::move(v)) {}
 
 // Parses plist XML; `name` is the file name used in error messages.
 Result<PlistValue> parsePlist(std::string_view xml, std::string_view name);

@@ -75,7 +75,7 @@ Verdict prefs(Input input) {
         writeFile(dir / "prefs.sqlite3-wal", text.substr(marker + kWalMarker.size()));
     }
 
-    const int count = static_cast<int>(input.size()) - 1000;
+    const int count = static_cast<int>(input.size()) - 1000;  // any value; negative ones too
     Snapshot kept;
     {
         auto p = openStore(dir, "first open", c);
