@@ -148,6 +148,18 @@ void GameScene::onEnter() {
     input.addTouchListener(this, std::move(touch));
     input.setAccelerometerEnabled(true);
     input.addAccelerometerListener(this, [this](const eng::Vec3& g, double time) { onAcceleration(g, time); });
+    input.addKeyListener(this, [this](eng::Key key, bool pressed) { onKey(key, pressed); });
+}
+
+void GameScene::onKey(eng::Key key, bool pressed) {
+    if (!pressed || (key != eng::Key::Escape && key != eng::Key::Back)) return;
+    if (pauseLayer != nullptr && pauseLayer->isVisible()) {
+        setShowPauseLayer(false);
+    } else if (!isPause) {
+        setShowPauseLayer(true);
+    } else if (roleSelectLayer != nullptr && roleSelectLayer->isVisible()) {
+        setShowRoleSelectLayer(false);
+    }
 }
 
 void GameScene::onExit() {

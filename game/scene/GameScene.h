@@ -53,6 +53,9 @@ public:
     void onTouchMoved(const eng::Touch& touch);
     void onTouchEnded(const eng::Touch& touch);
     void onAcceleration(const eng::Vec3& g, double time);
+    // Desktop keys: Esc / Back opens the pause dialog during a run, resumes from it, and
+    // closes the role selection, through the same operations as the buttons.
+    void onKey(eng::Key key, bool pressed);
 
     // --- accessors ---
     eng::Widget* getUIRoot() const { return uiRoot; }

@@ -455,4 +455,24 @@ TEST_F(GameFlowTest, ClosingTheRoleSelectionLeavesTheGamePausedAndTheStartPanelW
     EXPECT_EQ(phase(), Phase::Ready);
 }
 
+TEST_F(GameFlowTest, EscapeKeyPausesResumesAndClosesTheRoleSelectionOnly) {
+    struct Case {
+        Phase from;
+        Phase to;
+    };
+    const Case cases[] = {
+        {Phase::Running, Phase::Paused},       {Phase::Paused, Phase::Running},
+        {Phase::RoleSelection, Phase::StartPanel}, {Phase::StartPanel, Phase::StartPanel},
+        {Phase::Ready, Phase::Ready},          {Phase::Revive, Phase::Revive},
+    };
+    for (const Case& c : cases) {
+        restart();
+        game = openGame();
+        reach(c.from);
+        stage.input().key(eng::Key::Escape, true);
+        stage.input().key(eng::Key::Escape, false);
+        EXPECT_EQ(phase(), c.to) << "Esc in " << name(c.from);
+    }
+}
+
 }  // namespace
