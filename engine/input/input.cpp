@@ -90,6 +90,19 @@ void Input::deliverPending(Scene* scene, double time) {
     std::vector<Pending> batch;
     batch.swap(pending_);
     for (const Pending& p : batch) {
+        if (observer_) {
+            InputEvent e;
+            e.kind = p.kind == 0   ? InputEvent::Kind::Touch
+                     : p.kind == 1 ? InputEvent::Kind::Acceleration
+                                   : InputEvent::Kind::Key;
+            e.phase = p.phase;
+            e.id = p.id;
+            e.point = p.point;
+            e.g = p.g;
+            e.key = p.key;
+            e.pressed = p.pressed;
+            observer_(e);
+        }
         if (p.kind == 0) touch(scene, p.phase, p.id, p.point);
         else if (p.kind == 1) accelerate(p.g, time);
         else key(p.key, p.pressed);

@@ -38,6 +38,18 @@ struct TouchListener {
 
 enum class Key { Unknown, Left, Right, Up, Down, A, D, M, P, Space, Enter, Escape, Back, F11 };
 
+// A queued event as deliverPending() hands it out (seen by the delivery observer).
+struct InputEvent {
+    enum class Kind { Touch, Acceleration, Key };
+    Kind kind = Kind::Touch;
+    TouchPhase phase = TouchPhase::Began;  // touches
+    int id = 0;                            // touches
+    Vec2 point;                            // touches, design points
+    Vec3 g;                                // accelerometer samples, in g
+    Key key = Key::Unknown;                // keys
+    bool pressed = false;                  // keys
+};
+
 class Input {
 public:
     using ListenerId = int;
@@ -57,6 +69,11 @@ public:
     void pushAcceleration(Vec3 g);
     void pushKey(Key key, bool pressed);
     void deliverPending(Scene* scene, double time);
+    // One observer sees every queued event just before it is delivered, in delivery order
+    // (input recorders); an empty function removes it. Immediate delivery is not observed.
+    void setDeliveryObserver(std::function<void(const InputEvent&)> observer) {
+        observer_ = std::move(observer);
+    }
     // Drops queued events and cancels claimed touches (loop stopped, scene switching).
     void cancelAll();
 
@@ -103,6 +120,7 @@ private:
     ListenerId nextId_ = 1;
     bool accelEnabled_ = false;
     int dispatching_ = 0;
+    std::function<void(const InputEvent&)> observer_;
 };
 
 }  // namespace eng

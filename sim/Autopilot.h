@@ -1,0 +1,93 @@
+// Autopilot: a bot that plays the game through the inputs a person has. It taps widgets where
+// they show on screen (found by tag in the scene graph) and tilts the phone: exactly one
+// accelerometer sample per frame, queued on the stage's input, bounded and changing smoothly.
+// It reads the world only to decide where to steer (see Steering), with a human reaction delay:
+// decisions use the world as it was `reaction` seconds ago; its own tilt it knows at once.
+// It never calls the game to move the hero or change the flow. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/math.h"
+#include "sim/Steering.h"
+#include "sim/WorldMotion.h"
+#include "sim/WorldSnapshot.h"
+
+namespace eng {
+class Stage;
+}
+
+namespace sim {
+
+// What the bot does when the revive dialog offers revive or replay.
+enum class DeathPolicy {
+    Revive,  // always revive: one run goes on
+    Replay,  // always replay: every death ends the run
+    Mixed,   // revive while revive charges are left, else replay
+};
+
+std::optional<DeathPolicy> parseDeathPolicy(std::string_view name);
+std::string_view deathPolicyName(DeathPolicy policy);
+
+struct AutopilotOptions {
+    double reaction = 0.15;  // seconds
+    double maxTilt = 0.6;    // g
+    double tiltStep = 0.1;   // greatest change of tilt between two samples, g
+    DeathPolicy policy = DeathPolicy::Mixed;
+};
+
+// Widget tags and the teaching picture the bot taps.
+inline constexpr int kMenuStartTag = 208;
+inline constexpr int kStartPanelStartTag = 10;
+inline constexpr int kReviveTag = 82;
+inline constexpr int kReplayTag = 80;
+inline constexpr int kResumeTag = 205;
+inline constexpr int kRoleBackTag = 33;
+
+class Autopilot final {
+  public:
+    explicit Autopilot(AutopilotOptions options = {});
+
+    // One frame: look, decide, queue at most one touch phase and exactly one tilt sample.
+    // Call at the start of every frame, before the stage delivers input.
+    void step(eng::Stage& stage);
+
+    const AutopilotOptions& options() const { return options_; }
+    double tilt() const { return tilt_; }
+    const SteeringPlan& plan() const { return plan_; }
+    std::uint64_t taps() const { return taps_; }
+
+    // Tilt (in g) that moves the hero the hero-points `distance` without overshooting, given
+    // the tilt step limit: the greatest tilt whose slow-down still fits in the distance.
+    static double tiltFor(float distance, double maxTilt, double tiltStep);
+
+  private:
+    void tap(eng::Stage& stage, GamePhase phase);
+    double steer(const eng::Stage& stage);
+    float believedHeroX(const WorldSnapshot& seen) const;
+
+    AutopilotOptions options_;
+    std::deque<WorldSnapshot> history_;
+    std::uint64_t lastSeenFrame_ = UINT64_MAX;
+    WorldMotion motion_;
+    SteeringPlan plan_;
+    // Own tilt samples not yet visible in the delayed snapshot (frame queued, tilt).
+    std::deque<std::pair<std::uint64_t, double>> samples_;
+    double tilt_ = 0;
+    // Progress: the greatest height seen and when it last grew.
+    int bestHeight_ = 0;
+    double progressTime_ = 0;
+
+    // A touch in progress: released on the next frame.
+    bool holding_ = false;
+    eng::Vec2 touchAt_;
+    double nextTapTime_ = 0;
+    GamePhase tappedIn_ = GamePhase::None;
+    std::uint64_t taps_ = 0;
+};
+
+}  // namespace sim

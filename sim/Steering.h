@@ -1,0 +1,36 @@
+// Steering: where the autopilot wants the hero to be. From one (possibly delayed) snapshot, the
+// world-motion model and the hero's believed x, it picks the bouncing item the hero can reach
+// first (items above during a rise come down to it, items below rise to it during a fall; the
+// screen wraps, so the shorter way round counts), keeping clear of spikes it is not protected
+// against. Pure computation on copies; never touches the game.
+#pragma once
+
+#include "sim/WorldMotion.h"
+#include "sim/WorldSnapshot.h"
+
+namespace sim {
+
+struct SteeringLimits {
+    double speed = 900;  // the hero's greatest sideways speed, points per second
+    double lead = 0.15;  // seconds between the snapshot and the moment the hero can act on it
+    // Leave out the items that stay after a bounce (springboards, stars): a bot bouncing on
+    // the same springboard without getting higher gives it up.
+    bool skipReusable = false;
+};
+
+struct SteeringPlan {
+    bool hasTarget = false;
+    float x = 0;         // where to go
+    int kind = 0;        // the item aimed at (0: none, only evading or holding)
+    double arrival = 0;  // seconds from now until the hero meets it
+};
+
+// The shorter signed way from `from` to `to` on the 540-point wide wrapping screen.
+float wrapDelta(float from, float to);
+// An x on the screen, wrapped as the hero wraps.
+float wrapX(float x);
+
+SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, float heroX,
+                          const SteeringLimits& limits);
+
+}  // namespace sim

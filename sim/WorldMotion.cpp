@@ -1,0 +1,222 @@
+#include "sim/WorldMotion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "game/actors/Hero.h"
+
+namespace sim {
+namespace {
+
+// The game's jump rules, as a player learns them: distances and times of the world's moves.
+constexpr float kScreen = 960;
+constexpr double kMovePerScreen = 1.2;
+constexpr double kMagnetMovePerScreen = 0.8;
+constexpr float kNormalJump = 350;
+constexpr float kStarJump = 1500;
+constexpr float kSkillJump = 3000;
+constexpr float kShoesBonus = 200;
+constexpr double kFall = 1.5;
+constexpr double kParachuteFall = 2.5;
+// Hero heights on screen: resting, after a jump, during a skill jump, and its vertical speeds.
+constexpr float kHeroRest = 420;
+constexpr float kHeroJump = 470;
+constexpr float kHeroSkill = 720;
+constexpr float kHeroJumpSpeed = 50 / 0.15f;
+constexpr float kHeroSkillSpeed = 300;
+constexpr float kHeroFallSpeed = 200;
+// A jump that starts again while the world still rises shows as a jump in its speed.
+constexpr float kRestartFactor = 1.15f;
+constexpr float kRestartSlack = 30;  // points per second
+
+double sineOut(double t) {
+    return std::sin(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
+}
+double sineIn(double t) {
+    return 1 - std::cos(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
+}
+
+float approach(float from, float to, float step) {
+    if (from < to) return std::min(to, from + step);
+    return std::max(to, from - step);
+}
+
+}  // namespace
+
+void WorldMotion::reset() {
+    *this = WorldMotion{};
+}
+
+void WorldMotion::observe(const WorldSnapshot& s) {
+    if (!s.hasGame || s.dead || s.phase != GamePhase::Running) {
+        mode_ = Mode::Still;
+        havePrev_ = false;
+        return;
+    }
+    const float velocity =
+        havePrev_ && s.time > last_.time
+            ? static_cast<float>((s.worldY - last_.worldY) / (s.time - last_.time))
+            : 0;
+    if (s.rising) {
+        if (mode_ != Mode::Rising) {
+            // The jump began in the frame before this snapshot; its move starts now.
+            startRise(s, s.time, s.worldY);
+        } else if (!linear_ && -velocity > -prevVelocity_ * kRestartFactor + kRestartSlack) {
+            // A bounce during the rise: the move restarted one frame ago.
+            startRise(s, last_.time, last_.worldY);
+        }
+        fitRise(s);
+    } else if (mode_ == Mode::Rising || (mode_ == Mode::Still && havePrev_)) {
+        startFall(s);
+    }
+    prevVelocity_ = velocity;
+    last_ = s;
+    last_.items.clear();
+    havePrev_ = true;
+}
+
+void WorldMotion::startRise(const WorldSnapshot& s, double startTime, float startY) {
+    mode_ = Mode::Rising;
+    start_ = startTime;
+    startY_ = startY;
+    linear_ = s.skill;
+    // The jump that puts the shoes on is not lengthened; later ones are.
+    const float bonus = s.shoes && s.shoesTime > 0 ? kShoesBonus : 0;
+    if (s.skill)
+        distance_ = kSkillJump;
+    else if (s.star)
+        distance_ = kStarJump + bonus;
+    else
+        distance_ = kNormalJump + bonus;
+    shoes_ = s.shoes;
+    magnet_ = s.magnet;
+    const double perPoint = kMovePerScreen / kScreen;
+    if (s.skill)
+        perPoint_ = perPoint * 3 / 5;
+    else if (s.shoes)
+        perPoint_ = perPoint * 4 / 5;
+    else if (s.magnet)
+        perPoint_ = kMagnetMovePerScreen / kScreen;
+    else
+        perPoint_ = perPoint;
+    duration_ = distance_ * perPoint_;
+    fallDuration_ = s.heroEffect == EFF_PRCHT ? kParachuteFall : kFall;
+}
+
+void WorldMotion::startFall(const WorldSnapshot& s) {
+    mode_ = Mode::Falling;
+    start_ = s.time;
+    startY_ = s.worldY;
+    fallDuration_ = s.heroEffect == EFF_PRCHT ? kParachuteFall : kFall;
+    duration_ = fallDuration_;
+}
+
+void WorldMotion::fitRise(const WorldSnapshot& s) {
+    // An eased rise of distance d has moved f(d) = d sin(a / d) after t seconds, with
+    // a = pi t / (2 perPoint); f grows with d towards a. Early on every long jump looks alike,
+    // so the guess from the flags stands until the slow-down shows.
+    if (linear_) return;
+    const double t = s.time - start_;
+    const double moved = startY_ - s.worldY;
+    if (t <= 0 || moved <= 0) return;
+    const double a = std::numbers::pi * t / (2 * perPoint_);
+    auto f = [a](double d) { return d * std::sin(a / d); };
+    const double shortest = 2 * a / std::numbers::pi;  // the move ends exactly now
+    if (moved <= shortest) {
+        // The move is over: it was exactly this long.
+        distance_ = static_cast<float>(moved);
+        duration_ = distance_ * perPoint_;
+        return;
+    }
+    if (moved >= 0.995 * a) {
+        double lo = shortest, hi = 1e5;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (lo + hi) / 2;
+            (f(mid) < 0.995 * a ? lo : hi) = mid;
+        }
+        distance_ = static_cast<float>(std::max(static_cast<double>(distance_), hi));
+    } else {
+        double lo = shortest, hi = 1e5;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (lo + hi) / 2;
+            (f(mid) < moved ? lo : hi) = mid;
+        }
+        distance_ = static_cast<float>((lo + hi) / 2);
+    }
+    duration_ = distance_ * perPoint_;
+}
+
+float WorldMotion::jumpOffset(float distance, double t) const {
+    const double perPoint = (shoes_    ? kMovePerScreen * 4 / 5
+                             : magnet_ ? kMagnetMovePerScreen
+                                       : kMovePerScreen) /
+                            kScreen;
+    const double move = distance * perPoint;
+    if (t <= move) return static_cast<float>(-distance * sineOut(t / move));
+    return static_cast<float>(-distance + kScreen * sineIn((t - move) / fallDuration_));
+}
+
+float WorldMotion::offsetChangeAfterBounce(double bounceAt, float distance, double ahead) const {
+    return offsetChange(bounceAt) + jumpOffset(distance, ahead - bounceAt);
+}
+
+float WorldMotion::motionOffset(double t) const {
+    switch (mode_) {
+        case Mode::Still:
+            return 0;
+        case Mode::Falling:
+            return static_cast<float>(kScreen * sineIn(t / duration_));
+        case Mode::Rising: {
+            if (t <= duration_) {
+                const double p =
+                    linear_ ? std::clamp(t / duration_, 0.0, 1.0) : sineOut(t / duration_);
+                return static_cast<float>(-distance_ * p);
+            }
+            // The fall follows the rise.
+            return static_cast<float>(-distance_ +
+                                      kScreen * sineIn((t - duration_) / fallDuration_));
+        }
+    }
+    return 0;
+}
+
+float WorldMotion::offsetChange(double ahead) const {
+    if (mode_ == Mode::Still || !havePrev_) return 0;
+    const double now = last_.time - start_;
+    return motionOffset(now + ahead) - motionOffset(now);
+}
+
+double WorldMotion::riseEndsIn() const {
+    if (mode_ != Mode::Rising) return 0;
+    return std::max(0.0, duration_ - (last_.time - start_));
+}
+
+double WorldMotion::fallEndsIn() const {
+    const double now = last_.time - start_;
+    if (mode_ == Mode::Falling) return std::max(0.0, duration_ - now);
+    if (mode_ == Mode::Rising) return std::max(0.0, duration_ + fallDuration_ - now);
+    return 1e9;
+}
+
+float WorldMotion::heroY(double ahead) const {
+    const float y = last_.hero.y;
+    const auto step = static_cast<float>(ahead);
+    switch (mode_) {
+        case Mode::Still:
+            return y;
+        case Mode::Falling:
+            return approach(y, kHeroRest, kHeroFallSpeed * step);
+        case Mode::Rising: {
+            const double now = last_.time - start_;
+            const double riseLeft = std::max(0.0, duration_ - now);
+            if (linear_) return approach(y, kHeroSkill, kHeroSkillSpeed * step);
+            if (ahead <= riseLeft) return approach(y, kHeroJump, kHeroJumpSpeed * step);
+            const float top = approach(y, kHeroJump, kHeroJumpSpeed * static_cast<float>(riseLeft));
+            return approach(top, kHeroRest, kHeroFallSpeed * static_cast<float>(ahead - riseLeft));
+        }
+    }
+    return y;
+}
+
+}  // namespace sim

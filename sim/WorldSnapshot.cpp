@@ -1,0 +1,72 @@
+#include "sim/WorldSnapshot.h"
+
+#include <cmath>
+
+#include "engine/scene/stage.h"
+#include "game/actors/Hero.h"
+#include "game/actors/itemObj.h"
+#include "game/data/GameData.h"
+#include "game/scene/GameScene.h"
+#include "game/world/GroundManage.h"
+
+namespace sim {
+
+WorldSnapshot takeSnapshot(const eng::Stage& stage) {
+    WorldSnapshot s;
+    s.frame = stage.frames();
+    s.time = stage.time();
+    s.phase = currentPhase(stage);
+    if (GameData* data = GameData::getInstance()) {
+        s.money = data->getMoney();
+        s.score = data->getScore();
+        s.wudi = data->getWudiCount();
+        s.fuhuo = data->getFuhuoCount();
+    }
+    GameScene* game = liveGameScene(stage);
+    if (game == nullptr || game->getCurHero() == nullptr || game->getGroundManage() == nullptr)
+        return s;
+    s.hasGame = true;
+
+    const Hero& hero = *game->getCurHero();
+    s.hero = hero.position();
+    s.heroBox = hero.getBodySize() * std::fabs(hero.scale());
+    s.heroState = hero.getCurState();
+    s.heroEffect = hero.getCurEffType();
+
+    const GroundManage& ground = *game->getGroundManage();
+    const eng::Layer& layer = *ground.getItemGround();
+    s.worldY = ground.position().y + layer.position().y;
+    s.height = static_cast<int>(-layer.position().y);
+    s.maxHeight = ground.getMaxHeight();
+    s.curMapIndex = ground.getCurMapIndex();
+    s.passedHeight = ground.getPassedHeight();
+    s.orderPos = ground.getOrderPos();
+    s.transferPlaced = ground.getZhongZhuanPlaced();
+    s.rising = ground.getIsHeightCounting();
+    s.dead = ground.isDead();
+    s.skill = ground.isUseSkillJump();
+    s.star = ground.isUseStarJump();
+    s.shoes = ground.isUseShoesJump();
+    s.shoesTime = ground.getShoesJumpTime();
+    s.magnet = ground.isMoneyAutoMove();
+    s.magnetTime = ground.getMoneyAutoMoveTime();
+    s.heroEffectTime = hero.getEffTime();
+
+    const eng::Vec2 origin{ground.position().x + layer.position().x, s.worldY};
+    s.items.reserve(ground.getGroundItems().size());
+    for (const eng::Ptr<ItemObj>& obj : ground.getGroundItems()) {
+        ItemView v;
+        v.id = obj.get();
+        v.kind = obj->getItemType();
+        v.world = obj->position();
+        v.screen = origin + v.world;
+        v.size = obj->getImgSize() * std::fabs(obj->scale());
+        v.visible = obj->isVisible();
+        v.attached = obj->getHasAddToGround();
+        v.takeable = obj->getCouldBeGet();
+        s.items.push_back(v);
+    }
+    return s;
+}
+
+}  // namespace sim

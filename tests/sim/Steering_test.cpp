@@ -1,0 +1,125 @@
+#include "sim/Steering.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/actors/Hero.h"
+#include "game/actors/ItemType.h"
+
+namespace {
+
+TEST(SteeringTest, TheShorterWayRoundTheScreen) {
+    struct Case {
+        float from, to, delta;
+    };
+    for (const Case& c :
+         {Case{20, 520, -40}, Case{520, 20, 40}, Case{100, 300, 200}, Case{300, 100, -200},
+          Case{0, 270, 270}, Case{270, 270, 0}, Case{539, 1, 2}})
+        EXPECT_FLOAT_EQ(sim::wrapDelta(c.from, c.to), c.delta) << c.from << " -> " << c.to;
+    EXPECT_FLOAT_EQ(sim::wrapX(-10), 530);
+    EXPECT_FLOAT_EQ(sim::wrapX(545), 5);
+    EXPECT_FLOAT_EQ(sim::wrapX(200), 200);
+}
+
+// A world seen while the hero falls: the items below rise towards it.
+class FallingWorld : public ::testing::Test {
+  protected:
+    FallingWorld() {
+        seen.hasGame = true;
+        seen.phase = sim::GamePhase::Running;
+        seen.hero = {270, 420};
+        seen.heroBox = {40, 52};
+        seen.heroState = HERO_FALL;
+    }
+    void add(int kind, float x, float y) {
+        sim::ItemView v;
+        v.id = &seen.items + seen.items.size() + 1;
+        v.kind = kind;
+        v.screen = v.world = {x, y};
+        v.size = kind == ITEM_DICI1 ? eng::Size{48, 42} : eng::Size{32, 32};
+        v.visible = v.attached = v.takeable = true;
+        seen.items.push_back(v);
+    }
+    sim::SteeringPlan plan(float heroX) {
+        seen.hero.x = heroX;
+        sim::WorldMotion motion;
+        sim::WorldSnapshot a = seen;
+        a.time = 0;
+        motion.observe(a);
+        sim::WorldSnapshot b = seen;
+        b.time = 1.0 / 60;
+        motion.observe(b);
+        EXPECT_EQ(motion.mode(), sim::WorldMotion::Mode::Falling);
+        return sim::planSteering(b, motion, heroX, limits);
+    }
+
+    sim::WorldSnapshot seen;
+    sim::SteeringLimits limits;
+};
+
+TEST_F(FallingWorld, AimsAtTheItemThatRisesToTheHeroFirst) {
+    add(ITEM_SMALLMONEY, 400, -150);
+    add(ITEM_SMALLMONEY, 100, 300);
+    const sim::SteeringPlan p = plan(270);
+    ASSERT_TRUE(p.hasTarget);
+    EXPECT_FLOAT_EQ(p.x, 100);
+    EXPECT_GT(p.arrival, 0);
+}
+
+TEST_F(FallingWorld, GoesTheShortWayAcrossTheEdge) {
+    add(ITEM_SMALLMONEY, 200, 300);
+    add(ITEM_SMALLMONEY, 520, 300);
+    const sim::SteeringPlan p = plan(20);
+    ASSERT_TRUE(p.hasTarget);
+    EXPECT_FLOAT_EQ(p.x, 520);
+}
+
+TEST_F(FallingWorld, LeavesOutWhatItCannotReachInTime) {
+    add(ITEM_SMALLMONEY, 10, 400);  // arrives at once, 260 points away
+    add(ITEM_SMALLMONEY, 270, 100);
+    const sim::SteeringPlan p = plan(270);
+    ASSERT_TRUE(p.hasTarget);
+    EXPECT_FLOAT_EQ(p.x, 270);
+}
+
+TEST_F(FallingWorld, LeavesOutWhatDoesNotBounce) {
+    add(ITEM_CITIE, 270, 300);  // the magnet gives no jump
+    add(ITEM_BLUESTAR, 270, 250);
+    add(ITEM_SMALLMONEY, 350, 100);
+    const sim::SteeringPlan p = plan(270);
+    ASSERT_TRUE(p.hasTarget);
+    EXPECT_FLOAT_EQ(p.x, 350);
+}
+
+TEST_F(FallingWorld, KeepsClearOfASpikeOnTheWayUnlessShielded) {
+    add(ITEM_SMALLMONEY, 100, 300);
+    add(ITEM_DICI1, 185, 380);  // passes the hero's height while it would cross
+    add(ITEM_SMALLMONEY, 440, 250);
+    sim::SteeringPlan p = plan(270);
+    ASSERT_TRUE(p.hasTarget);
+    EXPECT_FLOAT_EQ(p.x, 440) << "without money or a protection the spike kills";
+
+    seen.heroEffect = EFF_SAFE;
+    p = plan(270);
+    ASSERT_TRUE(p.hasTarget);
+    EXPECT_FLOAT_EQ(p.x, 100) << "the shield takes the spike";
+}
+
+// Of two items, the one after which another item is in reach, even if it comes later.
+TEST_F(FallingWorld, PrefersABounceThatLeadsOn) {
+    add(ITEM_SMALLMONEY, 100, 300);  // nothing within reach after it
+    add(ITEM_SMALLMONEY, 400, 200);  // the first one stays in reach after it
+    const sim::SteeringPlan p = plan(270);
+    ASSERT_TRUE(p.hasTarget);
+    EXPECT_FLOAT_EQ(p.x, 400);
+}
+
+TEST_F(FallingWorld, StepsAsideFromASpikeWithNothingToReach) {
+    add(ITEM_DICI1, 270, 300);
+    const sim::SteeringPlan p = plan(270);
+    EXPECT_FALSE(p.hasTarget);
+    EXPECT_GE(std::fabs(sim::wrapDelta(270, p.x)), (48 + 40) / 2.0f);
+}
+
+}  // namespace
