@@ -40,6 +40,7 @@ struct ContactWorld::Impl {
     std::uint32_t nextSerial = 1;
     int nextListener = 1;
     bool stepping = false;
+    bool removedWhileStepping = false;
 
     static std::uint64_t key(std::uint32_t a, std::uint32_t b) {
         if (a > b) std::swap(a, b);
@@ -131,8 +132,12 @@ void ContactWorld::removeBody(PhysicsBody* body) {
     };
     std::erase_if(impl_->touching, involves);
     std::erase_if(impl_->accepted, involves);
-    if (impl_->stepping) it->body = nullptr;  // swept after the step
-    else impl_->bodies.erase(it);
+    if (impl_->stepping) {
+        it->body = nullptr;  // swept after the step
+        impl_->removedWhileStepping = true;
+    } else {
+        impl_->bodies.erase(it);
+    }
 }
 
 std::size_t ContactWorld::bodyCount() const {
@@ -146,10 +151,20 @@ void ContactWorld::step(double) {
     m.stepping = true;
     m.movers.clear();
     const std::size_t n = m.bodies.size();
+    // Items usually share a parent (the layer that scrolls them): its world transform is
+    // worked out once for a run of siblings.
+    const Node* lastParent = nullptr;
+    Affine parentWorld = Affine::identity();
     for (std::size_t i = 0; i < n; ++i) {
         Impl::Slot& s = m.bodies[i];
         const BodyDef& d = s.body->def();
-        s.rect = s.body->worldRect();
+        const Node* node = s.body->node();
+        const Node* parent = node ? node->parent() : nullptr;
+        if (parent != lastParent) {
+            parentWorld = parent ? parent->worldTransform() : Affine::identity();
+            lastParent = parent;
+        }
+        s.rect = s.body->rectIn(parentWorld);
         s.category = d.categoryMask;
         s.contactTest = d.contactTestMask;
         s.edgeWidth = d.edgeWidth;
@@ -229,7 +244,8 @@ void ContactWorld::step(double) {
     m.separations.clear();
 
     m.stepping = false;
-    std::erase_if(m.bodies, [](auto& s) { return !s.body; });
+    if (m.removedWhileStepping) std::erase_if(m.bodies, [](auto& s) { return !s.body; });
+    m.removedWhileStepping = false;
     for (auto& b : m.toAdd) m.bodies.push_back({std::move(b), m.nextSerial++, {}});
     m.toAdd.clear();
     std::erase_if(m.listeners, [](auto& l) { return l.removed; });

@@ -54,6 +54,8 @@ public:
     Node* node() const { return node_; }
     // World-space rectangle of the shape, from the node's current transform.
     Rect worldRect() const;
+    // The same, given the world transform of the node's parent (siblings share it).
+    Rect rectIn(const Affine& parentWorld) const;
 
     void onNodeEnter(Node& node) override;
     void onNodeExit(Node& node) override;

@@ -121,31 +121,36 @@ Scene* Node::scene() const {
 
 void Node::setPosition(Vec2 p) {
     pos_ = p;
+    localDirty_ = true;
     onTransformChanged();
 }
 
 void Node::setScale(float sx, float sy) {
     sx_ = sx;
     sy_ = sy;
+    localDirty_ = true;
     onTransformChanged();
 }
 
 void Node::setRotation(float degrees) {
     rot_ = degrees;
+    localDirty_ = true;
     onTransformChanged();
 }
 
 void Node::setAnchor(Vec2 a) {
     anchor_ = a;
+    localDirty_ = true;
     onTransformChanged();
 }
 
 void Node::setContentSize(Size s) {
     size_ = s;
+    localDirty_ = true;
     onTransformChanged();
 }
 
-Affine Node::localTransform() const {
+void Node::refreshLocalTransform() const {
     // Most nodes never turn; skipping the trigonometry gives the same exact result for 0.
     const float r = degToRad(rot_);
     const float c = rot_ == 0 ? 1.0f : std::cos(r), s = rot_ == 0 ? 0.0f : std::sin(r);
@@ -154,13 +159,8 @@ Affine Node::localTransform() const {
     const Vec2 ap{anchor_.x * size_.width, anchor_.y * size_.height};
     t.tx -= t.a * ap.x + t.c * ap.y;
     t.ty -= t.b * ap.x + t.d * ap.y;
-    return t;
-}
-
-Affine Node::worldTransform() const {
-    Affine t = localTransform();
-    for (const Node* p = parent_; p != nullptr; p = p->parent_) t = p->localTransform() * t;
-    return t;
+    local_ = t;
+    localDirty_ = false;
 }
 
 Rect Node::boundingBox() const {

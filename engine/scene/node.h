@@ -78,9 +78,16 @@ public:
     void setContentSize(Size s);
 
     // Parent-space transform of this node's local space (origin at the lower-left of its content).
-    Affine localTransform() const;
+    Affine localTransform() const {
+        if (localDirty_) refreshLocalTransform();
+        return local_;
+    }
     // Transform from local space to scene (world) space.
-    Affine worldTransform() const;
+    Affine worldTransform() const {
+        Affine t = localTransform();
+        for (const Node* p = parent_; p != nullptr; p = p->parent_) t = p->localTransform() * t;
+        return t;
+    }
     Vec2 toWorld(Vec2 local) const { return worldTransform().apply(local); }
     Vec2 toLocal(Vec2 world) const { return worldTransform().inverse().apply(world); }
     // Bounding box of the content in the parent's space.
@@ -152,6 +159,7 @@ protected:
     virtual void onTransformChanged() {}
 
 private:
+    void refreshLocalTransform() const;
     void insertSorted(Ptr<Node> child);
     void detachChild(std::size_t index, bool cleanup);
     void setParent(Node* p) { parent_ = p; }
@@ -167,6 +175,9 @@ private:
     float sx_ = 1, sy_ = 1, rot_ = 0;
     Vec2 anchor_{0.5f, 0.5f};
     Size size_{};
+    // localTransform() is asked for every frame by bodies and drawing; kept until a setter runs.
+    mutable Affine local_{};
+    mutable bool localDirty_ = true;
     float opacity_ = 1;
     Color color_{};
     bool visible_ = true;
