@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kMinWindow = 64;
 constexpr int kMaxWindow = 16384;
+// A bot slower than this is not a player; a phone lying flat reads at most 1 g.
+constexpr double kMaxReaction = 2;
+constexpr double kMaxTilt = 1;
 
 bool parseInt(std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -48,6 +51,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     std::string window, dataDir, assetsDir, report, script, url;
     std::vector<std::string> shots;
     double seconds = 0;
+    std::string policy, record, replay;
+    double reaction = 0, maxTilt = 0;
 
     CLI::App app{"Updraft: bounce upward off coins, springboards and power-ups; tilt (arrow keys, A/D or a gamepad "
                  "stick) to steer. Mouse = touch, Esc = back/pause, M = mute, F11 = fullscreen."};
@@ -77,6 +82,26 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->needs(headless);
     app.add_option("--more-games-url", url, "Page the menu's \"more games\" button opens in the browser")
         ->type_name("URL");
+    auto* autopilot = app.add_flag("--autopilot", o.autopilot, "Let the bot play (taps and tilt only; see docs/sim.md)");
+    auto* reactionOpt = app.add_option("--reaction", reaction, "The bot's reaction delay in seconds (default 0.15)")
+                            ->type_name("S")
+                            ->needs(autopilot);
+    auto* maxTiltOpt = app.add_option("--max-tilt", maxTilt, "The bot's greatest tilt in g (default 0.6)")
+                           ->type_name("G")
+                           ->needs(autopilot);
+    app.add_option("--policy", policy, "What the bot answers the revive dialog (default mixed)")
+        ->type_name("revive|replay|mixed")
+        ->check(CLI::IsMember({"revive", "replay", "mixed"}))
+        ->needs(autopilot);
+    auto* recordOpt = app.add_option("--record", record, "Record the session's input to FILE (docs/formats.md, Input logs)")
+                          ->type_name("FILE");
+    app.add_option("--replay", replay, "Replay a recorded session and print its end state's hash")
+        ->type_name("FILE")
+        ->excludes(recordOpt)
+        ->excludes(autopilot)
+        ->excludes(secondsOpt)
+        ->excludes("--script");
+    autopilot->excludes("--script");
 
     std::vector<const char*> argv;
     argv.reserve(args.size());
@@ -116,7 +141,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (!isOpenableUrl(url)) return fail("--more-games-url " + url + ": expected an http:// or https:// address");
         o.moreGamesUrl = url;
     }
-    const std::optional<double> end = o.headless ? std::optional<double>(o.headlessSeconds()) : o.seconds;
+    if (reactionOpt->count() > 0) {
+        if (!(reaction >= 0 && reaction <= kMaxReaction)) return fail("--reaction: expected 0 to 2 seconds");
+        o.reaction = reaction;
+    }
+    if (maxTiltOpt->count() > 0) {
+        if (!(maxTilt > 0 && maxTilt <= kMaxTilt)) return fail("--max-tilt: expected more than 0 and at most 1 g");
+        o.maxTilt = maxTilt;
+    }
+    if (!policy.empty()) o.policy = policy;
+    if (!record.empty()) o.record = record;
+    if (!replay.empty()) o.replay = replay;
+    // A replay runs as long as its recording.
+    const bool bounded = !o.replay && (o.headless || o.seconds);
+    const double end = o.headless ? o.headlessSeconds() : o.seconds.value_or(0);
     for (const std::string& s : shots) {
         const std::size_t colon = s.find(':');
         eng::Screenshot shot;
@@ -124,9 +162,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             colon + 1 == s.size()) {
             return fail("--screenshot " + s + ": expected T:FILE.png with T the game time in seconds");
         }
-        if (end && shot.time > *end + 1e-9) {
+        if (bounded && shot.time > end + 1e-9) {
             std::ostringstream at;
-            at << *end;
+            at << end;
             return fail("--screenshot " + s + ": after the end of the run (" + at.str() + " s)");
         }
         shot.file = s.substr(colon + 1);

@@ -23,6 +23,13 @@ struct DesktopOptions {
     std::optional<std::filesystem::path> report;
     std::optional<std::filesystem::path> script;
     std::optional<std::string> moreGamesUrl;
+    // The simulation tools (docs/sim.md): the bot and its limits, input logs.
+    bool autopilot = false;
+    std::optional<double> reaction;    // --reaction S
+    std::optional<double> maxTilt;     // --max-tilt G
+    std::optional<std::string> policy; // --policy revive|replay|mixed
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> replay;
 
     static constexpr double kHeadlessSeconds = 10;
     double headlessSeconds() const { return seconds.value_or(kHeadlessSeconds); }

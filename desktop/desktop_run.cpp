@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@
 #include "engine/core/log.h"
 #include "engine/runtime/services.h"
 #include "engine/scene/stage.h"
+#include "sim/Session.h"
+#include "sim/StateHash.h"
 
 namespace updraft {
 namespace {
@@ -50,11 +53,48 @@ std::optional<std::filesystem::path> defaultDataDir() {
     return dir;
 }
 
+// The simulation tools a run asked for (the bot, input logs); null when none.
+std::unique_ptr<sim::Session> makeSession(const DesktopOptions& o, int& code) {
+    if (!o.autopilot && !o.record && !o.replay) return nullptr;
+    sim::SessionOptions so;
+    if (o.autopilot) {
+        sim::AutopilotOptions pilot;
+        if (o.reaction) pilot.reaction = *o.reaction;
+        if (o.maxTilt) pilot.maxTilt = *o.maxTilt;
+        if (o.policy) pilot.policy = sim::parseDeathPolicy(*o.policy).value_or(pilot.policy);
+        so.autopilot = pilot;
+    }
+    so.record = o.record;
+    so.replay = o.replay;
+    auto session = sim::Session::create(std::move(so));
+    if (!session) {
+        code = startupError(session.error().message);
+        return nullptr;
+    }
+    return std::move(session).value();
+}
+
+// Ends the session after the run: "state hash: ..." for input logs; a failed replay or record is
+// the run's failure.
+int finishSession(const DesktopOptions& o, sim::Session* session, eng::Stage& stage) {
+    if (session == nullptr) return 0;
+    auto hash = session->finish(stage);
+    if (!hash) {
+        std::fprintf(stderr, "updraft: %s\n", hash.error().message.c_str());
+        return 1;
+    }
+    if (o.record || o.replay) std::printf("state hash: %s\n", sim::hashHex(*hash).c_str());
+    return 0;
+}
+
 // Services every run installs: settings, sound, the Java stand-ins, the asset roots.
-int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opener) {
+int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opener, const sim::Session* session) {
     if (o.assetsDir) eng::files().setRoots({*o.assetsDir});
 
-    if (!o.dataDir && o.headless) {
+    if (session != nullptr && o.replay) {
+        // A replay starts from the recorded player values and leaves the player's store alone.
+        eng::installPrefs(session->replayPrefs());
+    } else if (!o.dataDir && o.headless) {
         eng::installPrefs(eng::Prefs::inMemory());
     } else {
         std::optional<std::filesystem::path> dir = o.dataDir ? o.dataDir : defaultDataDir();
@@ -76,8 +116,17 @@ int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opene
     return 0;
 }
 
-int writeReport(const DesktopOptions& o, const eng::RunReport& report) {
+int writeReport(const DesktopOptions& o, const eng::RunReport& report, const sim::Session* session) {
     if (!o.report) return 0;
+    if (session != nullptr) {
+        std::ofstream out(*o.report, std::ios::trunc);
+        out << session->extendReport(report.toJson(), report.wallSeconds) << '\n';
+        if (!out) {
+            eng::log::error("desktop", "REPORT: " + o.report->string() + ": cannot write");
+            return 1;
+        }
+        return 0;
+    }
     if (auto r = report.write(*o.report); !r) {
         eng::log::error("desktop", r.error().message);
         return 1;
@@ -108,12 +157,20 @@ int runHeadless(const DesktopOptions& o) {
         run.script = std::move(script).value();
     }
 
+    int code = 0;
+    std::unique_ptr<sim::Session> session = makeSession(o, code);
+    if (code != 0) return code;
+    // A replay ends itself after its last frame; the runner only must not stop it sooner.
+    if (session && o.replay) run.seconds = session->replaySeconds() + 1;
+
     UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
     eng::Stage stage;
-    if (int code = installServices(o, stage, opener); code != 0) return code;
+    if (code = installServices(o, stage, opener, session.get()); code != 0) return code;
     eng::HeadlessRunner runner(stage);
     runner.install();
-    int code = 0;
+    if (session) {
+        if (auto r = session->start(stage); !r) return startupError(r.error().message);
+    }
     auto app = prepareGame(code);
     if (!app) return code;
     if (!app->onLaunched()) return startupError("the game failed to launch");
@@ -123,7 +180,9 @@ int runHeadless(const DesktopOptions& o) {
         eng::log::error("headless", report.error().message);
         return 1;
     }
-    if (int c = writeReport(o, *report); c != 0) return c;
+    const int simCode = finishSession(o, session.get(), stage);
+    if (int c = writeReport(o, *report, session.get()); c != 0) return c;
+    if (simCode != 0) return simCode;
     return stage.endRequested() ? stage.exitCode() : 0;
 }
 
@@ -133,10 +192,16 @@ int runWindowed(const DesktopOptions& o) {
     auto video = eng::SdlVideo::open();
     if (!video) return startupError(video.error().message);
 
+    int code = 0;
+    std::unique_ptr<sim::Session> session = makeSession(o, code);
+    if (code != 0) return code;
+
     UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
     eng::Stage stage;
-    if (int code = installServices(o, stage, opener); code != 0) return code;
-    int code = 0;
+    if (code = installServices(o, stage, opener, session.get()); code != 0) return code;
+    if (session) {
+        if (auto r = session->start(stage); !r) return startupError(r.error().message);
+    }
     auto app = prepareGame(code);
     if (!app) return code;
 
@@ -209,7 +274,9 @@ int runWindowed(const DesktopOptions& o) {
     report.frames = stage.frames() - framesStart;
     report.gameSeconds = stage.time() - t0;
     report.wallSeconds = wall.now() - wallStart;
-    if (int c = writeReport(o, report); c != 0) return c;
+    const int simCode = finishSession(o, session.get(), stage);
+    if (int c = writeReport(o, report, session.get()); c != 0) return c;
+    if (simCode != 0) return simCode;
     return failure != 0 ? failure : exitCode;
 }
 

@@ -40,6 +40,10 @@ std::uint64_t Session::replayFrames() const {
     return replayer_ ? replayer_->log().frames : 0;
 }
 
+double Session::replaySeconds() const {
+    return replayer_ ? static_cast<double>(replayer_->log().frames) * replayer_->log().frameInterval : 0;
+}
+
 eng::Result<void> Session::start(eng::Stage& stage) {
     if (replayer_) {
         if (auto r = replayer_->start(stage); !r) return r;

@@ -53,8 +53,9 @@ class Session final {
     // A replay's player values, to install as the settings store before the game launches;
     // null when not replaying.
     std::unique_ptr<eng::Prefs> replayPrefs() const;
-    // The number of frames a replay runs (0 when not replaying).
+    // The number of frames a replay runs, and their game time (0 when not replaying).
     std::uint64_t replayFrames() const;
+    double replaySeconds() const;
 
     eng::Result<void> start(eng::Stage& stage);
     // Closes the recording or checks the replay; the end state's hash.
