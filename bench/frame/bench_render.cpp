@@ -1,0 +1,87 @@
+// The busy game scene of bench_frame drawn by the SDL renderer into memory (SDL's software
+// renderer, 540x960 pixels, no window). Budget: 2 ms of CPU per frame. Reports draw calls
+// (SDL_RenderGeometry batches) and triangles per frame. BM_SceneTriangles is the engine's own
+// share: visiting the scene and making every triangle, handed to a canvas that only counts.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "bench/frame/playing_game.h"
+#include "bench/support/comparison_report.h"
+#include "engine/backends/headless/offscreen_canvas.h"
+#include "engine/scene/canvas.h"
+
+namespace bench {
+namespace {
+
+constexpr std::size_t kBusyItems = 100;
+constexpr double kRenderBudgetNs = 2e6;
+
+PlayingGame* game = nullptr;
+
+class CountingCanvas final : public eng::Canvas {
+public:
+    void drawTriangles(const eng::Texture*, std::span<const eng::Vertex> vertices, std::span<const int> indices,
+                       eng::Blend) override {
+        triangles += indices.size() / 3;
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    std::size_t triangles = 0;
+};
+
+void BM_SceneTriangles(benchmark::State& state) {
+    CountingCanvas counter;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game->frame();
+        if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
+        counter.triangles = 0;
+        state.ResumeTiming();
+        game->stage().render(counter);
+    }
+    state.counters["triangles"] = static_cast<double>(counter.triangles);
+}
+eng::OffscreenCanvas* canvas = nullptr;
+
+void BM_RenderFrame(benchmark::State& state) {
+    double calls = 0, triangles = 0;
+    for (auto _ : state) {
+        // The scene moves on between drawings, outside the time, so every frame differs.
+        state.PauseTiming();
+        game->frame();
+        if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
+        state.ResumeTiming();
+        canvas->draw(game->stage());
+        calls += canvas->canvas().drawCalls();
+        triangles += canvas->canvas().triangles();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["draw_calls"] = benchmark::Counter(calls / n);
+    state.counters["triangles"] = benchmark::Counter(triangles / n);
+    state.counters["items"] = static_cast<double>(game->attachedItems());
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    using namespace bench;
+    PlayingGame g;
+    game = &g;
+    if (!g.reachBusyPlay(kBusyItems, 20)) {
+        std::fprintf(stderr, "bench_render: no run with %zu attached items\n", kBusyItems);
+        return 1;
+    }
+    auto made = eng::OffscreenCanvas::create({540, 960}, {540, 960});
+    if (!made) {
+        std::fprintf(stderr, "bench_render: %s\n", made.error().message.c_str());
+        return 1;
+    }
+    std::unique_ptr<eng::OffscreenCanvas> offscreen = std::move(*made);
+    canvas = offscreen.get();
+    canvas->draw(g.stage());  // textures upload on first use
+    benchmark::RegisterBenchmark("BM_RenderFrame", BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SceneTriangles", BM_SceneTriangles)->Unit(benchmark::kMicrosecond);
+    const BudgetGoal budgets[] = {{"rendered frame (2 ms CPU)", "BM_RenderFrame", kRenderBudgetNs}};
+    return runAndReport(argc, argv, {}, budgets);
+}
