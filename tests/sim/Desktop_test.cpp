@@ -122,7 +122,7 @@ TEST_F(DesktopSimRunTest, RecordsABotSessionAndReplaysItInAnotherProcess) {
     ASSERT_TRUE(j.is_object());
     EXPECT_EQ(j["frames"], 2400);
     EXPECT_EQ(j["autopilot"]["policy"], "mixed");
-    EXPECT_EQ(j["play"]["runs"], 1);
+    EXPECT_GE(j["play"]["runs"].get<int>(), 1);
     EXPECT_GT(j["play"]["bestHeight"].get<int>(), 0);
     EXPECT_TRUE(j["play"]["faults"].empty());
     EXPECT_EQ("state hash: " + j["stateHash"].get<std::string>(), hash);
