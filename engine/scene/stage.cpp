@@ -1,6 +1,7 @@
 #include "engine/scene/stage.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
@@ -8,12 +9,13 @@
 
 namespace eng {
 namespace {
-Stage* g_current = nullptr;
+// Atomic: the Java side may ask for the stage from its own threads to post work to it.
+std::atomic<Stage*> g_current{nullptr};
 }  // namespace
 
 Stage::Stage() : wall_(std::make_unique<SystemWallClock>()) {
-    if (g_current != nullptr) log::warn("Stage", "a second stage replaces the first as current");
-    g_current = this;
+    if (g_current.load() != nullptr) log::warn("Stage", "a second stage replaces the first as current");
+    g_current.store(this);
 }
 
 Stage::~Stage() {
@@ -27,7 +29,7 @@ Stage::~Stage() {
     if (g_current == this) g_current = nullptr;
 }
 
-Stage* Stage::current() { return g_current; }
+Stage* Stage::current() { return g_current.load(std::memory_order_acquire); }
 
 void Stage::setView(std::unique_ptr<View> view) { view_ = std::move(view); }
 
