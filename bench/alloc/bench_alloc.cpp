@@ -3,7 +3,8 @@
 // allocations each of the game's frames made, as a histogram, with the frames that allocated
 // most. Then: BM_PlayFrame (allocations per game frame) and BM_PlaceSegment (placing one
 // map segment, as the ground manager does when the next one comes up: should allocate nothing).
-// The bot's own thinking is not counted, only the stage's frame.
+// The bot's own thinking is not counted, only the stage's frame. The busiest call sites of the
+// 60 s are printed too.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,7 +41,9 @@ void printHistogram(PlayingGame& g, double seconds) {
     for (long f = 0; f < frames; ++f) {
         g.steer();
         const std::uint64_t before = allocationCount();
+        recordSites(true);
         g.stepStage();
+        recordSites(false);
         const std::uint64_t n = allocationCount() - before;
         total += n;
         ++histogram[bucket(n)];
@@ -54,7 +57,8 @@ void printHistogram(PlayingGame& g, double seconds) {
     std::printf("  most:");
     for (std::size_t i = 0; i < std::min<std::size_t>(8, worst.size()); ++i)
         std::printf(" %llu (frame %ld)", static_cast<unsigned long long>(worst[i].first), worst[i].second);
-    std::printf("\n");
+    std::printf("\nbusiest call sites of operator new (resolve with addr2line -f -C -i -e <binary> <offset>):\n");
+    printSites(12);
 }
 
 void BM_PlayFrame(benchmark::State& state) {
