@@ -10,17 +10,13 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Lines of code points. Malformed UTF-8 becomes U+FFFD, which no font here has, so it takes a
-// space's advance instead of garbling the rest of the line.
-std::vector<std::vector<char32_t>> splitLines(std::string_view text) {
-    std::vector<std::vector<char32_t>> lines(1);
+// Code points of the text, line breaks kept as '\n', into `out` (reused, so relaying out a
+// changed number allocates nothing). Malformed UTF-8 becomes U+FFFD, which no font here has, so
+// it takes a space's advance instead of garbling the rest of the line.
+void decode(std::string_view text, std::vector<char32_t>& out) {
+    out.clear();
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
-        if (b == '\n') {
-            lines.emplace_back();
-            ++i;
-            continue;
-        }
         int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
         char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
         bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
@@ -30,14 +26,13 @@ std::vector<std::vector<char32_t>> splitLines(std::string_view text) {
             else cp = (cp << 6) | (c & 0x3F);
         }
         if (!ok) {
-            lines.back().push_back(kReplacement);
+            out.push_back(kReplacement);
             ++i;
             continue;
         }
-        lines.back().push_back(cp);
+        out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
     }
-    return lines;
 }
 
 }  // namespace
@@ -71,47 +66,48 @@ void BitmapText::layout() {
     const BMFontData& f = font_->data();
     const BMGlyph* space = f.glyph(U' ');
     const float spaceAdvance = space ? static_cast<float>(space->xadvance) : 0.0f;
-    const auto lines = splitLines(text_);
+    decode(text_, codes_);
 
     // First pass: glyphs relative to their line's left end and the line's top (BMFont's y
     // runs down from the top of the line).
-    struct Placed {
-        std::size_t line;
-        Glyph glyph;  // quad.origin = (x from the line start, y down from the line top to the glyph top)
-    };
-    std::vector<Placed> placed;
-    std::vector<float> widths(lines.size(), 0.0f);
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-        float pen = 0;
-        char32_t prev = 0;
-        for (char32_t c : lines[li]) {
-            const BMGlyph* g = f.glyph(c);
-            if (g == nullptr) {
-                pen += spaceAdvance;
-                prev = 0;
-                continue;
-            }
-            if (prev != 0) pen += static_cast<float>(f.kerningAmount(prev, c));
-            if (g->width > 0 && g->height > 0) {
-                Glyph out;
-                out.uv = Rect(static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
-                              static_cast<float>(g->height));
-                out.quad = Rect(pen + static_cast<float>(g->xoffset), static_cast<float>(g->yoffset),
-                                static_cast<float>(g->width), static_cast<float>(g->height));
-                placed.push_back({li, out});
-            }
-            pen += static_cast<float>(g->xadvance);
-            prev = c;
+    placed_.clear();
+    widths_.assign(1, 0.0f);
+    float pen = 0;
+    char32_t prev = 0;
+    for (char32_t c : codes_) {
+        if (c == U'\n') {
+            widths_.back() = std::max(pen, 0.0f);
+            widths_.push_back(0.0f);
+            pen = 0;
+            prev = 0;
+            continue;
         }
-        widths[li] = std::max(pen, 0.0f);
+        const BMGlyph* g = f.glyph(c);
+        if (g == nullptr) {
+            pen += spaceAdvance;
+            prev = 0;
+            continue;
+        }
+        if (prev != 0) pen += static_cast<float>(f.kerningAmount(prev, c));
+        if (g->width > 0 && g->height > 0) {
+            Glyph out;
+            out.uv = Rect(static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
+                          static_cast<float>(g->height));
+            out.quad = Rect(pen + static_cast<float>(g->xoffset), static_cast<float>(g->yoffset),
+                            static_cast<float>(g->width), static_cast<float>(g->height));
+            placed_.push_back({widths_.size() - 1, out});
+        }
+        pen += static_cast<float>(g->xadvance);
+        prev = c;
     }
+    widths_.back() = std::max(pen, 0.0f);
 
     const float lineHeight = static_cast<float>(f.lineHeight);
-    const float width = *std::max_element(widths.begin(), widths.end());
-    const float height = lineHeight * static_cast<float>(lines.size());
-    glyphs_.reserve(placed.size());
-    for (Placed& p : placed) {
-        const float slack = width - widths[p.line];
+    const float width = *std::max_element(widths_.begin(), widths_.end());
+    const float height = lineHeight * static_cast<float>(widths_.size());
+    glyphs_.reserve(placed_.size());
+    for (Placed& p : placed_) {
+        const float slack = width - widths_[p.line];
         const float lineX = align_ == TextAlign::Left ? 0.0f : align_ == TextAlign::Center ? slack / 2 : slack;
         const float lineTop = height - lineHeight * static_cast<float>(p.line);
         Rect& q = p.glyph.quad;

@@ -36,6 +36,14 @@ private:
         Rect quad;  // in local space
     };
     std::vector<Glyph> glyphs_;
+    // Scratch of layout(), kept so that relaying out allocates nothing once warmed up.
+    struct Placed {
+        std::size_t line;
+        Glyph glyph;  // quad.origin = (x from the line start, y down from the line top to the glyph top)
+    };
+    std::vector<char32_t> codes_;
+    std::vector<Placed> placed_;
+    std::vector<float> widths_;
 };
 
 }  // namespace eng
