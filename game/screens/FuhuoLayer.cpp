@@ -42,10 +42,6 @@ constexpr std::array<WidgetNeed, 8 + RANK_SCORES.size()> kNeeds = {{
     {kPanelTag, badgeTag(8), WidgetKind::Any},
 }};
 
-void writeCount(eng::TextWidget* label, int n) {
-    label->setText(eng::log::format("%d", n));
-}
-
 }  // namespace
 
 eng::Ptr<FuhuoLayer> FuhuoLayer::create() {

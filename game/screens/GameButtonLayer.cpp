@@ -42,10 +42,6 @@ constexpr std::array<WidgetNeed, 10 + kItemShowCount> kNeeds = {{
     {kPanelTag, kIndicatorTags[5], WidgetKind::Any},
 }};
 
-void writeCount(eng::TextWidget* label, int n) {
-    label->setText(eng::log::format("%d", n));
-}
-
 }  // namespace
 
 eng::Ptr<GameButtonLayer> GameButtonLayer::create() {

@@ -83,6 +83,10 @@ void moveWidget(eng::Widget* w, eng::Node* newParent, int zOrder) {
     newParent->addChild(w, zOrder);
 }
 
+void writeCount(eng::TextWidget* label, int n) {
+    label->setText(eng::log::format("%d", n));
+}
+
 bool checkWidgets(std::string_view file, eng::Widget* root, std::span<const WidgetNeed> needs,
                   std::string* errors) {
     bool ok = true;

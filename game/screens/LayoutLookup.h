@@ -74,6 +74,9 @@ class LayoutLookup final {
 // Detaches w from its parent and adds it to newParent at zOrder, keeping it alive meanwhile.
 void moveWidget(eng::Widget* w, eng::Node* newParent, int zOrder = 0);
 
+// Shows a count or score the way every screen writes numbers: "%d".
+void writeCount(eng::TextWidget* label, int n);
+
 // Checks a whole layout tree against needs (parents listed before their children). Appends
 // one line per fault to *errors (when given) and answers whether there was none.
 bool checkWidgets(std::string_view file, eng::Widget* root, std::span<const WidgetNeed> needs,

@@ -91,13 +91,13 @@ bool RankLayer::initWithLayer(GameScene* gameScene) {
     back->setVisible(true);
     back->setEnabled(true);
 
-    tiliLabel->setText(eng::log::format("%d", GameData::getInstance()->getTiliCount()));
+    writeCount(tiliLabel, GameData::getInstance()->getTiliCount());
     return true;
 }
 
 void RankLayer::refshRank() {
     GameData* data = GameData::getInstance();
-    tiliLabel->setText(eng::log::format("%d", data->getTiliCount()));
+    writeCount(tiliLabel, data->getTiliCount());
     const int shown = rankBadgeFor(data->getHistroyScore());
     for (eng::Widget* badge : badges) badge->setVisible(false);
     if (shown >= 0) badges[static_cast<std::size_t>(shown)]->setVisible(true);
