@@ -59,6 +59,7 @@ class Autopilot final {
     const AutopilotOptions& options() const { return options_; }
     double tilt() const { return tilt_; }
     const SteeringPlan& plan() const { return plan_; }
+    const WorldMotion& motion() const { return motion_; }
     std::uint64_t taps() const { return taps_; }
 
     // Tilt (in g) that moves the hero the hero-points `distance` without overshooting, given

@@ -41,7 +41,8 @@ std::uint64_t Session::replayFrames() const {
 }
 
 double Session::replaySeconds() const {
-    return replayer_ ? static_cast<double>(replayer_->log().frames) * replayer_->log().frameInterval : 0;
+    return replayer_ ? static_cast<double>(replayer_->log().frames) * replayer_->log().frameInterval
+                     : 0;
 }
 
 eng::Result<void> Session::start(eng::Stage& stage) {

@@ -27,6 +27,8 @@ constexpr float kFollowUpBelow = 150;
 constexpr float kHeroFlightY = 450;
 constexpr double kNoFollowUpPenalty = 0.8;
 constexpr int kFollowUpChecks = 6;
+constexpr int kMaxLookAhead = 4;
+constexpr int kFollowUpBudget = 12;
 // Longer than anything the planner looks at.
 constexpr double kNever = 1e9;
 // Time to get the tilt up to speed and back.
@@ -156,25 +158,57 @@ bool bounceHits(const std::vector<Spike>& spikes, float target, double arrival, 
     return false;
 }
 
-// After bouncing at `from`, is there another bouncing item the hero can get to before the
-// world has slid it out of reach? Items not yet attached count: they attach as the world moves.
-bool hasFollowUp(const ItemView& from, double arrival, float jump, const WorldSnapshot& seen,
-                 const WorldMotion& motion, const SteeringLimits& limits) {
-    const double bounceAt = arrival + limits.lead;  // seconds after the snapshot
-    const double until = bounceAt + kFollowUpSeconds;
+// A bounce the hero might make: when (seconds after the snapshot), with how long a jump, off
+// which item.
+struct Hop {
+    double at;
+    float jump;
+    const ItemView* item;
+};
+
+// The world's offset change `t` seconds after the snapshot if the hero makes these bounces.
+float chainOffset(const WorldMotion& motion, const Hop* hops, int n, double t) {
+    if (n == 0 || t < hops[0].at) return motion.offsetChange(t);
+    float off = motion.offsetChange(hops[0].at);
+    for (int i = 0; i < n; ++i) {
+        const double next = i + 1 < n ? hops[i + 1].at : t;
+        if (t < next || i + 1 == n) return off + motion.jumpOffset(hops[i].jump, t - hops[i].at);
+        off += motion.jumpOffset(hops[i].jump, next - hops[i].at);
+    }
+    return off;
+}
+
+// After the hops, is there a further bouncing item the hero can get to before the world has
+// slid it out of reach, and after it (down to `depth` bounces) another? Items not yet attached
+// count: they attach as the world moves. `budget` bounds the search; when it runs out the
+// answer is yes.
+bool hasFollowUp(Hop* hops, int n, int depth, const WorldSnapshot& seen, const WorldMotion& motion,
+                 const SteeringLimits& limits, int& budget) {
+    const Hop& last = hops[n - 1];
+    const ItemView& from = *last.item;
+    const double until = last.at + kFollowUpSeconds;
     for (const ItemView& item : seen.items) {
-        if (&item == &from || !bounces(item.kind) || !item.visible) continue;
+        if (!bounces(item.kind) || !item.visible) continue;
+        bool used = false;
+        for (int i = 0; i < n; ++i) used = used || hops[i].item == &item;
+        if (used) continue;
         const float above = item.screen.y - from.screen.y;
-        if (above < -kFollowUpBelow || above > jump + kFollowUpBelow) continue;
+        if (above < -kFollowUpBelow || above > last.jump + kFollowUpBelow) continue;
         const float reach = (item.size.height + seen.heroBox.height) / 2 * kContactShrink;
         const double travel = travelTime(
             std::max(0.0f, std::fabs(wrapDelta(from.screen.x, item.screen.x)) -
                                (item.size.width + seen.heroBox.width) / 2 * kContactShrink),
             limits);
-        for (double t = bounceAt + limits.lead; t <= until; t += 2 * kStep) {
-            const float y = item.screen.y + motion.offsetChangeAfterBounce(bounceAt, jump, t);
-            if (std::fabs(y - kHeroFlightY) < reach && t - bounceAt - limits.lead >= travel)
+        for (double t = last.at + limits.lead; t <= until; t += 2 * kStep) {
+            const float y = item.screen.y + chainOffset(motion, hops, n, t);
+            if (std::fabs(y - kHeroFlightY) >= reach || t - last.at - limits.lead < travel)
+                continue;
+            bool safeAfter = false;
+            hops[n] = Hop{t, jumpOf(item.kind, seen, safeAfter), &item};
+            if (depth <= 1 || --budget < 0 || safeAfter ||
+                hasFollowUp(hops, n + 1, depth - 1, seen, motion, limits, budget))
                 return true;
+            break;
         }
     }
     return false;
@@ -269,9 +303,13 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
             }
             if (pass == 1 && pathHits(paid, heroX, x, c.arrival + 0.05, limits))
                 cost += kPaidSpikePenalty;
-            if (cost < best && !safeAfter && followUpChecks < kFollowUpChecks) {
+            if (cost < best && !safeAfter && followUpChecks < kFollowUpChecks &&
+                limits.lookAhead > 0) {
                 ++followUpChecks;
-                if (!hasFollowUp(*c.item, c.arrival, jump, seen, motion, limits))
+                Hop hops[kMaxLookAhead + 1] = {Hop{c.arrival + limits.lead, jump, c.item}};
+                int budget = kFollowUpBudget;
+                if (!hasFollowUp(hops, 1, std::min(limits.lookAhead, kMaxLookAhead), seen, motion,
+                                 limits, budget))
                     cost += kNoFollowUpPenalty;
             }
             if (cost < best) {

@@ -16,6 +16,8 @@ struct SteeringLimits {
     // Leave out the items that stay after a bounce (springboards, stars): a bot bouncing on
     // the same springboard without getting higher gives it up.
     bool skipReusable = false;
+    // How many bounces beyond the target the planner checks are within reach.
+    int lookAhead = 3;
 };
 
 struct SteeringPlan {

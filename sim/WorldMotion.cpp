@@ -29,6 +29,8 @@ constexpr float kHeroFallSpeed = 200;
 // A jump that starts again while the world still rises shows as a jump in its speed.
 constexpr float kRestartFactor = 1.15f;
 constexpr float kRestartSlack = 30;  // points per second
+constexpr double kFullSpeedFrames = 2.5;
+constexpr double kFullSpeed = 0.995;
 
 double sineOut(double t) {
     return std::sin(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
@@ -62,8 +64,13 @@ void WorldMotion::observe(const WorldSnapshot& s) {
         if (mode_ != Mode::Rising) {
             // The jump began in the frame before this snapshot; its move starts now.
             startRise(s, s.time, s.worldY);
-        } else if (!linear_ && -velocity > -prevVelocity_ * kRestartFactor + kRestartSlack) {
-            // A bounce during the rise: the move restarted one frame ago.
+        } else if (!linear_ &&
+                   (-velocity > -prevVelocity_ * kRestartFactor + kRestartSlack ||
+                    (!s.star && s.time - start_ > kFullSpeedFrames * (s.time - last_.time) &&
+                     -velocity >= kFullSpeed * std::numbers::pi / (2 * perPoint_)))) {
+            // A bounce during the rise: the move restarted one frame ago. It shows as a jump in
+            // the world's speed, or, when bounces follow each other closely, as a rise that
+            // keeps its starting speed where an eased move would have slowed down.
             startRise(s, last_.time, last_.worldY);
         }
         fitRise(s);
@@ -129,21 +136,13 @@ void WorldMotion::fitRise(const WorldSnapshot& s) {
         duration_ = distance_ * perPoint_;
         return;
     }
-    if (moved >= 0.995 * a) {
-        double lo = shortest, hi = 1e5;
-        for (int i = 0; i < 60; ++i) {
-            const double mid = (lo + hi) / 2;
-            (f(mid) < 0.995 * a ? lo : hi) = mid;
-        }
-        distance_ = static_cast<float>(std::max(static_cast<double>(distance_), hi));
-    } else {
-        double lo = shortest, hi = 1e5;
-        for (int i = 0; i < 60; ++i) {
-            const double mid = (lo + hi) / 2;
-            (f(mid) < moved ? lo : hi) = mid;
-        }
-        distance_ = static_cast<float>((lo + hi) / 2);
+    if (moved >= kFullSpeed * a) return;  // the guess stands
+    double lo = shortest, hi = 1e5;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (f(mid) < moved ? lo : hi) = mid;
     }
+    distance_ = static_cast<float>((lo + hi) / 2);
     duration_ = distance_ * perPoint_;
 }
 

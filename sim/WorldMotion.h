@@ -18,6 +18,9 @@ class WorldMotion final {
     void reset();
 
     Mode mode() const { return mode_; }
+    // The current rise's distance and move time as the model has them.
+    float riseDistance() const { return distance_; }
+    double riseSeconds() const { return duration_; }
     // Change of the world's screen offset from the last snapshot to `ahead` seconds after it
     // (positive: items move up on screen).
     float offsetChange(double ahead) const;

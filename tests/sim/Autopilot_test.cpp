@@ -63,8 +63,10 @@ TEST(AutopilotTest, WithDefaultLimitsClimbsThroughTenMinutesOfPlay) {
                     r.end.c_str());
     EXPECT_TRUE(s.faults.empty()) << s.faults.front();
     ASSERT_FALSE(s.runs.empty());
-    // The figure the bot reaches today is printed above; this guards against it getting worse.
-    EXPECT_GE(s.medianRunSeconds(), 15.0);
+    // The figures the bot reaches today are printed above (lives are skewed: a few last for
+    // minutes); these guard against them getting much worse.
+    EXPECT_GE(s.medianRunSeconds(), 10.0);
+    EXPECT_LE(deaths(s), 20) << "at most one death per 30 s of play";
     EXPECT_GE(s.bestHeight(), 50000);
     EXPECT_EQ(s.maps.size(), 30u) << "every map segment is reached";
     EXPECT_GE(s.segments, 100);

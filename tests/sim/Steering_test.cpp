@@ -108,6 +108,7 @@ TEST_F(FallingWorld, KeepsClearOfASpikeOnTheWayUnlessShielded) {
 
 // Of two items, the one after which another item is in reach, even if it comes later.
 TEST_F(FallingWorld, PrefersABounceThatLeadsOn) {
+    limits.lookAhead = 1;
     add(ITEM_SMALLMONEY, 100, 300);  // nothing within reach after it
     add(ITEM_SMALLMONEY, 400, 200);  // the first one stays in reach after it
     const sim::SteeringPlan p = plan(270);
