@@ -90,6 +90,9 @@ int finishSession(const DesktopOptions& o, sim::Session* session, eng::Stage& st
 // Services every run installs: settings, sound, the Java stand-ins, the asset roots.
 int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opener, const sim::Session* session) {
     if (o.assetsDir) eng::files().setRoots({*o.assetsDir});
+    // Before the settings store is opened or created: a broken installation touches no save.
+    std::string missing;
+    if (!checkRequiredAssets(&missing)) return startupError(missing.empty() ? "a required asset is missing" : missing);
 
     if (session != nullptr && o.replay) {
         // A replay starts from the recorded player values and leaves the player's store alone.
@@ -134,13 +137,8 @@ int writeReport(const DesktopOptions& o, const eng::RunReport& report, const sim
     return 0;
 }
 
-// Application object plus its asset check, shared by both modes.
+// The application object (installServices checked the assets), shared by both modes.
 std::unique_ptr<eng::Application> prepareGame(int& code) {
-    std::string error;
-    if (!checkRequiredAssets(&error)) {
-        code = startupError(error.empty() ? "a required asset is missing" : error);
-        return nullptr;
-    }
     auto app = makeGameApplication();
     if (!app) code = startupError("the game provided no application object");
     return app;
@@ -157,14 +155,14 @@ int runHeadless(const DesktopOptions& o) {
         run.script = std::move(script).value();
     }
 
+    UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
+    eng::Stage stage;
+    // After the stage, so that it goes first.
     int code = 0;
     std::unique_ptr<sim::Session> session = makeSession(o, code);
     if (code != 0) return code;
     // A replay ends itself after its last frame; the runner only must not stop it sooner.
     if (session && o.replay) run.seconds = session->replaySeconds() + 1;
-
-    UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
-    eng::Stage stage;
     if (code = installServices(o, stage, opener, session.get()); code != 0) return code;
     eng::HeadlessRunner runner(stage);
     runner.install();
@@ -192,12 +190,12 @@ int runWindowed(const DesktopOptions& o) {
     auto video = eng::SdlVideo::open();
     if (!video) return startupError(video.error().message);
 
+    UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
+    eng::Stage stage;
+    // After the stage, so that it goes first.
     int code = 0;
     std::unique_ptr<sim::Session> session = makeSession(o, code);
     if (code != 0) return code;
-
-    UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
-    eng::Stage stage;
     if (code = installServices(o, stage, opener, session.get()); code != 0) return code;
     if (session) {
         if (auto r = session->start(stage); !r) return startupError(r.error().message);

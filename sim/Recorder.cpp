@@ -86,10 +86,12 @@ eng::Result<std::unique_ptr<Recorder>> Recorder::start(eng::Stage& stage,
 
     if (!source) source = std::make_unique<eng::SystemWallClock>();
     stage.setWallClock(std::make_unique<RecordingWallClock>(std::move(source), sink));
-    stage.input().setDeliveryObserver([s = sink.get()](const eng::InputEvent& input) {
+    // The observer shares the log, so it stays harmless (writing nothing) if the recorder goes
+    // first.
+    stage.input().setDeliveryObserver([sink](const eng::InputEvent& input) {
         LoggedEvent e;
         e.input = input;
-        s->write(e);
+        sink->write(e);
     });
     return std::make_unique<Recorder>(Key{}, stage, std::move(sink));
 }
@@ -97,8 +99,9 @@ eng::Result<std::unique_ptr<Recorder>> Recorder::start(eng::Stage& stage,
 Recorder::Recorder(Key, eng::Stage& stage, std::shared_ptr<Sink> sink)
     : stage_(stage), sink_(std::move(sink)) {}
 
+// Touches nothing of the stage, which may be gone already: the observer and the clock find the
+// log closed and write nothing more.
 Recorder::~Recorder() {
-    stage_.input().setDeliveryObserver({});
     sink_->open = false;
 }
 

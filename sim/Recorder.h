@@ -3,7 +3,8 @@
 // that passes the source clock's values through and logs each one, and observes the stage's
 // input delivery to log every event with its frame. finish() writes the end line (frames and
 // end-state hash). Lines are written as they happen, so a session cut short leaves a log
-// without its end line, which the replayer refuses. Main thread only.
+// without its end line, which the replayer refuses. finish() needs the stage; the recorder itself
+// may outlive it. Main thread only.
 #pragma once
 
 #include <cstdint>

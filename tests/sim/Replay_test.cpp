@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/InputLog.h"
+#include "sim/Recorder.h"
 #include "sim/Session.h"
 #include "sim/StateHash.h"
 #include "tests/sim/SimTestSupport.h"
@@ -182,6 +184,41 @@ TEST_F(ReplayTest, AMissingLogIsNamed) {
     ASSERT_FALSE(hash.ok());
     EXPECT_EQ(hash.error().message,
               "REPLAY: " + (*dir_ / "nothing.jsonl").string() + ": cannot read");
+}
+
+}  // namespace
+
+namespace {
+
+// A recorder may go after its stage (a program that fails half-way); what it wrote is a log
+// without an end line, which is refused as cut short.
+TEST(RecorderTest, MayOutliveItsStageAndLeavesALogCutShort) {
+    const fs::path file =
+        fs::temp_directory_path() / ("updraft_recorder_" + std::to_string(::getpid()) + ".jsonl");
+    std::unique_ptr<sim::Recorder> recorder;
+    {
+        auto stage = std::make_unique<eng::Stage>();
+        auto started = sim::Recorder::start(*stage, file, nullptr);
+        ASSERT_TRUE(started.ok()) << started.error().message;
+        recorder = std::move(started).value();
+        stage->input().pushAcceleration({0.25, 0, -1});
+        stage->stepFrame();
+        (void)stage->wallClock().now();
+    }
+    recorder.reset();
+    auto log = sim::readInputLog(file);
+    ASSERT_FALSE(log.ok());
+    EXPECT_EQ(log.error().message,
+              "REPLAY: " + file.string() + ": the log ends without its end line (cut short?)");
+    fs::remove(file);
+}
+
+TEST(RecorderTest, AnUnwritablePlaceIsNamed) {
+    eng::Stage stage;
+    const fs::path file = fs::path("no") / "such" / "folder" / "r.jsonl";
+    auto started = sim::Recorder::start(stage, file, nullptr);
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error().message, "RECORD: " + file.string() + ": cannot write");
 }
 
 }  // namespace
