@@ -1,0 +1,550 @@
+#include "tools/mapcheck/climb_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "tools/mapcheck/climb_state.h"
+#include "tools/mapcheck/game_rules.h"
+#include "tools/mapcheck/pos_set.h"
+#include "tools/mapcheck/stretch.h"
+
+namespace tools::mapcheck {
+namespace {
+
+// The hero's possible x: one set while the player steers freely, one set per move (-reach ..
+// reach) while the tilt from before a jump is still held.
+struct Positions {
+    std::vector<PosSet> sets;
+
+    bool held() const { return sets.size() > 1; }
+    bool empty() const {
+        for (const auto& s : sets)
+            if (s.any()) return false;
+        return true;
+    }
+    PosSet all() const {
+        PosSet u;
+        for (const auto& s : sets) u |= s;
+        return u;
+    }
+    void subtract(const Positions& o) {
+        for (std::size_t i = 0; i < sets.size() && i < o.sets.size(); ++i)
+            sets[i].subtract(o.sets[i]);
+    }
+    void unite(const Positions& o) {
+        for (std::size_t i = 0; i < sets.size() && i < o.sets.size(); ++i) sets[i] |= o.sets[i];
+    }
+    Positions masked(const PosSet& m) const {
+        Positions p = *this;
+        for (auto& s : p.sets) s &= m;
+        return p;
+    }
+    void remove(const PosSet& m) {
+        for (auto& s : sets) s.subtract(m);
+    }
+};
+
+struct Candidate {
+    int item;
+    int lo, hi;  // hero x positions whose box overlaps the item's body
+    bool operator==(const Candidate&) const = default;
+};
+
+enum class Outcome { Unchanged, Child, Died, Success };
+
+struct Applied {
+    Outcome what = Outcome::Unchanged;
+    ClimbState child;
+    bool newMotion = false;  // a jump or a fall started: the player's tilt is held again
+    int source = -1;         // the item that gave the jump
+    int killer = -1;
+};
+
+struct Fate {
+    bool fell = false, tight = false, enlarged = false;
+    std::vector<int> killers;
+};
+
+class ClimbSearch final {
+  public:
+    ClimbSearch(const Stretch& stretch, const SearchOptions& o)
+        : s_(stretch), o_(o), fates_(stretch.items().size()) {
+        reach_ = static_cast<int>(std::floor(o.maxTilt * rules::kTiltPoints + 1e-6));
+        reach_ = std::clamp(reach_, 0, 30);
+        hold_ = static_cast<int>(std::lround(o.reaction / rules::kFrameSeconds));
+        moneyCap_ = rules::kSpikePrice * stretch.spikeCount();
+    }
+
+    SearchResult run() {
+        ClimbState st = ClimbState::start(s_.startHeight(), o_.phase, s_.items().size());
+        st.setGone(s_.floorItem());
+        st.money = o_.startMoney;
+        st.addFoce(Jump::Normal, rules::kNormalJump);
+        Positions pos{{PosSet::all()}};
+        nodes_.push_back(
+            {-1, Hop{s_.floorItem(), st.height(), std::numeric_limits<double>::infinity()}});
+        noteJump(st, s_.floorItem());
+        insert(std::move(st), std::move(pos), 0);
+        while (!queue_.empty() && !result_.ok) {
+            if (++result_.states > o_.maxStates) {
+                result_.exhausted = true;
+                break;
+            }
+            std::pop_heap(queue_.begin(), queue_.end(), Later{});
+            Work w = std::move(queue_.back());
+            queue_.pop_back();
+            simulate(w);
+        }
+        if (!result_.ok) {
+            result_.highestItem = highest_;
+            if (highest_ >= 0) {
+                const Fate& f = fates_[static_cast<std::size_t>(highest_)];
+                result_.fellShort = f.fell;
+                result_.tooTight = f.tight;
+                result_.killers = f.killers;
+                result_.enlarged = f.enlarged;
+            }
+        }
+        return std::move(result_);
+    }
+
+  private:
+    struct Work {
+        ClimbState st;
+        Positions pos;
+        int node;
+        float priority;       // height of the hero when the state began: highest goes first
+        std::uint64_t order;  // then first come, first served
+    };
+    struct Later {
+        bool operator()(const Work& x, const Work& y) const {
+            return x.priority != y.priority ? x.priority < y.priority : x.order > y.order;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const ClimbState::Key& k) const {
+            return static_cast<std::size_t>(k.a);
+        }
+    };
+    struct PathNode {
+        int parent;
+        Hop hop;
+    };
+    struct Seen {
+        int money;
+        Positions pos;
+    };
+
+    const StretchItem& item(int i) const { return s_.items()[static_cast<std::size_t>(i)]; }
+    float offset(const ClimbState& st, int group) const {
+        return group == 0 ? 0.0f : st.offsets[group];
+    }
+    float itemY(const ClimbState& st, int i) const {
+        return item(i).cy + offset(st, item(i).group);
+    }
+
+    void noteJump(const ClimbState& st, int i) {
+        const float y = itemY(st, i);
+        if (highest_ < 0 || y > highestY_) {
+            highest_ = i;
+            highestY_ = y;
+        }
+    }
+
+    int sourceOf(int node) const { return nodes_[static_cast<std::size_t>(node)].hop.item; }
+
+    void insert(ClimbState st, Positions pos, int node) {
+        st.money = std::min(st.money, moneyCap_);
+        if (st.holdFrames <= 0 && pos.held()) pos = Positions{{pos.all()}};
+        auto& seen = seen_[st.key()];
+        for (const Seen& e : seen)
+            if (e.money >= st.money) pos.subtract(e.pos);
+        if (pos.empty()) return;
+        auto same = std::find_if(seen.begin(), seen.end(),
+                                 [&](const Seen& e) { return e.money == st.money; });
+        if (same != seen.end())
+            same->pos.unite(pos);
+        else
+            seen.push_back({st.money, pos});
+        const float priority = st.height() + st.heroY.value();
+        queue_.push_back(Work{std::move(st), std::move(pos), node, priority, order_++});
+        std::push_heap(queue_.begin(), queue_.end(), Later{});
+    }
+
+    // One state, frame by frame, until its positions are used up or its fall ends.
+    void simulate(Work& w) {
+        ClimbState& st = w.st;
+        Positions& pos = w.pos;
+        while (!result_.ok) {
+            PosSet before;  // free steering: where the hero was a frame ago
+            if (st.holdFrames > 0) {
+                for (std::size_t v = 0; v < pos.sets.size(); ++v)
+                    if (pos.sets[v].any())
+                        pos.sets[v] = pos.sets[v].shifted(static_cast<int>(v) - reach_);
+                --st.holdFrames;
+            } else {
+                before = pos.all();
+                pos.sets.resize(1);
+                pos.sets[0] = before.spread(reach_);
+            }
+            ++st.frame;
+            if (st.frame % rules::kTickFrames == 0) tick(st, pos);
+            if (!st.stepTweens()) {
+                fates_[static_cast<std::size_t>(sourceOf(w.node))].fell = true;
+                return;
+            }
+            for (Flight& f : st.flights) --f.framesLeft;
+            for (Burst& b : st.bursts) ++b.frames;
+            contacts(w, before);
+            if (pos.empty()) return;
+        }
+    }
+
+    // The 0.1 s step: ground manager (clocks, removal, magnet, next segment), then the hero.
+    void tick(ClimbState& st, const Positions& pos) {
+        st.tickManagerClocks();
+        const float h = st.height();
+        const int floorH = static_cast<int>(h) - rules::kRemoveBelow;
+        for (int g = 0; g < st.placed; ++g) {
+            int& i = st.removedUpTo[static_cast<std::size_t>(g)];
+            i = std::max(i, s_.groupBegin(g));
+            while (i < s_.groupBegin(g + 1) && static_cast<int>(itemY(st, i)) < floorH) ++i;
+        }
+        for (const Burst& b : st.bursts)
+            for (int k = 0; k < rules::kBurstCoins; ++k) {
+                const int c = s_.burstBegin(b.spike) + k;
+                if (static_cast<int>(itemY(st, c)) < floorH) st.setGone(c);
+            }
+        if (st.magnet) pullCoins(st, pos);
+        if (st.placed < s_.groupCount() && st.placed < ClimbState::kMaxGroups &&
+            static_cast<int>(h) >= static_cast<int>(Stretch::placeHeight(st.placed))) {
+            st.offsets[st.placed] = std::round(h);
+            ++st.placed;
+        }
+        st.tickHeroClock();
+    }
+
+    bool present(const ClimbState& st, int i) const {
+        const StretchItem& it = item(i);
+        if (st.isGone(i)) return false;
+        if (it.spike >= 0) {
+            const auto b = std::find_if(st.bursts.begin(), st.bursts.end(),
+                                        [&](const Burst& x) { return x.spike == it.spike; });
+            return b != st.bursts.end() && b->frames >= rules::kBurstFrames;
+        }
+        if (it.group >= st.placed) return false;
+        return i >= st.removedUpTo[static_cast<std::size_t>(it.group)];
+    }
+
+    // Magnet: every coin within 250 of the hero's height flies to the hero at 40 points a
+    // frame. Its arrival is counted from the farthest position the hero may be at.
+    void pullCoins(ClimbState& st, const Positions& pos) {
+        const PosSet all = pos.all();
+        if (all.none()) return;
+        const float heroLayerY = st.heroY.value() + st.height();
+        const float left = static_cast<float>(all.lowest());
+        const float right = static_cast<float>(all.highest());
+        auto pull = [&](int i) {
+            const StretchItem& it = item(i);
+            if (it.kind != Kind::Coin || !present(st, i)) return;
+            const float y = itemY(st, i);
+            const float dy = static_cast<float>(static_cast<int>(y)) - heroLayerY;
+            if (std::abs(dy) > rules::kMagnetReach) return;
+            const float dx = std::max(std::abs(it.cx - left), std::abs(it.cx - right));
+            const int frames = static_cast<int>(std::ceil(std::hypot(dx, dy) / rules::kMagnetStep));
+            st.setGone(i);
+            st.flights.push_back({i, std::max(frames, 1)});
+        };
+        for (int g = 0; g < st.placed; ++g)
+            for (int i = s_.groupBegin(g); i < s_.groupBegin(g + 1); ++i) pull(i);
+        for (const Burst& b : st.bursts)
+            for (int k = 0; k < rules::kBurstCoins; ++k) pull(s_.burstBegin(b.spike) + k);
+    }
+
+    std::vector<Candidate> candidates(ClimbState& st) const {
+        std::vector<Candidate> out;
+        const float h = st.height();
+        const float heroLayerY = st.heroY.value() + h;
+        const float hw = st.heroHalfWidth(o_.heroWidth);
+        const float hh = st.heroHalfHeight(o_.heroHeight);
+        auto overlapsY = [&](int i) {
+            return std::abs(heroLayerY - itemY(st, i)) <= hh + item(i).halfH;
+        };
+        std::erase_if(st.unarmed, [&](int i) { return !overlapsY(i); });
+        auto consider = [&](int i) {
+            const StretchItem& it = item(i);
+            if (it.kind == Kind::Star && !s_.liveStars()) return;
+            if (!present(st, i) || st.isUnarmed(i) || !overlapsY(i)) return;
+            if (it.fullWidth) {
+                out.push_back({i, 0, PosSet::kMax});
+                return;
+            }
+            const float w = hw + it.halfW;
+            const int lo = static_cast<int>(std::ceil(it.cx - w));
+            const int hi = static_cast<int>(std::floor(it.cx + w));
+            if (hi >= 0 && lo <= PosSet::kMax && lo <= hi) out.push_back({i, lo, hi});
+        };
+        const float reachY = hh + s_.maxHalfHeight();
+        for (int g = 0; g < st.placed; ++g) {
+            const float off = offset(st, g);
+            const auto* first = s_.items().data() + s_.groupBegin(g);
+            const auto* last = s_.items().data() + s_.groupBegin(g + 1);
+            const auto* from =
+                std::lower_bound(first, last, heroLayerY - reachY - off,
+                                 [](const StretchItem& it, float y) { return it.cy < y; });
+            for (const auto* p = from; p != last && p->cy + off <= heroLayerY + reachY; ++p)
+                consider(static_cast<int>(p - s_.items().data()));
+        }
+        for (Burst& b : st.bursts) {
+            if (b.frames < rules::kBurstFrames) continue;
+            for (int k = 0; k < rules::kBurstCoins; ++k) {
+                const int c = s_.burstBegin(b.spike) + k;
+                // A coin that was already under the hero while it flew out is touched only
+                // after they part.
+                if (b.frames == rules::kBurstFrames && !st.isGone(c) && overlapsY(c)) st.unarm(c);
+                consider(c);
+            }
+        }
+        for (const Flight& f : st.flights)
+            if (f.framesLeft <= 0) out.push_back({f.item, 0, PosSet::kMax});
+        return out;
+    }
+
+    // What touching `touched` (all at once, this frame) does; spikes act after the rest.
+    Applied apply(const ClimbState& st, const std::vector<int>& touched) const {
+        Applied a;
+        a.child = st;
+        ClimbState& c = a.child;
+        bool jumped = false, motion = false, died = false, success = false;
+        auto jump = [&](int i, Jump type, float distance) {
+            if (c.skill) return;
+            c.addFoce(type, distance);
+            jumped = true;
+            if (a.source < 0) a.source = i;
+        };
+        const float screenY = st.heroY.value();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i : touched) {
+                const StretchItem& it = item(i);
+                if ((it.kind == Kind::Spike) != (pass == 1)) continue;
+                switch (it.kind) {
+                    case Kind::Coin:
+                    case Kind::Floor:
+                        c.setGone(i);
+                        if (it.kind == Kind::Coin) ++c.money;
+                        jump(i, Jump::Normal, rules::kNormalJump);
+                        break;
+                    case Kind::Box:
+                        if (screenY >= itemY(st, i) - st.height())
+                            c.setGone(i);
+                        else
+                            c.unarm(i);
+                        jump(i, Jump::Normal, rules::kNormalJump);
+                        break;
+                    case Kind::Springboard:
+                        c.unarm(i);
+                        jump(i, Jump::Platform, rules::kNormalJump);
+                        break;
+                    case Kind::Star:
+                        c.unarm(i);
+                        jump(i, Jump::Star, rules::kStarJump);
+                        break;
+                    case Kind::Balloon:
+                        c.setGone(i);
+                        jump(i, Jump::Normal, rules::kNormalJump);
+                        c.setShowScaleBig(true);
+                        break;
+                    case Kind::Parachute:
+                        c.setGone(i);
+                        jump(i, Jump::Normal, rules::kNormalJump);
+                        c.addEffect(Effect::Parachute);
+                        break;
+                    case Kind::Shield:
+                        c.setGone(i);
+                        jump(i, Jump::Normal, rules::kNormalJump);
+                        c.addEffect(Effect::Safe);
+                        break;
+                    case Kind::Shoes:
+                        c.setGone(i);
+                        jump(i, Jump::Shoes, rules::kNormalJump);
+                        break;
+                    case Kind::Magnet:
+                        c.setGone(i);
+                        c.setMagnet(true);
+                        break;
+                    case Kind::Power:
+                        c.setGone(i);
+                        jump(i, Jump::Skill, rules::kSkillJump);
+                        break;
+                    case Kind::Spike:
+                        if (c.skill || c.magnet) {
+                            c.unarm(i);  // hidden in the game; it stays for the hero's other ways
+                        } else if (c.effect == Effect::Safe) {
+                            c.setGone(i);
+                            jump(i, Jump::Normal, rules::kNormalJump);
+                        } else if (c.money >= rules::kSpikePrice) {
+                            c.setGone(i);
+                            c.moveEnd();
+                            c.money -= rules::kSpikePrice;
+                            c.bursts.push_back({i, 0});
+                            motion = true;
+                            if (a.source < 0) a.source = i;
+                        } else if (!died) {
+                            died = true;
+                            a.killer = i;
+                        }
+                        break;
+                    case Kind::Target:
+                        success = true;
+                        break;
+                }
+            }
+        }
+        std::erase_if(c.flights, [&](const Flight& f) {
+            return std::find(touched.begin(), touched.end(), f.item) != touched.end();
+        });
+        if (died)
+            a.what = Outcome::Died;
+        else if (success)
+            a.what = Outcome::Success;
+        else if (c.key(false) == st.key(false))
+            a.what = Outcome::Unchanged;
+        else
+            a.what = Outcome::Child;
+        a.newMotion = jumped || motion;
+        if (a.source < 0 && !touched.empty()) a.source = touched.front();
+        return a;
+    }
+
+    void contacts(Work& w, const PosSet& before) {
+        ClimbState& st = w.st;
+        Positions& pos = w.pos;
+        const std::vector<Candidate> cands = candidates(st);
+        if (cands.empty()) return;
+        // Cut the x axis where bands begin and end; in each cell the same items touch.
+        std::vector<int> cuts{0, PosSet::kMax + 1};
+        for (const Candidate& c : cands) {
+            cuts.push_back(std::max(c.lo, 0));
+            cuts.push_back(std::min(c.hi, PosSet::kMax) + 1);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        std::vector<std::pair<std::vector<int>, PosSet>> groups;
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const int lo = cuts[k], hi = cuts[k + 1] - 1;
+            std::vector<int> touched;
+            for (const Candidate& c : cands)
+                if (c.lo <= lo && c.hi >= hi) touched.push_back(c.item);
+            if (touched.empty()) continue;
+            const PosSet cell = PosSet::range(lo, hi);
+            auto g = std::find_if(groups.begin(), groups.end(),
+                                  [&](auto& e) { return e.first == touched; });
+            if (g != groups.end())
+                g->second |= cell;
+            else
+                groups.emplace_back(std::move(touched), cell);
+        }
+        const ClimbState parent = st;
+        std::vector<int> flown;
+        for (const Candidate& c : cands)
+            if (c.lo == 0 && c.hi == PosSet::kMax && item(c.item).kind == Kind::Coin)
+                flown.push_back(c.item);
+        for (auto& [touched, cell] : groups) {
+            const Positions in = pos.masked(cell);
+            if (in.empty()) continue;
+            Applied a = apply(parent, touched);
+            const int source = sourceOf(w.node);
+            switch (a.what) {
+                case Outcome::Unchanged:
+                    // Only taken items and money changed: applied to every way of this state
+                    // (money left as it was), so the state does not split.
+                    for (std::size_t i = 0; i < st.gone.size(); ++i) st.gone[i] |= a.child.gone[i];
+                    for (int u : a.child.unarmed) st.unarm(u);
+                    break;
+                case Outcome::Died:
+                    fates_[static_cast<std::size_t>(source)].enlarged |= parent.scaleBig;
+                    if (auto& k = fates_[static_cast<std::size_t>(source)].killers;
+                        std::find(k.begin(), k.end(), a.killer) == k.end())
+                        k.push_back(a.killer);
+                    pos.remove(cell);
+                    break;
+                case Outcome::Success: {
+                    const double slack = parent.secondsToDeath();
+                    pos.remove(cell);
+                    if (slack + 1e-9 < o_.minSlack) {
+                        fates_[static_cast<std::size_t>(source)].tight = true;
+                        break;
+                    }
+                    finish(w.node, Hop{a.source, parent.height(), slack});
+                    return;
+                }
+                case Outcome::Child: {
+                    pos.remove(cell);
+                    Positions next = in;
+                    double slack = std::numeric_limits<double>::infinity();
+                    if (a.newMotion) {
+                        slack = parent.secondsToDeath();
+                        if (slack + 1e-9 < o_.minSlack) {
+                            fates_[static_cast<std::size_t>(source)].tight = true;
+                            break;
+                        }
+                        a.child.holdFrames = hold_;
+                        if (!in.held() && hold_ > 0) {
+                            next.sets.assign(static_cast<std::size_t>(2 * reach_ + 1), PosSet{});
+                            const PosSet now = in.all();
+                            for (int v = -reach_; v <= reach_; ++v)
+                                next.sets[static_cast<std::size_t>(v + reach_)] =
+                                    before.shifted(v) & now;
+                        }
+                        noteJump(parent, a.source);
+                    }
+                    int node = w.node;
+                    if (a.newMotion) {
+                        node = static_cast<int>(nodes_.size());
+                        nodes_.push_back({w.node, Hop{a.source, parent.height(), slack}});
+                    }
+                    insert(std::move(a.child), std::move(next), node);
+                    break;
+                }
+            }
+        }
+        // Coins the magnet pulled in reach the hero wherever it is.
+        std::erase_if(st.flights, [&](const Flight& f) {
+            return f.framesLeft <= 0 &&
+                   std::find(flown.begin(), flown.end(), f.item) != flown.end();
+        });
+    }
+
+    void finish(int node, Hop last) {
+        result_.ok = true;
+        std::vector<Hop> path{last};
+        for (int n = node; n >= 0; n = nodes_[static_cast<std::size_t>(n)].parent)
+            path.push_back(nodes_[static_cast<std::size_t>(n)].hop);
+        std::reverse(path.begin(), path.end());
+        result_.path = std::move(path);
+    }
+
+    const Stretch& s_;
+    SearchOptions o_;
+    int reach_ = 0, hold_ = 0, moneyCap_ = 0;
+    std::vector<Work> queue_;  // a heap by Later
+    std::uint64_t order_ = 0;
+    std::vector<PathNode> nodes_;
+    std::unordered_map<ClimbState::Key, std::vector<Seen>, KeyHash> seen_;
+    std::vector<Fate> fates_;
+    int highest_ = -1;
+    float highestY_ = 0;
+    SearchResult result_;
+};
+
+}  // namespace
+
+SearchResult searchClimb(const Stretch& stretch, const SearchOptions& options) {
+    return ClimbSearch(stretch, options).run();
+}
+
+}  // namespace tools::mapcheck
