@@ -122,11 +122,14 @@ std::size_t find(const std::vector<std::string>& ls, const std::string& what, in
 
 TEST_F(ReplayTest, ATamperedLogIsRefusedWithTheReason) {
     const std::vector<Tamper> cases = {
-        {"a tilt changed in the middle of play",
+        // Every tilt of the second half: the one changed sample might fall in a pause.
+        {"the tilts changed from the middle of play on",
          [](auto& ls) {
-             const std::size_t i = find(ls, "\"tilt\":[", static_cast<int>(ls.size() / 2));
-             const std::size_t at = ls[i].find("\"tilt\":[") + 8;
-             ls[i] = ls[i].substr(0, at) + "0.55" + ls[i].substr(ls[i].find(',', at));
+             for (std::size_t i = ls.size() / 2; i < ls.size(); ++i) {
+                 const std::size_t at = ls[i].find("\"tilt\":[");
+                 if (at == std::string::npos) continue;
+                 ls[i] = ls[i].substr(0, at + 8) + "0.55" + ls[i].substr(ls[i].find(',', at + 8));
+             }
          },
          "the end state differs from the recording's", "the replay has diverged"},
         {"a wall-clock value left out",
