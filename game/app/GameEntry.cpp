@@ -3,7 +3,13 @@
 #include <array>
 #include <string_view>
 
+#include "engine/armature/armature.h"
 #include "engine/assets/assets.h"
+#include "engine/assets/frame_cache.h"
+#include "engine/assets/texture_cache.h"
+#include "engine/audio/sound_file_check.h"
+#include "engine/particles/particle_system.h"
+#include "engine/tilemap/tile_map.h"
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/ui/layout_loader.h"
@@ -22,13 +28,27 @@ namespace {
 constexpr std::string_view kMenuLayout = "ui/MenuPage.json";
 constexpr std::string_view kGameLayout = "ui/GamePage.json";
 
-// Files named by the game outside the layouts, the maps and the sounds.
-constexpr std::array<std::string_view, 11> kRequiredFiles = {
-    "common/item.plist",    "common/hero.ExportJson", "background/background0.png",
-    "common/loading.png",   "common/help.png",        "common/ready.png",
-    "common/start.png",     "particle/GOLD.plist",    "particle/SMOKE.plist",
-    "particle/smoke.plist", "particle/stars.plist",
+// Files named by the game outside the layouts, the maps and the sounds, each read through the
+// loader the game will use, so a damaged file stops the start instead of surfacing in play.
+enum class FileKind { Sheet, Armature, Picture, Particles };
+struct RequiredFile {
+    std::string_view path;
+    FileKind kind;
 };
+constexpr std::array<RequiredFile, 11> kRequiredFiles = {{
+    {"common/item.plist", FileKind::Sheet},
+    {"common/hero.ExportJson", FileKind::Armature},
+    {"background/background0.png", FileKind::Picture},
+    {"common/loading.png", FileKind::Picture},
+    {"common/help.png", FileKind::Picture},
+    {"common/ready.png", FileKind::Picture},
+    {"common/start.png", FileKind::Picture},
+    {"particle/GOLD.plist", FileKind::Particles},
+    {"particle/SMOKE.plist", FileKind::Particles},
+    {"particle/smoke.plist", FileKind::Particles},
+    {"particle/stars.plist", FileKind::Particles},
+}};
+constexpr std::string_view kItemLayer = "itemground";
 
 void addLine(std::string* error, std::string_view line) {
     if (error == nullptr) return;
@@ -55,6 +75,44 @@ bool checkFile(std::string_view path, std::string* error) {
     return false;
 }
 
+bool report(const eng::Result<void>& r, std::string* error) {
+    if (!r) addLine(error, r.error().message);
+    return r.ok();
+}
+
+template <class T>
+bool report(const eng::Result<T>& r, std::string* error) {
+    if (!r) addLine(error, r.error().message);
+    return r.ok();
+}
+
+bool checkRequired(const RequiredFile& f, std::string* error) {
+    if (!checkFile(f.path, error)) return false;
+    switch (f.kind) {
+        case FileKind::Sheet: return report(eng::frameCache().addSheet(f.path), error);
+        case FileKind::Armature: return report(eng::armatureCache().addFile(f.path), error);
+        case FileKind::Picture: return report(eng::textureCache().load(f.path), error);
+        case FileKind::Particles: return report(eng::emitterCache().load(f.path), error);
+    }
+    return true;
+}
+
+bool checkMap(std::string_view path, std::string* error) {
+    if (!checkFile(path, error)) return false;
+    eng::Result<eng::TileMap> map = eng::TileMap::load(eng::files(), path);
+    if (!report(map, error)) return false;
+    if (map.value().layer(kItemLayer) != nullptr) return true;
+    addLine(error, eng::makeError("TMX", path, "layer itemground not found").message);
+    return false;
+}
+
+bool checkSound(std::string_view path, std::string* error) {
+    if (!checkFile(path, error)) return false;
+    eng::Result<std::vector<std::byte>> bytes = eng::files().readBytes(path);
+    if (!report(bytes, error)) return false;
+    return report(eng::checkSoundFile(bytes.value(), path), error);
+}
+
 }  // namespace
 
 std::unique_ptr<eng::Application> makeGameApplication() {
@@ -73,9 +131,8 @@ bool checkLayouts(std::string* error) {
 
 bool checkRequiredAssets(std::string* error) {
     bool ok = checkLayouts(error);
-    for (std::string_view path : kRequiredFiles) ok = checkFile(path, error) && ok;
-    for (int i = 0; i < kMapCount; ++i)
-        ok = checkFile(eng::log::format("map/map%d.tmx", i), error) && ok;
-    for (std::string_view path : SOUND_FILES) ok = checkFile(path, error) && ok;
+    for (const RequiredFile& f : kRequiredFiles) ok = checkRequired(f, error) && ok;
+    for (int i = 0; i < kMapCount; ++i) ok = checkMap(eng::log::format("map/map%d.tmx", i), error) && ok;
+    for (std::string_view path : SOUND_FILES) ok = checkSound(path, error) && ok;
     return ok;
 }

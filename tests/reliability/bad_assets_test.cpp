@@ -167,8 +167,7 @@ TEST_F(BadAssetsTest, EachMissingRequiredFileStopsTheStartNamingItAndLeavesTheSt
     }
 }
 
-// Open: the desktop program opens (and so creates) the store before it checks the assets.
-TEST_F(BadAssetsTest, DISABLED_EachMissingRequiredFileStopsTheStartBeforeAStoreIsMade) {
+TEST_F(BadAssetsTest, EachMissingRequiredFileStopsTheStartBeforeAStoreIsMade) {
     for (const std::string& file : requiredAssets(dir / "scratch")) {
         const fs::path data = dir / "fresh";
         fs::remove_all(data);
@@ -177,9 +176,7 @@ TEST_F(BadAssetsTest, DISABLED_EachMissingRequiredFileStopsTheStartBeforeAStoreI
     }
 }
 
-// Open: the start-up check looks for most files without reading them (maps, sounds, sheets,
-// armature, particles, pictures), so a damaged one is met in play instead.
-TEST_F(BadAssetsTest, DISABLED_EachTruncatedRequiredFileStopsTheStartNamingIt) {
+TEST_F(BadAssetsTest, EachTruncatedRequiredFileStopsTheStartNamingIt) {
     const std::vector<std::string> list = requiredAssets(dir / "scratch");
     const fs::path data = dir / "data";
     for (const std::string& file : list) {
