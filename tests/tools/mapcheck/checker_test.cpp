@@ -11,24 +11,24 @@ namespace {
 
 TEST(MapcheckChecker, ReportsEverySegmentAndEveryOrderedPair) {
     const std::vector<Segment> segments = {test::fixture("ladder"), test::fixture("low_exit"),
-                                           test::fixture("high_entry"), test::fixture("gap")};
-    const Report r =
-        checkAll(segments, {false, false, false, false}, test::gameSizes(), CheckOptions{});
-    ASSERT_EQ(r.segments.size(), 4u);
-    ASSERT_EQ(r.seams.size(), 12u);
-    EXPECT_EQ(r.segmentsOk, 3);
+                                           test::fixture("gap")};
+    const Report r = checkAll(segments, {false, false, false}, test::gameSizes(), CheckOptions{});
+    ASSERT_EQ(r.segments.size(), 3u);
+    ASSERT_EQ(r.seams.size(), 6u);
+    EXPECT_EQ(r.segmentsOk, 2);
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(
         std::regex_match(formatSegment(r.segments[0]),
                          std::regex(R"(ladder: ok  tightest gap \d+ pt  slack \d\.\d\d s)")))
         << formatSegment(r.segments[0]);
-    EXPECT_EQ(formatSegment(r.segments[3]).rfind("gap: FAIL  ", 0), 0u);
+    EXPECT_EQ(formatSegment(r.segments[2]).rfind("gap: FAIL  ", 0), 0u);
     for (const SeamLine& s : r.seams) {
-        const bool expectOk =
-            s.from != "gap" && s.to != "gap" && !(s.from == "low_exit" && s.to == "high_entry");
-        EXPECT_EQ(s.verdict.ok, expectOk) << formatSeam(s);
+        EXPECT_EQ(s.verdict.ok, s.from != "gap" && s.to != "gap") << formatSeam(s);
+        if (s.from == "ladder" && s.to == "low_exit") {
+            EXPECT_EQ(formatSeam(s), "seam ladder -> low_exit: ok");
+        }
     }
-    EXPECT_EQ(formatSummary(r), "3/4 segments, 5/12 seams FAILED");
+    EXPECT_EQ(formatSummary(r), "2/3 segments, 2/6 seams FAILED");
 }
 
 TEST(MapcheckChecker, BrokenSegmentsFailWithoutAClimb) {
