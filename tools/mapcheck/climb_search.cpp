@@ -15,36 +15,63 @@
 namespace tools::mapcheck {
 namespace {
 
-// The hero's possible x: one set while the player steers freely, one set per move (-reach ..
-// reach) while the tilt from before a jump is still held.
+// The hero's possible x: one set while the player steers freely; while the tilt from before a
+// jump is still held, one set per move (points a frame), only the moves that occur.
 struct Positions {
-    std::vector<PosSet> sets;
+    struct Class {
+        int move;
+        PosSet set;
+    };
+    bool held = false;
+    std::vector<Class> classes;  // held: ascending moves, none empty; free: one, move 0
 
-    bool held() const { return sets.size() > 1; }
+    static Positions free(const PosSet& s) {
+        Positions p;
+        p.classes.push_back({0, s});
+        return p;
+    }
     bool empty() const {
-        for (const auto& s : sets)
-            if (s.any()) return false;
+        for (const auto& c : classes)
+            if (c.set.any()) return false;
         return true;
     }
     PosSet all() const {
         PosSet u;
-        for (const auto& s : sets) u |= s;
+        for (const auto& c : classes) u |= c.set;
         return u;
     }
+    void add(int move, const PosSet& s) {
+        if (s.none()) return;
+        auto it = std::lower_bound(classes.begin(), classes.end(), move,
+                                   [](const Class& c, int m) { return c.move < m; });
+        if (it != classes.end() && it->move == move) it->set |= s;
+        else classes.insert(it, {move, s});
+    }
+    // Both of the same form (equal keys make sure of it).
     void subtract(const Positions& o) {
-        for (std::size_t i = 0; i < sets.size() && i < o.sets.size(); ++i)
-            sets[i].subtract(o.sets[i]);
+        auto it = o.classes.begin();
+        for (auto& c : classes) {
+            while (it != o.classes.end() && it->move < c.move) ++it;
+            if (it != o.classes.end() && it->move == c.move) c.set.subtract(it->set);
+        }
+        prune();
     }
     void unite(const Positions& o) {
-        for (std::size_t i = 0; i < sets.size() && i < o.sets.size(); ++i) sets[i] |= o.sets[i];
+        for (const auto& c : o.classes) add(c.move, c.set);
     }
     Positions masked(const PosSet& m) const {
-        Positions p = *this;
-        for (auto& s : p.sets) s &= m;
+        Positions p;
+        p.held = held;
+        for (const auto& c : classes)
+            if (PosSet s = c.set & m; s.any()) p.classes.push_back({c.move, s});
         return p;
     }
     void remove(const PosSet& m) {
-        for (auto& s : sets) s.subtract(m);
+        for (auto& c : classes) c.set.subtract(m);
+        prune();
+    }
+    void prune() {
+        std::erase_if(classes, [](const Class& c) { return c.set.none(); });
     }
 };
 
@@ -84,7 +111,7 @@ class ClimbSearch final {
         st.setGone(s_.floorItem());
         st.money = o_.startMoney;
         st.addFoce(Jump::Normal, rules::kNormalJump);
-        Positions pos{{PosSet::all()}};
+        Positions pos = Positions::free(PosSet::all());
         nodes_.push_back(
             {-1, Hop{s_.floorItem(), st.height(), std::numeric_limits<double>::infinity()}});
         noteJump(st, s_.floorItem());
@@ -159,7 +186,7 @@ class ClimbSearch final {
 
     void insert(ClimbState st, Positions pos, int node) {
         st.money = std::min(st.money, moneyCap_);
-        if (st.holdFrames <= 0 && pos.held()) pos = Positions{{pos.all()}};
+        if (st.holdFrames <= 0 && pos.held) pos = Positions::free(pos.all());
         auto& seen = seen_[st.key()];
         for (const Seen& e : seen)
             if (e.money >= st.money) pos.subtract(e.pos);
@@ -182,14 +209,11 @@ class ClimbSearch final {
         while (!result_.ok) {
             PosSet before;  // free steering: where the hero was a frame ago
             if (st.holdFrames > 0) {
-                for (std::size_t v = 0; v < pos.sets.size(); ++v)
-                    if (pos.sets[v].any())
-                        pos.sets[v] = pos.sets[v].shifted(static_cast<int>(v) - reach_);
+                for (auto& c : pos.classes) c.set = c.set.shifted(c.move);
                 --st.holdFrames;
             } else {
                 before = pos.all();
-                pos.sets.resize(1);
-                pos.sets[0] = before.spread(reach_);
+                pos = Positions::free(before.spread(reach_));
             }
             ++st.frame;
             if (st.frame % rules::kTickFrames == 0) tick(st, pos);
@@ -493,12 +517,11 @@ class ClimbSearch final {
                             break;
                         }
                         a.child.holdFrames = hold_;
-                        if (!in.held() && hold_ > 0) {
-                            next.sets.assign(static_cast<std::size_t>(2 * reach_ + 1), PosSet{});
+                        if (!in.held && hold_ > 0) {
+                            next = Positions{};
+                            next.held = true;
                             const PosSet now = in.all();
-                            for (int v = -reach_; v <= reach_; ++v)
-                                next.sets[static_cast<std::size_t>(v + reach_)] =
-                                    before.shifted(v) & now;
+                            for (int v = -reach_; v <= reach_; ++v) next.add(v, before.shifted(v) & now);
                         }
                         noteJump(parent, a.source);
                     }

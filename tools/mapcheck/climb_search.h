@@ -23,7 +23,7 @@ struct SearchOptions {
     int startMoney = 0;      // coins the player brings
     float heroWidth = 100;   // hero armature content size, unscaled
     float heroHeight = 130;
-    std::size_t maxStates = 50000;
+    std::size_t maxStates = 150000;
 };
 
 struct Hop {           // one jump of a climb
