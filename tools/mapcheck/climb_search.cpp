@@ -1,6 +1,7 @@
 #include "tools/mapcheck/climb_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -104,6 +105,9 @@ class ClimbSearch final {
         reach_ = std::clamp(reach_, 0, 30);
         hold_ = static_cast<int>(std::lround(o.reaction / rules::kFrameSeconds));
         moneyCap_ = rules::kSpikePrice * stretch.spikeCount();
+        coinMask_.assign((stretch.items().size() + 63) / 64, 0);
+        for (std::size_t i = 0; i < stretch.items().size(); ++i)
+            if (stretch.items()[i].kind == Kind::Coin) coinMask_[i / 64] |= std::uint64_t{1} << (i % 64);
     }
 
     SearchResult run() {
@@ -184,8 +188,17 @@ class ClimbSearch final {
 
     int sourceOf(int node) const { return nodes_[static_cast<std::size_t>(node)].hop.item; }
 
+    // Coins that may still be taken (removed ones counted too: an upper bound).
+    int coinsLeft(const ClimbState& st) const {
+        int n = static_cast<int>(st.flights.size());
+        for (std::size_t i = 0; i < coinMask_.size(); ++i) n += std::popcount(coinMask_[i] & ~st.gone[i]);
+        return n;
+    }
+
     void insert(ClimbState st, Positions pos, int node) {
         st.money = std::min(st.money, moneyCap_);
+        // Money that can never reach a spike's price makes no difference.
+        if (st.money > 0 && st.money + coinsLeft(st) < rules::kSpikePrice) st.money = 0;
         if (st.holdFrames <= 0 && pos.held) pos = Positions::free(pos.all());
         auto& seen = seen_[st.key()];
         for (const Seen& e : seen)
@@ -554,6 +567,7 @@ class ClimbSearch final {
     const Stretch& s_;
     SearchOptions o_;
     int reach_ = 0, hold_ = 0, moneyCap_ = 0;
+    std::vector<std::uint64_t> coinMask_;  // the stretch's coins, bursts included
     std::vector<Work> queue_;  // a heap by Later
     std::uint64_t order_ = 0;
     std::vector<PathNode> nodes_;
