@@ -10,71 +10,12 @@
 
 #include "tools/mapcheck/climb_state.h"
 #include "tools/mapcheck/game_rules.h"
+#include "tools/mapcheck/hero_positions.h"
 #include "tools/mapcheck/pos_set.h"
 #include "tools/mapcheck/stretch.h"
 
 namespace tools::mapcheck {
 namespace {
-
-// The hero's possible x: one set while the player steers freely; while the tilt from before a
-// jump is still held, one set per move (points a frame), only the moves that occur.
-struct Positions {
-    struct Class {
-        int move;
-        PosSet set;
-    };
-    bool held = false;
-    std::vector<Class> classes;  // held: ascending moves, none empty; free: one, move 0
-
-    static Positions free(const PosSet& s) {
-        Positions p;
-        p.classes.push_back({0, s});
-        return p;
-    }
-    bool empty() const {
-        for (const auto& c : classes)
-            if (c.set.any()) return false;
-        return true;
-    }
-    PosSet all() const {
-        PosSet u;
-        for (const auto& c : classes) u |= c.set;
-        return u;
-    }
-    void add(int move, const PosSet& s) {
-        if (s.none()) return;
-        auto it = std::lower_bound(classes.begin(), classes.end(), move,
-                                   [](const Class& c, int m) { return c.move < m; });
-        if (it != classes.end() && it->move == move) it->set |= s;
-        else classes.insert(it, {move, s});
-    }
-    // Both of the same form (equal keys make sure of it).
-    void subtract(const Positions& o) {
-        auto it = o.classes.begin();
-        for (auto& c : classes) {
-            while (it != o.classes.end() && it->move < c.move) ++it;
-            if (it != o.classes.end() && it->move == c.move) c.set.subtract(it->set);
-        }
-        prune();
-    }
-    void unite(const Positions& o) {
-        for (const auto& c : o.classes) add(c.move, c.set);
-    }
-    Positions masked(const PosSet& m) const {
-        Positions p;
-        p.held = held;
-        for (const auto& c : classes)
-            if (PosSet s = c.set & m; s.any()) p.classes.push_back({c.move, s});
-        return p;
-    }
-    void remove(const PosSet& m) {
-        for (auto& c : classes) c.set.subtract(m);
-        prune();
-    }
-    void prune() {
-        std::erase_if(classes, [](const Class& c) { return c.set.none(); });
-    }
-};
 
 struct Candidate {
     int item;
@@ -107,7 +48,8 @@ class ClimbSearch final {
         moneyCap_ = rules::kSpikePrice * stretch.spikeCount();
         coinMask_.assign((stretch.items().size() + 63) / 64, 0);
         for (std::size_t i = 0; i < stretch.items().size(); ++i)
-            if (stretch.items()[i].kind == Kind::Coin) coinMask_[i / 64] |= std::uint64_t{1} << (i % 64);
+            if (stretch.items()[i].kind == Kind::Coin)
+                coinMask_[i / 64] |= std::uint64_t{1} << (i % 64);
     }
 
     SearchResult run() {
@@ -115,7 +57,7 @@ class ClimbSearch final {
         st.setGone(s_.floorItem());
         st.money = o_.startMoney;
         st.addFoce(Jump::Normal, rules::kNormalJump);
-        Positions pos = Positions::free(PosSet::all());
+        HeroPositions pos = HeroPositions::free(PosSet::all());
         nodes_.push_back(
             {-1, Hop{s_.floorItem(), st.height(), std::numeric_limits<double>::infinity()}});
         noteJump(st, s_.floorItem());
@@ -146,7 +88,7 @@ class ClimbSearch final {
   private:
     struct Work {
         ClimbState st;
-        Positions pos;
+        HeroPositions pos;
         int node;
         float priority;       // height of the hero when the state began: highest goes first
         std::uint64_t order;  // then first come, first served
@@ -167,7 +109,7 @@ class ClimbSearch final {
     };
     struct Seen {
         int money;
-        Positions pos;
+        HeroPositions pos;
     };
 
     const StretchItem& item(int i) const { return s_.items()[static_cast<std::size_t>(i)]; }
@@ -191,15 +133,16 @@ class ClimbSearch final {
     // Coins that may still be taken (removed ones counted too: an upper bound).
     int coinsLeft(const ClimbState& st) const {
         int n = static_cast<int>(st.flights.size());
-        for (std::size_t i = 0; i < coinMask_.size(); ++i) n += std::popcount(coinMask_[i] & ~st.gone[i]);
+        for (std::size_t i = 0; i < coinMask_.size(); ++i)
+            n += std::popcount(coinMask_[i] & ~st.gone[i]);
         return n;
     }
 
-    void insert(ClimbState st, Positions pos, int node) {
+    void insert(ClimbState st, HeroPositions pos, int node) {
         st.money = std::min(st.money, moneyCap_);
         // Money that can never reach a spike's price makes no difference.
         if (st.money > 0 && st.money + coinsLeft(st) < rules::kSpikePrice) st.money = 0;
-        if (st.holdFrames <= 0 && pos.held) pos = Positions::free(pos.all());
+        if (st.holdFrames <= 0 && pos.held) pos = HeroPositions::free(pos.all());
         auto& seen = seen_[st.key()];
         for (const Seen& e : seen)
             if (e.money >= st.money) pos.subtract(e.pos);
@@ -218,7 +161,7 @@ class ClimbSearch final {
     // One state, frame by frame, until its positions are used up or its fall ends.
     void simulate(Work& w) {
         ClimbState& st = w.st;
-        Positions& pos = w.pos;
+        HeroPositions& pos = w.pos;
         while (!result_.ok) {
             PosSet before;  // free steering: where the hero was a frame ago
             if (st.holdFrames > 0) {
@@ -226,7 +169,7 @@ class ClimbSearch final {
                 --st.holdFrames;
             } else {
                 before = pos.all();
-                pos = Positions::free(before.spread(reach_));
+                pos = HeroPositions::free(before.spread(reach_));
             }
             ++st.frame;
             if (st.frame % rules::kTickFrames == 0) tick(st, pos);
@@ -242,7 +185,7 @@ class ClimbSearch final {
     }
 
     // The 0.1 s step: ground manager (clocks, removal, magnet, next segment), then the hero.
-    void tick(ClimbState& st, const Positions& pos) {
+    void tick(ClimbState& st, const HeroPositions& pos) {
         st.tickManagerClocks();
         const float h = st.height();
         const int floorH = static_cast<int>(h) - rules::kRemoveBelow;
@@ -279,7 +222,7 @@ class ClimbSearch final {
 
     // Magnet: every coin within 250 of the hero's height flies to the hero at 40 points a
     // frame. Its arrival is counted from the farthest position the hero may be at.
-    void pullCoins(ClimbState& st, const Positions& pos) {
+    void pullCoins(ClimbState& st, const HeroPositions& pos) {
         const PosSet all = pos.all();
         if (all.none()) return;
         const float heroLayerY = st.heroY.value() + st.height();
@@ -459,7 +402,7 @@ class ClimbSearch final {
 
     void contacts(Work& w, const PosSet& before) {
         ClimbState& st = w.st;
-        Positions& pos = w.pos;
+        HeroPositions& pos = w.pos;
         const std::vector<Candidate> cands = candidates(st);
         if (cands.empty()) return;
         // Cut the x axis where bands begin and end; in each cell the same items touch.
@@ -491,7 +434,7 @@ class ClimbSearch final {
             if (c.lo == 0 && c.hi == PosSet::kMax && item(c.item).kind == Kind::Coin)
                 flown.push_back(c.item);
         for (auto& [touched, cell] : groups) {
-            const Positions in = pos.masked(cell);
+            const HeroPositions in = pos.masked(cell);
             if (in.empty()) continue;
             Applied a = apply(parent, touched);
             const int source = sourceOf(w.node);
@@ -521,7 +464,7 @@ class ClimbSearch final {
                 }
                 case Outcome::Child: {
                     pos.remove(cell);
-                    Positions next = in;
+                    HeroPositions next = in;
                     double slack = std::numeric_limits<double>::infinity();
                     if (a.newMotion) {
                         slack = parent.secondsToDeath();
@@ -531,10 +474,11 @@ class ClimbSearch final {
                         }
                         a.child.holdFrames = hold_;
                         if (!in.held && hold_ > 0) {
-                            next = Positions{};
+                            next = HeroPositions{};
                             next.held = true;
                             const PosSet now = in.all();
-                            for (int v = -reach_; v <= reach_; ++v) next.add(v, before.shifted(v) & now);
+                            for (int v = -reach_; v <= reach_; ++v)
+                                next.add(v, before.shifted(v) & now);
                         }
                         noteJump(parent, a.source);
                     }
@@ -568,7 +512,7 @@ class ClimbSearch final {
     SearchOptions o_;
     int reach_ = 0, hold_ = 0, moneyCap_ = 0;
     std::vector<std::uint64_t> coinMask_;  // the stretch's coins, bursts included
-    std::vector<Work> queue_;  // a heap by Later
+    std::vector<Work> queue_;              // a heap by Later
     std::uint64_t order_ = 0;
     std::vector<PathNode> nodes_;
     std::unordered_map<ClimbState::Key, std::vector<Seen>, KeyHash> seen_;
