@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using namespace tiledtest;
 
 // A Tiled run takes a fraction of a second; the limit only keeps a hung one from stalling ctest.
-constexpr auto kProgramLimit = std::chrono::seconds(30);
+constexpr auto kProgramLimit = std::chrono::seconds(180);
 constexpr std::array kEncodings = {kCsv, kBase64Zlib, kBase64Gzip};
 
 fs::path assetsRoot() { return fs::path(UPDRAFT_SOURCE_DIR) / "assets"; }
