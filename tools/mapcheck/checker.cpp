@@ -154,6 +154,7 @@ Report checkAll(std::span<const Segment> segments, const std::vector<bool>& brok
 
     // One task per segment and per seam, shared out to worker threads.
     std::vector<std::function<void()>> tasks;
+    tasks.reserve(segments.size() + pairs.size());
     for (int i = 0; i < n; ++i)
         tasks.push_back([&, i] {
             ClimbVerdict& v = report.segments[static_cast<std::size_t>(i)].verdict;

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,9 +41,7 @@ MapSource locate(const std::string& arg, const eng::FileSystem& assets) {
     return {eng::FileSystem({file.parent_path()}), file.filename().string()};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"Checks that the level maps can be climbed."};
     CheckOptions options;
     std::string assetDir;
@@ -93,4 +92,15 @@ int main(int argc, char** argv) {
     std::printf("seams: %d/%zu ok\n", report.seamsOk, report.seams.size());
     std::printf("%s\n", formatSummary(report).c_str());
     return report.ok() && !faults ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "MAPCHECK: %s\n", e.what());
+        return 2;
+    }
 }

@@ -72,7 +72,7 @@ SegmentRead readSegment(const eng::FileSystem& fs, std::string_view relPath, std
             const auto kind = kindFromName(name);
             const eng::Size* size = sizes.find(name);
             if (!kind || size == nullptr) {
-                fault(where + " names '" + name + "', which is no item");
+                fault(where + eng::log::format(" names '%s', which is no item", name.c_str()));
                 continue;
             }
             SegmentItem item;

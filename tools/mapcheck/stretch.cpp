@@ -86,6 +86,7 @@ Stretch::Stretch(std::span<const Segment* const> segments, const ItemSizes& size
         burstOf_[i] = static_cast<int>(items_.size());
         const StretchItem spike = items_[i];
         for (int k = 0; k < rules::kBurstCoins; ++k) {
+            // NOLINTNEXTLINE(bugprone-integer-division): whole degrees, as the game has them
             const float a = static_cast<float>(k * 360 / rules::kBurstCoins) * kDegree;
             StretchItem it = body(Kind::Coin, burstSize);
             it.cx = spike.cx + rules::kBurstRadius * std::cos(a);
