@@ -3,7 +3,7 @@
 // as they can while the main thread plays frames of a run that plays sounds and stores coins,
 // and while the engine starts (the stage being made, the application launching).
 // Meant for the tsan preset, where any unsynchronised access is a race report and fails the
-// test (docs/reliability-runtime.md); in other builds it checks the outcome only.
+// test (docs/reliability.md, "The running game"); in other builds it checks the outcome only.
 #include <gtest/gtest.h>
 
 #include <atomic>
