@@ -109,7 +109,7 @@ int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opene
 
     eng::AssetResolver resolver = [](std::string_view path) { return eng::files().resolve(path); };
     if (o.headless) {
-        eng::installAudio(std::make_unique<eng::RecordingAudio>(resolver));
+        eng::installAudio(std::make_unique<eng::RecordingAudio>(resolver, eng::RecordingAudio::EventLog::Off));
     } else {
         auto audio = std::make_unique<eng::SdlAudio>(resolver);
         if (o.mute) audio->setMuted(true);

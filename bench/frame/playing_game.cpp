@@ -36,7 +36,7 @@ sim::AutopilotOptions pilotOptions() {
 
 PlayingGame::PlayingGame() : pilot_(pilotOptions()) {
     resetGame();
-    eng::installAudio(std::make_unique<eng::RecordingAudio>());
+    eng::installAudio(std::make_unique<eng::RecordingAudio>(eng::AssetResolver{}, eng::RecordingAudio::EventLog::Off));
     eng::installPrefs(eng::Prefs::inMemory());
     stage_.setWallClock(std::make_unique<sim::StageWallClock>(stage_, eng::WallTime{1'700'000'000, 250'000}));
     app_ = makeGameApplication();

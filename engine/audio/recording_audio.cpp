@@ -6,17 +6,23 @@
 
 namespace eng {
 
-RecordingAudio::RecordingAudio(AssetResolver resolver) : resolver_(std::move(resolver)) {}
+RecordingAudio::RecordingAudio(AssetResolver resolver, EventLog log)
+    : resolver_(std::move(resolver)), keepsEvents_(log == EventLog::On) {}
 
 RecordingAudio::Event& RecordingAudio::record(Kind kind, std::string_view path) {
-    Event& e = events_.emplace_back();
+    Event& e = keepsEvents_ ? events_.emplace_back() : (scratch_ = Event{});
     e.kind = kind;
-    e.path = path;
+    if (keepsEvents_) e.path = path;
     return e;
 }
 
 bool RecordingAudio::exists(std::string_view path) {
-    if (!resolver_ || resolver_(path)) return true;
+    if (!resolver_) return true;
+    if (std::find(knownPresent_.begin(), knownPresent_.end(), path) != knownPresent_.end()) return true;
+    if (resolver_(path)) {
+        knownPresent_.emplace_back(path);
+        return true;
+    }
     if (std::find(reportedMissing_.begin(), reportedMissing_.end(), path) == reportedMissing_.end()) {
         reportedMissing_.emplace_back(path);
         log::warn("Audio", std::string(path) + ": not found");

@@ -2,7 +2,9 @@
 // models the music state (which track, paused, suspended, how often started) exactly as the
 // real back end behaves, so tests can assert what was played and headless runs stay silent.
 // Given a resolver, it also reports missing files (one warning each) and plays nothing for
-// them, as SdlAudio does; without one, every path counts as present.
+// them, as SdlAudio does; without one, every path counts as present. A long-running headless
+// program asks for EventLog::Off: the music state is kept, the call log is not, so memory stays
+// flat however many sounds a session plays.
 #pragma once
 
 #include <string>
@@ -40,7 +42,9 @@ public:
         bool operator==(const Event&) const = default;
     };
 
-    explicit RecordingAudio(AssetResolver resolver = {});
+    enum class EventLog { On, Off };
+
+    explicit RecordingAudio(AssetResolver resolver = {}, EventLog log = EventLog::On);
 
     void preloadMusic(std::string_view path) override;
     void playMusic(std::string_view path, bool loop) override;
@@ -55,6 +59,7 @@ public:
     void resumeAll() override;
     void setMuted(bool muted) override;
 
+    // Empty when made with EventLog::Off.
     const std::vector<Event>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     // The paths of the effects that were played (calls that returned an id), in order.
@@ -76,7 +81,12 @@ private:
     bool exists(std::string_view path);
 
     AssetResolver resolver_;
+    bool keepsEvents_ = true;
     std::vector<Event> events_;
+    Event scratch_;  // what record() fills when no log is kept
+    // Paths looked up once: asking the resolver again for every coin's sound would touch the
+    // file system and the heap each time.
+    std::vector<std::string> knownPresent_;
     std::vector<std::string> reportedMissing_;
     std::string musicPath_;
     bool musicLoops_ = false;

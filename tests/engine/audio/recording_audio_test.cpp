@@ -140,4 +140,25 @@ TEST(RecordingAudio, WithAResolverMissingFilesPlayNothingAndAreReportedOnce) {
     EXPECT_EQ(audio.musicPath(), "");
 }
 
+TEST(RecordingAudio, WithoutALogTheStateIsKeptAndMemoryStaysFlat) {
+    int lookups = 0;
+    RecordingAudio audio(
+        [&lookups](std::string_view) -> std::optional<std::filesystem::path> {
+            ++lookups;
+            return std::filesystem::path("x.ogg");
+        },
+        RecordingAudio::EventLog::Off);
+    audio.playMusic(kMusic, true);
+    audio.pauseMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
+    EXPECT_EQ(audio.musicPath(), kMusic);
+    int lastId = 0;
+    for (int i = 0; i < 1000; ++i) lastId = audio.playEffect("music/coin.ogg", false, 1, 0, 1);
+    EXPECT_EQ(lastId, 1000);
+    EXPECT_TRUE(audio.events().empty());
+    EXPECT_EQ(lookups, 2);  // each path once, not once per sound
+}
+
 }  // namespace
