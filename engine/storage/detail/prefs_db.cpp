@@ -179,9 +179,9 @@ int loadRows(sqlite3* db, PrefsDb::Opened& out) {
 }
 
 // Everything after the connection exists: journal, integrity, schema, rows, statement.
-PrefsDb::Opened configure(sqlite3* d, bool immutable, StmtHandle& upsert) {
+// fileWritable: the file's own permissions let us write it.
+PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHandle& upsert) {
     sqlite3_busy_timeout(d, kBusyTimeoutMs);
-    const bool readOnly = immutable || sqlite3_db_readonly(d, "main") == 1;
 
     int rc = SQLITE_OK;
     {
@@ -190,6 +190,12 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, StmtHandle& upsert) {
         if (rc != SQLITE_ROW) return failWith(d, rc, "cannot check the file");
         std::string verdict = columnText(check.get(), 0);
         if (verdict != "ok") return fail(PrefsDb::Fault::Broken, "integrity check failed (" + oneLine(verdict) + ")");
+    }
+    // Asked only after the check has read the header: a header announcing a newer write format
+    // makes SQLite keep the file read-only, which it tells only once it has looked.
+    const bool readOnly = immutable || sqlite3_db_readonly(d, "main") == 1;
+    if (readOnly && !immutable && fileWritable) {
+        return fail(PrefsDb::Fault::Broken, "a file format this program cannot write (header write version)");
     }
     Schema schema = checkSchema(d, rc);
     switch (schema) {
@@ -254,7 +260,7 @@ PrefsDb::Opened PrefsDb::open(const fs::path& file) {
     if (rc != SQLITE_OK) return failWith(db.get(), rc, "cannot open");
 
     StmtHandle upsert;
-    Opened opened = configure(db.get(), false, upsert);
+    Opened opened = configure(db.get(), false, ::access(file.c_str(), W_OK) == 0, upsert);
     if (opened.fault == Fault::None) opened.db = std::make_unique<PrefsDb>(Key{}, db.release(), upsert.release());
     const int p = primary(opened.code);
     if (opened.fault != Fault::Unavailable || (p != SQLITE_CANTOPEN && p != SQLITE_READONLY)) return opened;
@@ -267,7 +273,7 @@ PrefsDb::Opened PrefsDb::open(const fs::path& file) {
     DbHandle ro(raw);
     if (rc != SQLITE_OK) return opened;
     upsert.reset();
-    Opened fallback = configure(ro.get(), true, upsert);
+    Opened fallback = configure(ro.get(), true, false, upsert);
     if (fallback.fault != Fault::None) return opened;
     fallback.db = std::make_unique<PrefsDb>(Key{}, ro.release(), upsert.release());
     return fallback;

@@ -288,6 +288,17 @@ INSTANTIATE_TEST_SUITE_P(
                      writeFile(f, bytes);
                  },
                  "integrity check failed"},
+        BadStore{"NewerWriteFormat",  // SQLite reads such a file but will never write it
+                 [](const fs::path& f) {
+                     execSql(f,
+                             "PRAGMA journal_mode=DELETE;"
+                             "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value INTEGER NOT NULL);"
+                             "INSERT INTO prefs VALUES ('gamemoney', 0, 5);");
+                     std::string bytes = readFile(f);
+                     bytes[18] = '\x03';
+                     writeFile(f, bytes);
+                 },
+                 "cannot write"},
         BadStore{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "not a regular file"}),
     [](const auto& p) { return std::string(p.param.name); });
 
