@@ -201,6 +201,7 @@ Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir) {
         log::warn(kTag, file.string() + ": " + log::format("%d", opened.malformedRows) +
                             " malformed row(s) ignored; those keys read their defaults");
     }
+    if (opened.reindexed) log::warn(kTag, file.string() + ": a damaged index was rebuilt from the stored rows");
     if (opened.readOnly) log::warn(kTag, file.string() + ": opened read-only; changes will not be saved");
 
     auto impl = std::make_unique<Impl>();

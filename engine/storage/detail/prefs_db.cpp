@@ -184,13 +184,17 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHan
     sqlite3_busy_timeout(d, kBusyTimeoutMs);
 
     int rc = SQLITE_OK;
-    {
-        StmtHandle check = prepare(d, "PRAGMA quick_check", rc);
-        if (rc == SQLITE_OK) rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return failWith(d, rc, "cannot check the file");
-        std::string verdict = columnText(check.get(), 0);
-        if (verdict != "ok") return fail(PrefsDb::Fault::Broken, "integrity check failed (" + oneLine(verdict) + ")");
-    }
+    // The full check, not quick_check: an index that lost rows passes the quick one, and an
+    // upsert through it would then add a second row for a key that is already stored.
+    const auto check = [&](std::string& verdict) {
+        StmtHandle stmt = prepare(d, "PRAGMA integrity_check(1)", rc);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_ROW) return false;
+        verdict = columnText(stmt.get(), 0);
+        return true;
+    };
+    std::string verdict;
+    if (!check(verdict)) return failWith(d, rc, "cannot check the file");
     // Asked only after the check has read the header: a header announcing a newer write format
     // makes SQLite keep the file read-only, which it tells only once it has looked.
     const bool readOnly = immutable || sqlite3_db_readonly(d, "main") == 1;
@@ -198,6 +202,16 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHan
         return fail(PrefsDb::Fault::Broken, "a file format this program cannot write (header write version)");
     }
     Schema schema = checkSchema(d, rc);
+    bool reindexed = false;
+    if (verdict != "ok") {
+        // In our own store the rows may be fine while an index is not: rebuilding the indexes
+        // keeps the player's values. Any other damaged file is left as it is.
+        if (schema == Schema::Ours && !readOnly && exec(d, "REINDEX") == SQLITE_OK) {
+            std::string after;
+            reindexed = check(after) && after == "ok";
+        }
+        if (!reindexed) return fail(PrefsDb::Fault::Broken, "integrity check failed (" + oneLine(verdict) + ")");
+    }
     switch (schema) {
         case Schema::Ours:
             break;
@@ -237,6 +251,7 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHan
         if (rc != SQLITE_OK) return failWith(d, rc, "cannot prepare the write");
     }
     out.readOnly = readOnly;
+    out.reindexed = reindexed;
     return out;
 }
 

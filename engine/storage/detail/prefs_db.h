@@ -36,6 +36,7 @@ public:
         std::vector<PrefRow> rows;
         int malformedRows = 0;        // rows skipped (wrong kind, type or range)
         bool readOnly = false;        // opened, but writes will fail
+        bool reindexed = false;       // a damaged index was rebuilt from the table's rows
     };
 
     // Opens file, creating it (mode 0600) when missing, and loads every row.

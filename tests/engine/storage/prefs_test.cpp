@@ -302,6 +302,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadStore{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "not a regular file"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A damaged index (here: it lost the last row) passes SQLite's quick check; writing through it
+// would add a second row for a stored key. The rows are fine, so the store keeps them.
+TEST_F(PrefsTest, AnIndexThatLostRowsIsRebuiltAndEveryValueKept) {
+    fs::create_directories(dir_);
+    execSql(file(),
+            "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE;"
+            "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value INTEGER NOT NULL);"
+            "INSERT INTO prefs VALUES ('gamemoney', 0, 5), ('isSoundOn', 1, 0);");
+    const std::string before = readFile(file());
+    execSql(file(), "INSERT INTO prefs VALUES ('historyScore', 0, 900)");
+    std::string bytes = readFile(file());
+    ASSERT_EQ(bytes.size(), 3u * 4096);  // header + schema, table, index
+    std::copy(before.begin() + 2 * 4096, before.begin() + 3 * 4096, bytes.begin() + 2 * 4096);
+    writeFile(file(), bytes);
+
+    ::testing::internal::CaptureStderr();
+    auto prefs = open();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(prefs);
+    EXPECT_NE(log.find("damaged index was rebuilt"), std::string::npos) << log;
+    EXPECT_TRUE(brokenFiles(dir_).empty());
+    EXPECT_EQ(prefs->getInt("historyScore", 0), 900);
+    prefs->setInt("historyScore", 1000);
+    prefs.reset();
+
+    prefs = open();
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->getInt("historyScore", 0), 1000);
+    EXPECT_EQ(prefs->getInt("gamemoney", 0), 5);
+    EXPECT_FALSE(prefs->getBool("isSoundOn", true));
+}
+
 TEST_F(PrefsTest, AnEmptyFileIsAnEmptyStore) {
     fs::create_directories(dir_);
     writeFile(file(), "");
