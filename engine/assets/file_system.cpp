@@ -1,9 +1,12 @@
 #include "engine/assets/file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -66,32 +69,49 @@ void FileSystem::setRoots(std::vector<fs::path> roots) {
     roots_ = std::move(roots);
 }
 
-std::optional<std::string> FileSystem::normalize(std::string_view relPath) {
-    if (relPath.empty() || isAbsoluteName(relPath)) return std::nullopt;
-    if (relPath.find('\0') != std::string_view::npos) return std::nullopt;
-    std::vector<std::string_view> parts;
+namespace {
+
+// Appends the segments of `part` to `out` ("a/b" form), folding "." and "..". False when a
+// ".." climbs above the start.
+bool appendSegments(std::string_view part, std::string& out) {
     size_t start = 0;
-    while (start <= relPath.size()) {
-        size_t end = relPath.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = relPath.size();
-        std::string_view seg = relPath.substr(start, end - start);
+    while (start <= part.size()) {
+        size_t end = start;
+        while (end < part.size() && part[end] != '/' && part[end] != '\\') ++end;
+        std::string_view seg = part.substr(start, end - start);
         if (seg == "..") {
-            if (parts.empty()) return std::nullopt;
-            parts.pop_back();
+            if (out.empty()) return false;
+            size_t slash = out.rfind('/');
+            out.resize(slash == std::string::npos ? 0 : slash);
         } else if (!seg.empty() && seg != ".") {
-            parts.push_back(seg);
+            if (!out.empty()) out.push_back('/');
+            out.append(seg);
         }
         start = end + 1;
     }
-    if (parts.empty()) return std::nullopt;
+    return true;
+}
+
+// normalize() of the concatenation head + tail, where head is empty or ends with a separator
+// (so no segment spans the two).
+std::optional<std::string> normalizeJoined(std::string_view head, std::string_view tail) {
+    // The joined name starts like head (a head of one character is a lone separator).
+    std::string_view first = head.empty() ? tail : head;
+    if (first.empty() || isAbsoluteName(first)) return std::nullopt;
+    if (head.find('\0') != std::string_view::npos || tail.find('\0') != std::string_view::npos)
+        return std::nullopt;
     std::string out;
-    for (std::string_view seg : parts) {
-        if (!out.empty()) out.push_back('/');
-        out.append(seg);
-    }
+    if (!appendSegments(head, out) || !appendSegments(tail, out)) return std::nullopt;
+    if (out.empty()) return std::nullopt;
     // "a/../C:x" folds to "C:x": a drive path once more, and no name this function may give.
     if (isAbsoluteName(out)) return std::nullopt;
     return out;
+}
+
+}  // namespace
+
+std::optional<std::string> FileSystem::normalize(std::string_view relPath) {
+    return normalizeJoined({}, relPath);
 }
 
 std::optional<std::string> FileSystem::siblingPath(std::string_view baseFile,
@@ -99,9 +119,7 @@ std::optional<std::string> FileSystem::siblingPath(std::string_view baseFile,
     if (target.empty() || isAbsoluteName(target)) return std::nullopt;
     size_t slash = baseFile.find_last_of("/\\");
     if (slash == std::string_view::npos) return normalize(target);
-    std::string joined(baseFile.substr(0, slash + 1));
-    joined.append(target);
-    return normalize(joined);
+    return normalizeJoined(baseFile.substr(0, slash + 1), target);
 }
 
 std::string FileSystem::rootList() const {
@@ -133,29 +151,81 @@ std::optional<fs::path> FileSystem::resolve(std::string_view relPath) const {
     return std::move(found).value();
 }
 
-Result<std::vector<std::byte>> FileSystem::readBytes(std::string_view relPath) const {
-    auto found = locate(relPath);
-    if (!found) return found.error();
-    std::ifstream in(found.value(), std::ios::binary);
-    if (!in) return makeError(kTag, relPath, std::string("cannot open: ") + std::strerror(errno));
-    std::vector<std::byte> bytes;
-    char buf[64 * 1024];
-    while (in) {
-        in.read(buf, sizeof buf);
-        auto got = static_cast<size_t>(in.gcount());
-        const auto* first = reinterpret_cast<const std::byte*>(buf);
-        bytes.insert(bytes.end(), first, first + got);
+namespace {
+
+// Reads an open regular file of `size` bytes (as fstat saw it) into `out`, which holds bytes
+// or chars; less when it shrank meanwhile. False on a read error.
+template <class Buffer>
+bool readAll(int fd, std::size_t size, Buffer& out) {
+    out.resize(size);
+    std::size_t got = 0;
+    while (true) {
+        // The file's size is known: no extra read to see the end. A file that reports no size
+        // (as some special files do) is read to its end.
+        if (got == size && size > 0) break;
+        if (got == out.size()) out.resize(out.size() + 4096);
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
     }
-    if (in.bad()) return makeError(kTag, relPath, "read failed");
-    log::debug(kTag, log::format("%s: %zu bytes", found.value().string().c_str(), bytes.size()));
-    return bytes;
+    out.resize(got);
+    return true;
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+// One open + fstat + read per file: the first root holding a regular file under the name wins,
+// as locate() decides, without a separate stat per root.
+template <class Buffer>
+Result<Buffer> FileSystem::readWhole(std::string_view relPath) const {
+    auto norm = normalize(relPath);
+    if (!norm) {
+        return makeError(kTag, relPath,
+                         "unsafe asset path (must be relative and stay inside the asset root)");
+    }
+    std::string path;
+    for (const fs::path& root : roots_) {
+        const std::string& base = root.native();
+        path.assign(base);
+        if (!path.empty() && path.back() != '/') path.push_back('/');
+        path.append(*norm);
+        // Non-blocking, so a FIFO under an asset name cannot stall the open; reads of regular
+        // files ignore the flag.
+        Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+        if (f.fd < 0) {
+            const int err = errno;
+            struct stat st{};
+            if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                return makeError(kTag, relPath, std::string("cannot open: ") + std::strerror(err));
+            continue;
+        }
+        struct stat st{};
+        if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        Buffer out;
+        if (!readAll(f.fd, static_cast<std::size_t>(st.st_size), out))
+            return makeError(kTag, relPath, "read failed");
+        if (log::debugEnabled())
+            log::debug(kTag, log::format("%s: %zu bytes", path.c_str(), out.size()));
+        return out;
+    }
+    return makeError(kTag, relPath, "not found in " + rootList());
+}
+
+Result<std::vector<std::byte>> FileSystem::readBytes(std::string_view relPath) const {
+    return readWhole<std::vector<std::byte>>(relPath);
 }
 
 Result<std::string> FileSystem::readText(std::string_view relPath) const {
-    auto bytes = readBytes(relPath);
-    if (!bytes) return bytes.error();
-    const auto& b = bytes.value();
-    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+    return readWhole<std::string>(relPath);
 }
 
 }  // namespace eng

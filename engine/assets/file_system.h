@@ -54,6 +54,8 @@ class FileSystem final {
 
   private:
     Result<std::filesystem::path> locate(std::string_view relPath) const;
+    template <class Buffer>
+    Result<Buffer> readWhole(std::string_view relPath) const;
     std::string rootList() const;
 
     std::vector<std::filesystem::path> roots_;

@@ -3,12 +3,21 @@
 namespace eng {
 
 bool Properties::add(Property p) {
-    if (!index_.emplace(p.name, list_.size()).second) return false;
+    if (find(p.name) != nullptr) return false;
+    if (list_.size() + 1 == kIndexFrom) {
+        for (size_t i = 0; i < list_.size(); ++i) index_.emplace(list_[i].name, i);
+    }
+    if (list_.size() + 1 >= kIndexFrom) index_.emplace(p.name, list_.size());
     list_.push_back(std::move(p));
     return true;
 }
 
 const Property* Properties::find(std::string_view name) const {
+    if (list_.size() < kIndexFrom) {
+        for (const Property& p : list_)
+            if (p.name == name) return &p;
+        return nullptr;
+    }
     auto it = index_.find(name);
     return it == index_.end() ? nullptr : &list_[it->second];
 }

@@ -47,8 +47,12 @@ class Properties final {
     bool getBool(std::string_view name, bool fallback = false) const;
 
   private:
-    std::vector<Property> list_;                        // file order
-    std::map<std::string, size_t, std::less<>> index_;  // name -> position in list_
+    // Lists this short are searched in place; most hold one or two properties.
+    static constexpr size_t kIndexFrom = 8;
+
+    std::vector<Property> list_;  // file order
+    // name -> position in list_, kept only once the list has kIndexFrom entries.
+    std::map<std::string, size_t, std::less<>> index_;
 };
 
 }  // namespace eng

@@ -201,18 +201,21 @@ class TmxReader {
     }
 
     Result<void> checkGids() const {
+        // Neighbouring cells often repeat an id: the last one found good needs no new lookup.
+        std::uint32_t lastGood = 0;
         for (const TileLayer& l : map_.layers_) {
-            for (int row = 0; row < l.rows(); ++row) {
-                for (int col = 0; col < l.columns(); ++col) {
-                    std::uint32_t gid = l.gidAt(col, row);
-                    if (gid == 0) continue;
-                    const Tileset* ts = map_.tilesetFor(gid);
-                    if (ts == nullptr || !ts->hasTile(gid - ts->firstGid)) {
-                        return Error{"layer '" + l.name() + "': tile id " + std::to_string(gid) +
-                                     " at column " + std::to_string(col) + ", row " +
-                                     std::to_string(row) + " belongs to no tileset"};
-                    }
+            const std::span<const std::uint32_t> cells = l.cells();
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const std::uint32_t gid = cells[i] & ~TileFlags::kAll;
+                if (gid == 0 || gid == lastGood) continue;
+                const Tileset* ts = map_.tilesetFor(gid);
+                if (ts == nullptr || !ts->hasTile(gid - ts->firstGid)) {
+                    const auto columns = static_cast<size_t>(l.columns());
+                    return Error{"layer '" + l.name() + "': tile id " + std::to_string(gid) +
+                                 " at column " + std::to_string(i % columns) + ", row " +
+                                 std::to_string(i / columns) + " belongs to no tileset"};
                 }
+                lastGood = gid;
             }
         }
         return {};
@@ -235,7 +238,7 @@ Result<TileMap> TileMap::load(const FileSystem& fs, std::string_view relPath) {
     if (!text) return text.error();
     TsxLoader loader = [&fs](std::string_view path) { return fs.readText(path); };
     auto map = parse(text.value(), relPath, loader);
-    if (map) {
+    if (map && log::debugEnabled()) {
         log::debug(kTag,
                    log::format("%.*s: %dx%d tiles, %zu layers, %zu tilesets",
                                static_cast<int>(relPath.size()), relPath.data(), map->columns(),

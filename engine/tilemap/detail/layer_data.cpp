@@ -1,5 +1,6 @@
 #include "engine/tilemap/detail/layer_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -23,11 +24,14 @@ std::optional<std::uint32_t> parseGid(std::string_view t) {
     return v;
 }
 
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::string_view trim(std::string_view s) {
-    const char* ws = " \t\r\n";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
 }
 
 Result<std::vector<std::uint32_t>> fromTiles(const pugi::xml_node& data, size_t cells) {
@@ -55,8 +59,28 @@ Result<std::vector<std::uint32_t>> fromCsv(std::string_view text, size_t cells) 
     // Tolerate one trailing comma; hand-edited files often end with one.
     if (!text.empty() && text.back() == ',') text.remove_suffix(1);
     if (text.empty()) return countFault(0, cells);
+    // Every value takes a digit and a comma but the last: a bound a hostile header cannot lift.
+    out.reserve(std::min(cells, text.size() / 2 + 1));
     size_t pos = 0;
-    while (pos <= text.size()) {
+    const size_t size = text.size();
+    while (pos <= size) {
+        // The usual token, digits between blanks, read in one pass; anything else takes the
+        // general path below, which gives the same value or the error.
+        size_t p = pos;
+        while (p < size && isSpace(text[p])) ++p;
+        const size_t digits = p;
+        std::uint64_t value = 0;
+        while (p < size && p - digits < 10 && text[p] >= '0' && text[p] <= '9')
+            value = value * 10 + static_cast<std::uint64_t>(text[p++] - '0');
+        if (p > digits && value <= 0xFFFFFFFFu) {
+            while (p < size && isSpace(text[p])) ++p;
+            if (p == size || text[p] == ',') {
+                if (out.size() == cells) return countFault(cells, cells, true);
+                out.push_back(static_cast<std::uint32_t>(value));
+                pos = p + 1;
+                continue;
+            }
+        }
         size_t comma = text.find(',', pos);
         if (comma == std::string_view::npos) comma = text.size();
         if (out.size() == cells) return countFault(cells, cells, true);

@@ -6,11 +6,14 @@
 namespace eng::tmx {
 namespace {
 
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 std::string_view trim(std::string_view s) {
-    const char* ws = " \t\r\n";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
 }
 
 }  // namespace
@@ -37,15 +40,15 @@ std::optional<double> parseReal(std::string_view text) {
 Result<int> intAttribute(const pugi::xml_node& n, const char* name, int lo, int hi,
                          std::optional<int> fallback) {
     pugi::xml_attribute a = n.attribute(name);
-    std::string where = "<" + std::string(n.name()) + "> ";
+    auto where = [&] { return "<" + std::string(n.name()) + "> "; };
     if (!a) {
         if (fallback) return *fallback;
-        return Error{where + "lacks '" + name + "'"};
+        return Error{where() + "lacks '" + name + "'"};
     }
     auto v = parseInt(a.value());
-    if (!v) return Error{where + "'" + name + "' = '" + a.value() + "' is not a whole number"};
+    if (!v) return Error{where() + "'" + name + "' = '" + a.value() + "' is not a whole number"};
     if (*v < lo || *v > hi) {
-        return Error{where + "'" + name + "' = " + std::to_string(*v) + " is out of range [" +
+        return Error{where() + "'" + name + "' = " + std::to_string(*v) + " is out of range [" +
                      std::to_string(lo) + ", " + std::to_string(hi) + "]"};
     }
     return static_cast<int>(*v);
