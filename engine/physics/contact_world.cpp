@@ -55,29 +55,30 @@ struct ContactWorld::Impl {
 
 namespace {
 
-bool strictlyInside(const Rect& r, const Rect& outer) {
+// Inlined by force: they run for every tested pair of every step.
+[[gnu::always_inline]] inline bool strictlyInside(const Rect& r, const Rect& outer) {
     return r.minX() > outer.minX() && r.maxX() < outer.maxX() && r.minY() > outer.minY() &&
            r.maxY() < outer.maxY();
 }
 
-Rect inset(const Rect& r, float d) {
+[[gnu::always_inline]] inline Rect inset(const Rect& r, float d) {
     return {r.minX() + d, r.minY() + d, r.size.width - 2 * d, r.size.height - 2 * d};
 }
 
 // Whether a solid box touches an edge box (the outline of `edge`, edges `w` wide).
-bool boxTouchesOutline(const Rect& box, const Rect& edge, float w) {
+[[gnu::always_inline]] inline bool boxTouchesOutline(const Rect& box, const Rect& edge, float w) {
     const float h = w / 2;
     if (!box.intersects(inset(edge, -h))) return false;
     return !strictlyInside(box, inset(edge, h));
 }
 
 template <class Slot>
-bool masksMatch(const Slot& a, const Slot& b) {
+[[gnu::always_inline]] inline bool masksMatch(const Slot& a, const Slot& b) {
     return (a.category & b.contactTest) != 0 || (b.category & a.contactTest) != 0;
 }
 
 template <class Slot>
-bool touches(const Slot& a, const Slot& b) {
+[[gnu::always_inline]] inline bool touches(const Slot& a, const Slot& b) {
     if (a.isEdge && b.isEdge) return false;
     if (a.isEdge) return boxTouchesOutline(b.rect, a.rect, a.edgeWidth);
     if (b.isEdge) return boxTouchesOutline(a.rect, b.rect, b.edgeWidth);

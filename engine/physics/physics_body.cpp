@@ -23,32 +23,11 @@ Rect PhysicsBody::worldRect() const {
     return rectIn(parent ? parent->worldTransform() : Affine::identity());
 }
 
-Rect PhysicsBody::rectIn(const Affine& parentWorld) const {
-    if (node_ == nullptr) return {};
-    const Node& n = *node_;
-    const Affine& p = parentWorld;
-    const Vec2 o = def_.offset;
-    // The shape is centred on the anchor point (plus offset), and the node's position is where
-    // its anchor point sits in the parent: only the node's scale and turn are needed, not its
-    // whole transform. `t` is the linear part of parentWorld * node transform.
-    Vec2 centre;
-    Affine t;
-    if (n.rotation() == 0) {
-        const float sx = n.scaleX(), sy = n.scaleY();
-        centre = p.apply(n.position() + Vec2{sx * o.x, sy * o.y});
-        t = {p.a * sx, p.b * sx, p.c * sy, p.d * sy, 0, 0};
-    } else {
-        Affine m = n.localTransform();
-        m.tx = m.ty = 0;
-        centre = p.apply(n.position() + m.apply(o));
-        t = p * m;
-    }
-    // Without a turn the scales are the diagonal (sqrt(a*a) == |a| exactly).
-    const bool turned = t.b != 0 || t.c != 0;
-    const float sx = turned ? std::sqrt(t.a * t.a + t.b * t.b) : std::fabs(t.a);
-    const float sy = turned ? std::sqrt(t.c * t.c + t.d * t.d) : std::fabs(t.d);
-    const float w = def_.size.width * sx, h = def_.size.height * sy;
-    return {centre.x - w / 2, centre.y - h / 2, w, h};
+Rect PhysicsBody::turnedRectIn(const Affine& parentWorld) const {
+    Affine m = node_->localTransform();
+    m.tx = m.ty = 0;
+    const Vec2 centre = parentWorld.apply(node_->position() + m.apply(def_.offset));
+    return rectAround(centre, parentWorld * m);
 }
 
 void PhysicsBody::onNodeEnter(Node& node) {

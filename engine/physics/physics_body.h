@@ -5,6 +5,7 @@
 // only reports contacts, it never moves bodies.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/math.h"
@@ -54,14 +55,39 @@ public:
     Node* node() const { return node_; }
     // World-space rectangle of the shape, from the node's current transform.
     Rect worldRect() const;
-    // The same, given the world transform of the node's parent (siblings share it).
-    Rect rectIn(const Affine& parentWorld) const;
+    // The same, given the world transform of the node's parent (siblings share it). Inline:
+    // the contact world calls it for every body on every step.
+    Rect rectIn(const Affine& parentWorld) const {
+        if (node_ == nullptr) return {};
+        const Node& n = *node_;
+        if (n.rotation() != 0) return turnedRectIn(parentWorld);
+        // The shape is centred on the anchor point (plus offset), and the node's position is
+        // where its anchor point sits in the parent: only the node's scale is needed, not its
+        // whole transform. `t` is the linear part of parentWorld * node transform.
+        const Affine& p = parentWorld;
+        const Vec2 o = def_.offset;
+        const float sx = n.scaleX(), sy = n.scaleY();
+        const Vec2 centre = p.apply(n.position() + Vec2{sx * o.x, sy * o.y});
+        return rectAround(centre, {p.a * sx, p.b * sx, p.c * sy, p.d * sy, 0, 0});
+    }
 
     void onNodeEnter(Node& node) override;
     void onNodeExit(Node& node) override;
     void onNodeDetached(Node& node) override;
 
 private:
+    // rectIn() for a turned node (a rare case: the trigonometry lives out of line).
+    Rect turnedRectIn(const Affine& parentWorld) const;
+    // The shape's rectangle centred on `centre`, scaled by the linear transform `t`.
+    Rect rectAround(Vec2 centre, const Affine& t) const {
+        // Without a turn the scales are the diagonal (sqrt(a*a) == |a| exactly).
+        const bool turned = t.b != 0 || t.c != 0;
+        const float sx = turned ? std::sqrt(t.a * t.a + t.b * t.b) : std::fabs(t.a);
+        const float sy = turned ? std::sqrt(t.c * t.c + t.d * t.d) : std::fabs(t.d);
+        const float w = def_.size.width * sx, h = def_.size.height * sy;
+        return {centre.x - w / 2, centre.y - h / 2, w, h};
+    }
+
     BodyDef def_;
     Node* node_ = nullptr;
     ContactWorld* world_ = nullptr;
