@@ -10,6 +10,7 @@
 
 #include "desktop/desktop_bridge.h"
 #include "desktop/game_entry.h"
+#include "desktop/heap_trace.h"
 #include "desktop/url_opener.h"
 #include "engine/assets/assets.h"
 #include "engine/audio/recording_audio.h"
@@ -166,6 +167,7 @@ int runHeadless(const DesktopOptions& o) {
     if (code = installServices(o, stage, opener, session.get()); code != 0) return code;
     eng::HeadlessRunner runner(stage);
     runner.install();
+    HeapTrace heapTrace(stage);
     if (session) {
         if (auto r = session->start(stage); !r) return startupError(r.error().message);
     }
