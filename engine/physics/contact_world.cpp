@@ -15,15 +15,23 @@ struct ContactWorld::Impl {
         bool removed;
     };
     struct Slot {
+        Slot(Ptr<PhysicsBody> b, std::uint32_t s)
+            : body(std::move(b)),
+              serial(s),
+              edgeWidth(body->def().edgeWidth),
+              isStatic(body->isStatic()),
+              isEdge(body->def().shape == BodyShape::EdgeBox) {}
+
         Ptr<PhysicsBody> body;
         std::uint32_t serial;
         // Copied from the body at the start of each step, so the pair tests read one array.
         Rect rect;
         std::uint32_t category = 0;
         std::uint32_t contactTest = 0;
-        float edgeWidth = 0;
-        bool isStatic = false;
-        bool isEdge = false;
+        // Fixed when the body is made: copied once.
+        float edgeWidth;
+        bool isStatic;
+        bool isEdge;
     };
     struct Begin {
         std::size_t lo, hi;  // slot indices, lo < hi
@@ -116,7 +124,7 @@ void ContactWorld::addBody(PhysicsBody* body) {
     if (body->world_) body->world_->removeBody(body);
     body->world_ = this;
     if (impl_->stepping) impl_->toAdd.push_back(Ptr<PhysicsBody>(body));
-    else impl_->bodies.push_back({Ptr<PhysicsBody>(body), impl_->nextSerial++, {}});
+    else impl_->bodies.emplace_back(Ptr<PhysicsBody>(body), impl_->nextSerial++);
 }
 
 void ContactWorld::removeBody(PhysicsBody* body) {
@@ -168,9 +176,6 @@ void ContactWorld::step(double) {
         s.rect = s.body->rectIn(parentWorld);
         s.category = d.categoryMask;
         s.contactTest = d.contactTestMask;
-        s.edgeWidth = d.edgeWidth;
-        s.isStatic = s.body->isStatic();
-        s.isEdge = d.shape == BodyShape::EdgeBox;
         if (!s.isStatic) m.movers.push_back(i);
     }
 
@@ -247,7 +252,7 @@ void ContactWorld::step(double) {
     m.stepping = false;
     if (m.removedWhileStepping) std::erase_if(m.bodies, [](auto& s) { return !s.body; });
     m.removedWhileStepping = false;
-    for (auto& b : m.toAdd) m.bodies.push_back({std::move(b), m.nextSerial++, {}});
+    for (auto& b : m.toAdd) m.bodies.emplace_back(std::move(b), m.nextSerial++);
     m.toAdd.clear();
     std::erase_if(m.listeners, [](auto& l) { return l.removed; });
 }
