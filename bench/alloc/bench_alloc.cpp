@@ -58,7 +58,7 @@ void printHistogram(PlayingGame& g, double seconds) {
     for (std::size_t i = 0; i < std::min<std::size_t>(8, worst.size()); ++i)
         std::printf(" %llu (frame %ld)", static_cast<unsigned long long>(worst[i].first), worst[i].second);
     std::printf("\nbusiest call sites of operator new (resolve with addr2line -f -C -i -e <binary> <offset>):\n");
-    printSites(12);
+    printSites(24);
 }
 
 void BM_PlayFrame(benchmark::State& state) {

@@ -2,11 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/actions/easing.h"
+#include "engine/core/block_pool.h"
 #include "engine/scene/node.h"
+#include "engine/scene/stage.h"
 
 namespace eng {
+
+void* Tween::operator new(std::size_t size) {
+    Stage* stage = Stage::current();
+    return BlockPool::allocate(stage != nullptr ? &stage->tweens().memory() : nullptr, size);
+}
+
+void Tween::operator delete(void* block) noexcept { BlockPool::deallocate(block); }
 
 void Tween::start(Node* target) {
     target_ = target;
@@ -47,6 +57,19 @@ float applyEase(Ease ease, float t, float period) {
 }
 
 namespace {
+
+// Step lists of compositions share the tweens' pool.
+template <class T>
+struct PooledAllocator {
+    using value_type = T;
+    PooledAllocator() = default;
+    template <class U>
+    PooledAllocator(const PooledAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(Tween::operator new(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { Tween::operator delete(p); }
+    friend bool operator==(const PooledAllocator&, const PooledAllocator&) { return true; }
+};
+using Steps = std::vector<Ptr<Tween>, PooledAllocator<Ptr<Tween>>>;
 
 class MoveTween final : public Tween {
 public:
@@ -123,9 +146,22 @@ private:
     std::function<void(Node*)> fn_;
 };
 
+// Keeps the caller's function as it is: wrapping it in a node-taking one would not fit the
+// function's small buffer and would cost a heap block per call step.
+class CallVoidTween final : public Tween {
+public:
+    explicit CallVoidTween(std::function<void()> fn) : Tween(0), fn_(std::move(fn)) {}
+    void apply(float) override {
+        if (fn_) fn_();
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
 class SequenceTween final : public Tween {
 public:
-    explicit SequenceTween(std::vector<Ptr<Tween>> steps) : Tween(total(steps)), steps_(std::move(steps)) {}
+    explicit SequenceTween(Steps steps) : Tween(total(steps)), steps_(std::move(steps)) {}
     void start(Node* t) override {
         Tween::start(t);
         index_ = 0;
@@ -153,19 +189,19 @@ public:
     }
 
 private:
-    static float total(const std::vector<Ptr<Tween>>& s) {
+    static float total(const Steps& s) {
         float d = 0;
         for (auto& t : s) d += t->duration();
         return d;
     }
-    std::vector<Ptr<Tween>> steps_;
+    Steps steps_;
     std::size_t index_ = 0;
     bool started_ = false;
 };
 
 class SpawnTween final : public Tween {
 public:
-    explicit SpawnTween(std::vector<Ptr<Tween>> parts) : Tween(longest(parts)), parts_(std::move(parts)) {}
+    explicit SpawnTween(Steps parts) : Tween(longest(parts)), parts_(std::move(parts)) {}
     void start(Node* t) override {
         Tween::start(t);
         for (auto& p : parts_) p->start(t);
@@ -188,12 +224,12 @@ public:
     }
 
 private:
-    static float longest(const std::vector<Ptr<Tween>>& s) {
+    static float longest(const Steps& s) {
         float d = 0;
         for (auto& t : s) d = std::max(d, t->duration());
         return d;
     }
-    std::vector<Ptr<Tween>> parts_;
+    Steps parts_;
 };
 
 class RepeatForeverTween final : public Tween {
@@ -247,20 +283,18 @@ Ptr<Tween> fadeTo(float s, float o) { return make<FadeTween>(s, o); }
 Ptr<Tween> fadeIn(float s) { return make<FadeTween>(s, 1.0f); }
 Ptr<Tween> fadeOut(float s) { return make<FadeTween>(s, 0.0f); }
 Ptr<Tween> delay(float s) { return make<DelayTween>(s); }
-Ptr<Tween> call(std::function<void()> fn) {
-    return make<CallTween>([fn = std::move(fn)](Node*) {
-        if (fn) fn();
-    });
-}
+Ptr<Tween> call(std::function<void()> fn) { return make<CallVoidTween>(std::move(fn)); }
 Ptr<Tween> callWithNode(std::function<void(Node*)> fn) { return make<CallTween>(std::move(fn)); }
 Ptr<Tween> removeSelf() {
     return make<CallTween>([](Node* n) {
         if (n) n->removeFromParent(true);
     });
 }
-Ptr<Tween> sequence(TweenList steps) { return make<SequenceTween>(std::vector<Ptr<Tween>>(steps)); }
-Ptr<Tween> sequence(std::vector<Ptr<Tween>> steps) { return make<SequenceTween>(std::move(steps)); }
-Ptr<Tween> spawn(TweenList parts) { return make<SpawnTween>(std::vector<Ptr<Tween>>(parts)); }
+Ptr<Tween> sequence(TweenList steps) { return make<SequenceTween>(Steps(steps)); }
+Ptr<Tween> sequence(std::vector<Ptr<Tween>> steps) {
+    return make<SequenceTween>(Steps(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end())));
+}
+Ptr<Tween> spawn(TweenList parts) { return make<SpawnTween>(Steps(parts)); }
 Ptr<Tween> repeatForever(Ptr<Tween> body) { return make<RepeatForeverTween>(std::move(body)); }
 Ptr<Tween> eased(Ptr<Tween> leaf, Ease e, float period) { return make<EasedTween>(std::move(leaf), e, period); }
 

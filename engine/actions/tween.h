@@ -5,8 +5,13 @@
 // Time: every step advances by the frame's dt (no skipped first frame); a tween that ends
 // inside a frame hands the rest of the frame to the next tween of its sequence. Values are
 // captured when a tween starts ("to" tweens move from wherever the node is then).
+//
+// Memory: tweens (any class derived from Tween) and the step lists of compositions come from
+// the live stage's block pool, so starting the same kinds of motion again and again in steady
+// play does not reach the heap.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -20,6 +25,9 @@ class Node;
 
 class Tween : public Ref {
 public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
+
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
     float duration() const { return duration_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/actions/tween.h"
+#include "engine/core/block_pool.h"
 #include "engine/core/ptr.h"
 
 namespace eng {
@@ -26,7 +27,12 @@ public:
 
     void tick(double dt);
 
+    // Memory of the tweens made while this runner's stage is live (see tween.h).
+    BlockPool& memory() { return memory_; }
+
 private:
+    // First member: it outlives the entries, whose tweens return their blocks to it.
+    BlockPool memory_;
     struct Entry {
         Ptr<Node> target;
         Ptr<Tween> tween;

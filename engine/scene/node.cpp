@@ -16,6 +16,38 @@ namespace eng {
 namespace {
 Timers* timersOrNull() { return Stage::current() ? &Stage::current()->timers() : nullptr; }
 TweenRunner* tweensOrNull() { return Stage::current() ? &Stage::current()->tweens() : nullptr; }
+
+// The children as they were when a life-cycle walk began (a callback may add or remove
+// siblings), each kept alive until the walk ends. Nested walks stack their snapshots on the
+// stage's vector, so a walk allocates nothing once that vector has grown to its size.
+class ChildSnapshot {
+public:
+    explicit ChildSnapshot(const std::vector<Ptr<Node>>& children)
+        : stack_(Stage::current() ? Stage::current()->childSnapshots() : own_), base_(stack_.size()) {
+        stack_.insert(stack_.end(), children.begin(), children.end());
+        size_ = children.size();
+    }
+    ~ChildSnapshot() {
+        // One at a time, each released after the vector is whole again: a node dying here may
+        // walk its own children on this stack.
+        while (stack_.size() > base_) {
+            Ptr<Node> last = std::move(stack_.back());
+            stack_.pop_back();
+        }
+    }
+    ChildSnapshot(const ChildSnapshot&) = delete;
+    ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+
+    std::size_t size() const { return size_; }
+    // By index each time: nested walks may move the stack's storage.
+    Node* operator[](std::size_t i) const { return stack_[base_ + i].get(); }
+
+private:
+    std::vector<Ptr<Node>> own_;
+    std::vector<Ptr<Node>>& stack_;
+    std::size_t base_;
+    std::size_t size_ = 0;
+};
 }  // namespace
 
 Node::Node() = default;
@@ -190,22 +222,21 @@ void Node::setOpacity(float o) { opacity_ = std::clamp(o, 0.0f, 1.0f); }
 void Node::onEnter() {
     running_ = true;
     if (body_) body_->onNodeEnter(*this);
-    // Copy: an onEnter may add or remove siblings.
-    std::vector<Ptr<Node>> kids = children_;
-    for (auto& c : kids)
-        if (c->parent_ == this && !c->running_) c->onEnter();
+    const ChildSnapshot kids(children_);
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (Node* c = kids[i]; c->parent_ == this && !c->running_) c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<Ptr<Node>> kids = children_;
-    for (auto& c : kids)
-        if (c->parent_ == this) c->onEnterTransitionDidFinish();
+    const ChildSnapshot kids(children_);
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (Node* c = kids[i]; c->parent_ == this) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExit() {
-    std::vector<Ptr<Node>> kids = children_;
-    for (auto& c : kids)
-        if (c->parent_ == this && c->running_) c->onExit();
+    const ChildSnapshot kids(children_);
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (Node* c = kids[i]; c->parent_ == this && c->running_) c->onExit();
     if (body_) body_->onNodeExit(*this);
     running_ = false;
 }
@@ -213,8 +244,8 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAll();
-    std::vector<Ptr<Node>> kids = children_;
-    for (auto& c : kids) c->cleanup();
+    const ChildSnapshot kids(children_);
+    for (std::size_t i = 0; i < kids.size(); ++i) kids[i]->cleanup();
 }
 
 // ---------------------------------------------------------------- timers

@@ -50,6 +50,10 @@ public:
     Timers& timers() { return timers_; }
     TweenRunner& tweens() { return tweens_; }
     Input& input() { return input_; }
+    // Stack of child lists that life-cycle walks take snapshots into (engine/scene/node.cpp):
+    // one vector for the whole stage keeps its capacity, so attaching and removing nodes in
+    // steady play does not allocate.
+    std::vector<Ptr<Node>>& childSnapshots() { return childSnapshots_; }
 
     // Services registered by modules; each type at most once, destroyed with the stage in
     // reverse order of registration.
@@ -138,6 +142,7 @@ private:
 
     Timers timers_;
     TweenRunner tweens_;
+    std::vector<Ptr<Node>> childSnapshots_;
     Input input_;
     std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
     std::unique_ptr<View> view_;

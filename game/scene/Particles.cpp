@@ -1,5 +1,6 @@
 #include "engine/particles/particle_system.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/ParticlePool.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ const char* particleFile(EffectType effect) {
 void creatParticle(eng::Node* parent, EffectType effect, eng::Vec2 position) {
     const char* file = particleFile(effect);
     if (parent == nullptr || file == nullptr) return;
-    eng::Ptr<eng::ParticleSystem> particle = eng::ParticleSystem::create(file);
+    ParticlePool* pool = ParticlePool::current();
+    eng::Ptr<eng::ParticleSystem> particle = pool != nullptr ? pool->take(file) : eng::ParticleSystem::create(file);
     if (!particle) return;
     particle->setAutoRemoveOnFinish(true);
     particle->setPosition(position);

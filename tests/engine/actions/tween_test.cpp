@@ -99,5 +99,35 @@ TEST_F(TweenTest, RotateToTurnsTheShortWay) {
     EXPECT_NEAR(node->rotation(), 360, 1e-3);
 }
 
+TEST(TweenMemory, ATweenMayOutliveTheStageWhosePoolItCameFrom) {
+    Ptr<Tween> kept;
+    int calls = 0;
+    {
+        Stage stage;
+        auto scene = Scene::create();
+        auto node = Node::create();
+        scene->addChild(node);
+        stage.runWithScene(scene);
+        kept = sequence({moveBy(0.5f, {10, 0}), call([&] { ++calls; })});
+        node->runAction(kept);
+        stage.advance(0.25);
+        EXPECT_GT(stage.tweens().memory().inUse(), 0u);
+    }
+    EXPECT_EQ(calls, 0);
+    kept.reset();  // frees into a pool that is gone: the sanitizer builds would report it
+}
+
+TEST_F(TweenTest, TweensReuseTheMemoryOfFinishedOnes) {
+    node->runAction(sequence({moveBy(0.1f, {10, 0}), call([] {})}));
+    stage.advance(0.2);
+    const std::size_t shelved = stage.tweens().memory().shelved();
+    EXPECT_GT(shelved, 0u);
+    node->runAction(sequence({moveBy(0.1f, {10, 0}), call([] {})}));
+    EXPECT_EQ(stage.tweens().memory().shelved(), 0u);
+    stage.advance(0.2);
+    EXPECT_NEAR(node->position().x, 20, 1e-4);  // the second run behaves like the first
+    EXPECT_EQ(stage.tweens().memory().shelved(), shelved);
+}
+
 }  // namespace
 }  // namespace eng

@@ -93,5 +93,54 @@ TEST(Node, EnterAndExitReachTheWholeSubtree) {
     EXPECT_FALSE(late->isRunning());
 }
 
+// Counts its life-cycle calls; on entering, may drop a sibling and add a new one.
+class Counting final : public Node {
+public:
+    void onEnter() override {
+        Node::onEnter();
+        ++enters;
+        if (dropOnEnter != nullptr) dropOnEnter->removeFromParent();
+        if (addOnEnter != nullptr) parent()->addChild(addOnEnter);
+    }
+    void onEnterTransitionDidFinish() override {
+        Node::onEnterTransitionDidFinish();
+        ++finishes;
+    }
+    void onExit() override {
+        Node::onExit();
+        ++exits;
+    }
+    int enters = 0, finishes = 0, exits = 0;
+    Node* dropOnEnter = nullptr;
+    Node* addOnEnter = nullptr;
+};
+
+TEST(Node, LifeCycleWalksSeeTheChildrenAsTheyWereWhenTheWalkBegan) {
+    Stage stage;
+    auto scene = Scene::create();
+    auto parent = Node::create();
+    auto first = make<Counting>();
+    auto dropped = make<Counting>();
+    auto added = make<Counting>();
+    auto grandchild = make<Counting>();
+    first->addChild(grandchild);  // nested walks share the stage's snapshot stack
+    first->dropOnEnter = dropped.get();
+    first->addOnEnter = added.get();
+    parent->addChild(first);
+    parent->addChild(dropped);
+    scene->addChild(parent);
+    stage.runWithScene(scene);
+
+    EXPECT_EQ(dropped->enters, 0);  // left before the walk reached it
+    EXPECT_EQ(dropped->exits, 0);
+    EXPECT_EQ(dropped->finishes, 0);
+    for (const Counting* n : {first.get(), added.get(), grandchild.get()}) EXPECT_EQ(n->enters, 1);
+    EXPECT_EQ(first->finishes, 1);
+    EXPECT_EQ(grandchild->finishes, 1);
+    parent->removeFromParent();
+    for (const Counting* n : {first.get(), added.get(), grandchild.get()}) EXPECT_EQ(n->exits, 1);
+    EXPECT_TRUE(stage.childSnapshots().empty());
+}
+
 }  // namespace
 }  // namespace eng
