@@ -92,6 +92,28 @@ bool appendSegments(std::string_view part, std::string& out) {
     return true;
 }
 
+// Number of segments head + tail keeps after folding, or -1 when a ".." climbs above the
+// start: the common refusal of an image outside the root costs no allocation.
+int foldedDepth(std::string_view head, std::string_view tail) {
+    int depth = 0;
+    for (std::string_view part : {head, tail}) {
+        size_t start = 0;
+        while (start <= part.size()) {
+            size_t end = start;
+            while (end < part.size() && part[end] != '/' && part[end] != '\\') ++end;
+            std::string_view seg = part.substr(start, end - start);
+            if (seg == "..") {
+                if (depth == 0) return -1;
+                --depth;
+            } else if (!seg.empty() && seg != ".") {
+                ++depth;
+            }
+            start = end + 1;
+        }
+    }
+    return depth;
+}
+
 // normalize() of the concatenation head + tail, where head is empty or ends with a separator
 // (so no segment spans the two).
 std::optional<std::string> normalizeJoined(std::string_view head, std::string_view tail) {
@@ -100,6 +122,7 @@ std::optional<std::string> normalizeJoined(std::string_view head, std::string_vi
     if (first.empty() || isAbsoluteName(first)) return std::nullopt;
     if (head.find('\0') != std::string_view::npos || tail.find('\0') != std::string_view::npos)
         return std::nullopt;
+    if (foldedDepth(head, tail) <= 0) return std::nullopt;
     std::string out;
     if (!appendSegments(head, out) || !appendSegments(tail, out)) return std::nullopt;
     if (out.empty()) return std::nullopt;

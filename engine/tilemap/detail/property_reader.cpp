@@ -62,8 +62,8 @@ Result<Properties> readList(const pugi::xml_node& owner, int depth) {
         } else {
             return fault("unknown type '" + std::string(type) + "'");
         }
-        std::string name = p.name;
-        if (!out.add(std::move(p))) return Error{"duplicate property '" + name + "'"};
+        if (out.contains(p.name)) return Error{"duplicate property '" + p.name + "'"};
+        out.add(std::move(p));
     }
     return out;
 }

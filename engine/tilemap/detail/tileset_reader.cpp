@@ -19,7 +19,7 @@ Result<TilesetImage> readImage(const pugi::xml_node& n, std::string_view baseFil
     if (img.source.empty())
         return Error{"<image> lacks 'source' (embedded image data is not supported)"};
     // The image is only informative for the game, so a path outside the root is no error.
-    img.path = FileSystem::siblingPath(baseFile, img.source).value_or(std::string());
+    if (auto path = FileSystem::siblingPath(baseFile, img.source)) img.path = std::move(*path);
     auto w = intAttribute(n, "width", 0, kMaxPixels, 0);
     if (!w) return w.error();
     auto h = intAttribute(n, "height", 0, kMaxPixels, 0);
@@ -67,8 +67,8 @@ Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFil
             return fault("tile " + std::to_string(localId) + ": " + std::string(what));
         };
         TilesetTile tile;
-        tile.type =
-            t.attribute("class") ? t.attribute("class").value() : t.attribute("type").value();
+        pugi::xml_attribute classAttr = t.attribute("class");
+        tile.type = classAttr ? classAttr.value() : t.attribute("type").value();
         auto tileProps = readProperties(t);
         if (!tileProps) return tileFault(tileProps.error().message);
         tile.properties = std::move(tileProps).value();
@@ -77,7 +77,12 @@ Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFil
             if (!image) return tileFault(image.error().message);
             tile.image = std::move(image).value();
         }
-        if (!ts.tiles.emplace(localId, std::move(tile)).second) return tileFault("listed twice");
+        // Tiled lists tiles by ascending id: then the new one goes last, with no search.
+        if (ts.tiles.empty() || ts.tiles.rbegin()->first < localId) {
+            ts.tiles.emplace_hint(ts.tiles.end(), localId, std::move(tile));
+        } else if (!ts.tiles.emplace(localId, std::move(tile)).second) {
+            return tileFault("listed twice");
+        }
     }
 
     // Tiled always writes tilecount; older files may not, so derive it from the image.
