@@ -14,15 +14,8 @@ struct ContactWorld::Impl {
         SeparateFn separate;
         bool removed;
     };
-    struct Slot {
-        Slot(Ptr<PhysicsBody> b, std::uint32_t s)
-            : body(std::move(b)),
-              serial(s),
-              edgeWidth(body->def().edgeWidth),
-              isStatic(body->isStatic()),
-              isEdge(body->def().shape == BodyShape::EdgeBox) {}
-
-        Ptr<PhysicsBody> body;
+    // What a pair test reads of a body.
+    struct Shape {
         std::uint32_t serial;
         // Copied from the body at the start of each step, so the pair tests read one array.
         Rect rect;
@@ -32,6 +25,14 @@ struct ContactWorld::Impl {
         float edgeWidth;
         bool isStatic;
         bool isEdge;
+    };
+    struct Slot : Shape {
+        Slot(Ptr<PhysicsBody> b, std::uint32_t s)
+            : Shape{s, {}, 0, 0, b->def().edgeWidth, b->isStatic(),
+                    b->def().shape == BodyShape::EdgeBox},
+              body(std::move(b)) {}
+
+        Ptr<PhysicsBody> body;
     };
     struct Begin {
         std::size_t lo, hi;  // slot indices, lo < hi
@@ -80,13 +81,13 @@ namespace {
     return !strictlyInside(box, inset(edge, h));
 }
 
-template <class Slot>
-[[gnu::always_inline]] inline bool masksMatch(const Slot& a, const Slot& b) {
+template <class Shape>
+[[gnu::always_inline]] inline bool masksMatch(const Shape& a, const Shape& b) {
     return (a.category & b.contactTest) != 0 || (b.category & a.contactTest) != 0;
 }
 
-template <class Slot>
-[[gnu::always_inline]] inline bool touches(const Slot& a, const Slot& b) {
+template <class Shape>
+[[gnu::always_inline]] inline bool touches(const Shape& a, const Shape& b) {
     if (a.isEdge && b.isEdge) return false;
     if (a.isEdge) return boxTouchesOutline(b.rect, a.rect, a.edgeWidth);
     if (b.isEdge) return boxTouchesOutline(a.rect, b.rect, b.edgeWidth);
@@ -184,9 +185,11 @@ void ContactWorld::step(double) {
     // Static pairs never touch, so only pairs with a moving body are tested: one hero among
     // N items costs N tests, not N²/2. A pair of movers is tested once, from its first.
     for (std::size_t i : m.movers) {
-        const Impl::Slot& a = m.bodies[i];
+        // The mover's test data copied out, so the compiler keeps it in registers across the
+        // stores below.
+        const Impl::Shape a = m.bodies[i];
         for (std::size_t j = 0; j < n; ++j) {
-            const Impl::Slot& b = m.bodies[j];
+            const Impl::Shape& b = m.bodies[j];
             if (j == i || (j < i && !b.isStatic)) continue;
             if (!masksMatch(a, b) || !touches(a, b)) continue;
             const std::uint64_t k = Impl::key(a.serial, b.serial);

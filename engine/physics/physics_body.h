@@ -5,6 +5,7 @@
 // only reports contacts, it never moves bodies.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -60,7 +61,7 @@ public:
     Rect rectIn(const Affine& parentWorld) const {
         if (node_ == nullptr) return {};
         const Node& n = *node_;
-        if (n.rotation() != 0) return turnedRectIn(parentWorld);
+        if (nonZero(n.rotation())) return turnedRectIn(parentWorld);
         // The shape is centred on the anchor point (plus offset), and the node's position is
         // where its anchor point sits in the parent: only the node's scale is needed, not its
         // whole transform. `t` is the linear part of parentWorld * node transform.
@@ -76,12 +77,15 @@ public:
     void onNodeDetached(Node& node) override;
 
 private:
+    // f != 0 (true for NaN too) from the bits: no compare-and-parity branches on the path every
+    // body takes every step.
+    static bool nonZero(float f) { return (std::bit_cast<std::uint32_t>(f) & 0x7FFFFFFFu) != 0; }
     // rectIn() for a turned node (a rare case: the trigonometry lives out of line).
     Rect turnedRectIn(const Affine& parentWorld) const;
     // The shape's rectangle centred on `centre`, scaled by the linear transform `t`.
     Rect rectAround(Vec2 centre, const Affine& t) const {
         // Without a turn the scales are the diagonal (sqrt(a*a) == |a| exactly).
-        const bool turned = t.b != 0 || t.c != 0;
+        const bool turned = nonZero(t.b) || nonZero(t.c);
         const float sx = turned ? std::sqrt(t.a * t.a + t.b * t.b) : std::fabs(t.a);
         const float sy = turned ? std::sqrt(t.c * t.c + t.d * t.d) : std::fabs(t.d);
         const float w = def_.size.width * sx, h = def_.size.height * sy;
