@@ -1,7 +1,9 @@
-// The busy game scene of bench_frame drawn by the SDL renderer into memory (SDL's software
-// renderer, 540x960 pixels, no window). Budget: 2 ms of CPU per frame. Reports draw calls
-// (SDL_RenderGeometry batches) and triangles per frame. BM_SceneTriangles is the engine's own
-// share: visiting the scene and making every triangle, handed to a canvas that only counts.
+// The busy game scene of bench_frame drawn into memory (540x960 pixels, no window) by the
+// offscreen canvas: BM_RenderFrame with our own rasteriser (SoftwareCanvas, what screenshots and
+// headless runs use), BM_RenderFrameSdlSoftware by SdlRenderer on SDL's software renderer (the
+// earlier way, kept for comparison). Budget: 2 ms of CPU per frame. Reports draw calls
+// (batches of one texture and blend) and triangles per frame. BM_SceneTriangles is the engine's
+// own share: visiting the scene and making every triangle, handed to a canvas that only counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -41,9 +43,10 @@ void BM_SceneTriangles(benchmark::State& state) {
     }
     state.counters["triangles"] = static_cast<double>(counter.triangles);
 }
-eng::OffscreenCanvas* canvas = nullptr;
+eng::OffscreenCanvas* ownCanvas = nullptr;
+eng::OffscreenCanvas* sdlCanvas = nullptr;
 
-void BM_RenderFrame(benchmark::State& state) {
+void renderFrames(benchmark::State& state, eng::OffscreenCanvas* canvas) {
     double calls = 0, triangles = 0;
     for (auto _ : state) {
         // The scene moves on between drawings, outside the time, so every frame differs.
@@ -52,14 +55,17 @@ void BM_RenderFrame(benchmark::State& state) {
         if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
         state.ResumeTiming();
         canvas->draw(game->stage());
-        calls += canvas->canvas().drawCalls();
-        triangles += canvas->canvas().triangles();
+        calls += canvas->drawCalls();
+        triangles += canvas->triangles();
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["draw_calls"] = benchmark::Counter(calls / n);
     state.counters["triangles"] = benchmark::Counter(triangles / n);
     state.counters["items"] = static_cast<double>(game->attachedItems());
 }
+
+void BM_RenderFrame(benchmark::State& state) { renderFrames(state, ownCanvas); }
+void BM_RenderFrameSdlSoftware(benchmark::State& state) { renderFrames(state, sdlCanvas); }
 
 }  // namespace
 }  // namespace bench
@@ -72,15 +78,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: no run with %zu attached items\n", kBusyItems);
         return 1;
     }
-    auto made = eng::OffscreenCanvas::create({540, 960}, {540, 960});
-    if (!made) {
-        std::fprintf(stderr, "bench_render: %s\n", made.error().message.c_str());
-        return 1;
+    std::unique_ptr<eng::OffscreenCanvas> canvases[2];
+    const eng::Rasterizer kinds[2] = {eng::Rasterizer::Own, eng::Rasterizer::SdlSoftware};
+    for (int i = 0; i < 2; ++i) {
+        auto made = eng::OffscreenCanvas::create({540, 960}, {540, 960}, kinds[i]);
+        if (!made) {
+            std::fprintf(stderr, "bench_render: %s\n", made.error().message.c_str());
+            return 1;
+        }
+        canvases[i] = std::move(*made);
+        canvases[i]->draw(g.stage());  // textures upload on first use
     }
-    std::unique_ptr<eng::OffscreenCanvas> offscreen = std::move(*made);
-    canvas = offscreen.get();
-    canvas->draw(g.stage());  // textures upload on first use
+    ownCanvas = canvases[0].get();
+    sdlCanvas = canvases[1].get();
     benchmark::RegisterBenchmark("BM_RenderFrame", BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RenderFrameSdlSoftware", BM_RenderFrameSdlSoftware)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SceneTriangles", BM_SceneTriangles)->Unit(benchmark::kMicrosecond);
     const BudgetGoal budgets[] = {{"rendered frame (2 ms CPU)", "BM_RenderFrame", kRenderBudgetNs}};
     return runAndReport(argc, argv, {}, budgets);

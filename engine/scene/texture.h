@@ -23,6 +23,9 @@ public:
     Size size() const { return {static_cast<float>(w_), static_cast<float>(h_)}; }
     const std::string& name() const { return name_; }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Every pixel has alpha 255 (worked out once, here): renderers may copy it instead of
+    // blending.
+    bool opaque() const { return opaque_; }
 
     // Renderer-owned upload of this texture (one renderer at a time). The deleter runs when the
     // texture dies or when another renderer replaces the handle.
@@ -35,6 +38,7 @@ private:
     int w_, h_;
     std::vector<std::uint8_t> pixels_;
     std::string name_;
+    bool opaque_ = false;
     mutable const void* handleOwner_ = nullptr;
     mutable void* handle_ = nullptr;
     mutable std::function<void(void*)> deleter_;

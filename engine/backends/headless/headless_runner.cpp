@@ -31,7 +31,7 @@ Result<void> HeadlessRunner::shoot(const std::filesystem::path& file) {
         if (!made) return made.error();
         offscreen_ = std::move(made).value();
     }
-    offscreen_->canvas().setDesignSize(design);
+    offscreen_->setDesignSize(design);
     offscreen_->draw(stage_);
     return offscreen_->savePng(file);
 }

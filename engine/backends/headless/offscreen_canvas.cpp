@@ -9,40 +9,66 @@
 
 namespace eng {
 
-Result<std::unique_ptr<OffscreenCanvas>> OffscreenCanvas::create(Size pixels, Size design) {
+Result<std::unique_ptr<OffscreenCanvas>> OffscreenCanvas::create(Size pixels, Size design, Rasterizer rasterizer) {
     const int w = static_cast<int>(pixels.width), h = static_cast<int>(pixels.height);
     const std::string what = "offscreen " + std::to_string(w) + "x" + std::to_string(h);
     if (w <= 0 || h <= 0) return makeError("SDL", what, "empty picture size");
-    // Naming a render driver anywhere would otherwise switch SDL's batching off.
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return makeError("SDL", what, SDL_GetError());
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    if (renderer == nullptr) {
-        std::string why = SDL_GetError();
-        SDL_FreeSurface(surface);
-        return makeError("SDL", what, why);
+    SDL_Renderer* renderer = nullptr;
+    if (rasterizer == Rasterizer::SdlSoftware) {
+        // Naming a render driver anywhere would otherwise switch SDL's batching off.
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        if (renderer == nullptr) {
+            std::string why = SDL_GetError();
+            SDL_FreeSurface(surface);
+            return makeError("SDL", what, why);
+        }
+        const Vec2 s = exactFitScale(pixels, design);
+        SDL_RenderSetScale(renderer, s.x, s.y);
     }
-    const Vec2 s = exactFitScale(pixels, design);
-    SDL_RenderSetScale(renderer, s.x, s.y);
     return std::unique_ptr<OffscreenCanvas>(new OffscreenCanvas(surface, renderer, design));
 }
 
 OffscreenCanvas::OffscreenCanvas(SDL_Surface* surface, SDL_Renderer* renderer, Size design)
-    : surface_(surface), renderer_(renderer), canvas_(std::make_unique<SdlRenderer>(renderer, design)), design_(design) {}
+    : surface_(surface), renderer_(renderer), design_(design) {
+    if (renderer_ != nullptr) {
+        sdl_ = std::make_unique<SdlRenderer>(renderer_, design);
+    } else {
+        own_ = std::make_unique<SoftwareCanvas>(
+            PixelBuffer{static_cast<std::uint8_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch}, design);
+    }
+}
 
 OffscreenCanvas::~OffscreenCanvas() {
-    canvas_.reset();
-    SDL_DestroyRenderer(renderer_);
+    sdl_.reset();
+    own_.reset();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
 }
 
+void OffscreenCanvas::setDesignSize(Size design) {
+    design_ = design;
+    if (sdl_) sdl_->setDesignSize(design);
+    else own_->setDesignSize(design);
+}
+
 void OffscreenCanvas::draw(const Stage& stage) {
-    canvas_->renderStage(stage);
+    if (own_) {
+        own_->renderStage(stage);
+        return;
+    }
+    sdl_->renderStage(stage);
     SDL_RenderFlush(renderer_);  // the software renderer writes the surface only when flushed
 }
 
-Result<void> OffscreenCanvas::savePng(const std::filesystem::path& file) const { return saveRendererPng(renderer_, file); }
+int OffscreenCanvas::drawCalls() const { return sdl_ ? sdl_->drawCalls() : own_->drawCalls(); }
+int OffscreenCanvas::triangles() const { return sdl_ ? sdl_->triangles() : own_->triangles(); }
+
+Result<void> OffscreenCanvas::savePng(const std::filesystem::path& file) const {
+    return renderer_ != nullptr ? saveRendererPng(renderer_, file) : saveSurfacePng(surface_, file);
+}
 
 Size OffscreenCanvas::size() const { return {static_cast<float>(surface_->w), static_cast<float>(surface_->h)}; }
 

@@ -25,7 +25,13 @@ Result<void> saveRendererPng(SDL_Renderer* renderer, const std::filesystem::path
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) != 0) {
         return makeError("PNG", name, std::string("cannot read the picture back: ") + SDL_GetError());
     }
-    if (IMG_SavePNG(surface.get(), name.c_str()) != 0) {
+    return saveSurfacePng(surface.get(), file);
+}
+
+Result<void> saveSurfacePng(SDL_Surface* surface, const std::filesystem::path& file) {
+    const std::string name = file.string();
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return makeError("PNG", name, "no pixels to write");
+    if (IMG_SavePNG(surface, name.c_str()) != 0) {
         return makeError("PNG", name, std::string("cannot write: ") + IMG_GetError());
     }
     return {};

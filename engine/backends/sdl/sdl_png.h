@@ -13,5 +13,7 @@ namespace eng {
 // Reads the renderer's current target (call after drawing, before presenting) and writes it
 // to `file` as RGBA PNG. Errors: "PNG: <file>: <what>" (no pixels, cannot write).
 Result<void> saveRendererPng(SDL_Renderer* renderer, const std::filesystem::path& file);
+// Writes a drawing already in memory. Errors: as above.
+Result<void> saveSurfacePng(SDL_Surface* surface, const std::filesystem::path& file);
 
 }  // namespace eng

@@ -30,14 +30,17 @@ struct Fill final : Node {
     Blend blend;
 };
 
-struct RendererTest : ::testing::Test {
+const char* rasterizerName(Rasterizer r) { return r == Rasterizer::Own ? "own" : "sdl_software"; }
+
+// The picture rules hold for both rasterisers of the offscreen canvas.
+struct RendererBase {
     Stage stage;
     Ptr<Scene> scene = Scene::create();
     std::unique_ptr<OffscreenCanvas> out;
 
-    void SetUp() override {
+    void start(Rasterizer rasterizer) {
         stage.runWithScene(scene);
-        auto made = OffscreenCanvas::create({540, 960}, {540, 960});
+        auto made = OffscreenCanvas::create({540, 960}, {540, 960}, rasterizer);
         ASSERT_TRUE(made.ok()) << made.error().message;
         out = std::move(made).value();
     }
@@ -53,6 +56,10 @@ struct RendererTest : ::testing::Test {
     Color at(float x, float y) const { return out->pixelAtDesign({x, y}); }
 };
 
+struct RendererTest : RendererBase, ::testing::TestWithParam<Rasterizer> {
+    void SetUp() override { start(GetParam()); }
+};
+
 // The sprite is 64 x 64 around (100, 200); its blue corner is the picture's top-left 16 x 16,
 // centred 24 points left of and above the centre when upright.
 struct PoseCase {
@@ -65,10 +72,12 @@ struct PoseCase {
 
 void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
-class SpritePose : public RendererTest, public ::testing::WithParamInterface<PoseCase> {};
+class SpritePose : public RendererBase, public ::testing::TestWithParam<std::tuple<PoseCase, Rasterizer>> {
+    void SetUp() override { start(std::get<1>(GetParam())); }
+};
 
 TEST_P(SpritePose, LandsWhereTheDesignSaysWithYUp) {
-    const PoseCase& c = GetParam();
+    const PoseCase& c = std::get<0>(GetParam());
     Sprite* s = addSprite({100, 200}, c.rotation);
     s->setScale(c.scaleX, c.scaleY);
     out->draw(stage);
@@ -80,7 +89,7 @@ TEST_P(SpritePose, LandsWhereTheDesignSaysWithYUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Poses, SpritePose,
-    ::testing::Values(PoseCase{"upright", 0, 1, 1, {76, 224}, {124, 176}, {100, 240}},
+    ::testing::Combine(::testing::Values(PoseCase{"upright", 0, 1, 1, {76, 224}, {124, 176}, {100, 240}},
                       PoseCase{"quarter_turn_clockwise", 90, 1, 1, {124, 224}, {76, 224}, {140, 200}},
                       PoseCase{"half_turn", 180, 1, 1, {124, 176}, {76, 224}, {60, 200}},
                       PoseCase{"quarter_turn_anticlockwise", -90, 1, 1, {76, 176}, {124, 224}, {60, 200}},
@@ -90,9 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PoseCase{"upside_down", 0, 1, -1, {76, 176}, {124, 224}, {100, 240}},
                       PoseCase{"double_size", 0, 2, 2, {52, 248}, {148, 152}, {100, 270}},
                       PoseCase{"squashed", 0, 0.5f, 2, {88, 248}, {110, 152}, {120, 200}}),
-    [](const auto& p) { return std::string(p.param.name); });
+                       ::testing::Values(Rasterizer::Own, Rasterizer::SdlSoftware)),
+    [](const auto& p) { return std::string(std::get<0>(p.param).name) + "_" + rasterizerName(std::get<1>(p.param)); });
 
-TEST_F(RendererTest, OpacityBlendsOverWhatIsBehind) {
+TEST_P(RendererTest, OpacityBlendsOverWhatIsBehind) {
     scene->addChild(make<Fill>(kGreen), -1);
     addSprite({100, 200}, 0, 1, 0.5f);
     out->draw(stage);
@@ -100,7 +110,7 @@ TEST_F(RendererTest, OpacityBlendsOverWhatIsBehind) {
     EXPECT_TRUE(test::near(at(300, 600), kGreen));
 }
 
-TEST_F(RendererTest, AdditiveBlendAddsScaledByAlpha) {
+TEST_P(RendererTest, AdditiveBlendAddsScaledByAlpha) {
     scene->addChild(make<Fill>(kGreen), -1);
     Sprite* s = addSprite({100, 200}, 0, 1, 0.5f);
     s->setBlend(Blend::Additive);
@@ -108,7 +118,7 @@ TEST_F(RendererTest, AdditiveBlendAddsScaledByAlpha) {
     EXPECT_TRUE(test::near(at(100, 200), {128, 255, 0, 255}));
 }
 
-TEST_F(RendererTest, TintMultipliesThePicture) {
+TEST_P(RendererTest, TintMultipliesThePicture) {
     Sprite* s = addSprite({100, 200});
     s->setColor({128, 255, 255, 255});
     out->draw(stage);
@@ -116,7 +126,7 @@ TEST_F(RendererTest, TintMultipliesThePicture) {
     EXPECT_TRUE(test::near(at(76, 224), kBlue));
 }
 
-TEST_F(RendererTest, PictureIsNeitherBlankNorOneColour) {
+TEST_P(RendererTest, PictureIsNeitherBlankNorOneColour) {
     scene->addChild(make<Fill>(Color{30, 60, 90, 255}), -1);
     addSprite({270, 480});
     out->draw(stage);
@@ -129,26 +139,23 @@ TEST_F(RendererTest, PictureIsNeitherBlankNorOneColour) {
     EXPECT_GE(colours.size(), 3u);
 }
 
-TEST(RendererStretch, DesignAreaFillsANon916SurfaceExactly) {
-    Stage stage;
-    auto scene = Scene::create();
-    stage.runWithScene(scene);
+TEST_P(RendererTest, DesignAreaFillsANon916SurfaceExactly) {
     scene->addChild(make<Fill>(kGreen), -1);
     auto s = test::spriteOf(test::cornerTexture());
     s->setPosition(100, 200);
     scene->addChild(s);
-    auto made = OffscreenCanvas::create({800, 600}, {540, 960});
+    auto made = OffscreenCanvas::create({800, 600}, {540, 960}, GetParam());
     ASSERT_TRUE(made.ok());
-    auto& out = *made.value();
-    out.draw(stage);
+    auto& wide = *made.value();
+    wide.draw(stage);
     // Every corner pixel is inside the design area: stretched, no border.
-    for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}}) EXPECT_TRUE(test::near(out.pixel(x, y), kGreen));
+    for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}}) EXPECT_TRUE(test::near(wide.pixel(x, y), kGreen));
     // The sprite centre: x scaled by 800/540, y flipped and scaled by 600/960.
-    EXPECT_TRUE(test::near(out.pixel(148, 475), kRed));
-    EXPECT_TRUE(test::near(out.pixelAtDesign({76, 224}), kBlue));
+    EXPECT_TRUE(test::near(wide.pixel(148, 475), kRed));
+    EXPECT_TRUE(test::near(wide.pixelAtDesign({76, 224}), kBlue));
 }
 
-TEST_F(RendererTest, ConsecutiveTrianglesOfOneTextureAndBlendAreOneCall) {
+TEST_P(RendererTest, ConsecutiveTrianglesOfOneTextureAndBlendAreOneCall) {
     auto t1 = test::cornerTexture();
     auto t2 = test::cornerTexture();
     auto add = [&](const Ptr<Texture>& t, Blend b) {
@@ -160,15 +167,15 @@ TEST_F(RendererTest, ConsecutiveTrianglesOfOneTextureAndBlendAreOneCall) {
     add(t1, Blend::Alpha);
     add(t1, Blend::Alpha);
     out->draw(stage);
-    EXPECT_EQ(out->canvas().drawCalls(), 1);
-    EXPECT_EQ(out->canvas().triangles(), 6);
+    EXPECT_EQ(out->drawCalls(), 1);
+    EXPECT_EQ(out->triangles(), 6);
 
     add(t2, Blend::Alpha);       // other texture
     add(t1, Blend::Alpha);       // back to the first
     add(t1, Blend::Additive);    // same texture, other blend
     scene->addChild(make<Fill>(kGreen));  // no texture
     out->draw(stage);
-    EXPECT_EQ(out->canvas().drawCalls(), 5);
+    EXPECT_EQ(out->drawCalls(), 5);
 }
 
 TEST(RendererUploads, ATextureOutlivingItsRendererIsReleasedAndReusable) {
@@ -180,13 +187,13 @@ TEST(RendererUploads, ATextureOutlivingItsRendererIsReleasedAndReusable) {
     s->setPosition(100, 200);
     scene->addChild(s);
     {
-        auto first = OffscreenCanvas::create({540, 960}, {540, 960});
+        auto first = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::SdlSoftware);
         ASSERT_TRUE(first.ok());
         first.value()->draw(stage);
-        EXPECT_EQ(first.value()->canvas().uploadedTextures(), 1u);
-        EXPECT_NE(texture->rendererHandle(&first.value()->canvas()), nullptr);
+        EXPECT_EQ(first.value()->sdlCanvas().uploadedTextures(), 1u);
+        EXPECT_NE(texture->rendererHandle(&first.value()->sdlCanvas()), nullptr);
     }
-    auto second = OffscreenCanvas::create({540, 960}, {540, 960});
+    auto second = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::SdlSoftware);
     ASSERT_TRUE(second.ok());
     second.value()->draw(stage);
     EXPECT_TRUE(test::near(second.value()->pixelAtDesign({100, 200}), kRed));
@@ -194,7 +201,7 @@ TEST(RendererUploads, ATextureOutlivingItsRendererIsReleasedAndReusable) {
 
 TEST(RendererUploads, ATextureDyingFirstGivesUpItsUpload) {
     Stage stage;
-    auto made = OffscreenCanvas::create({540, 960}, {540, 960});
+    auto made = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::SdlSoftware);
     ASSERT_TRUE(made.ok());
     OffscreenCanvas& out = *made.value();
     {
@@ -202,13 +209,13 @@ TEST(RendererUploads, ATextureDyingFirstGivesUpItsUpload) {
         scene->addChild(test::spriteOf(test::cornerTexture()));
         stage.runWithScene(scene);
         out.draw(stage);
-        EXPECT_EQ(out.canvas().uploadedTextures(), 1u);
+        EXPECT_EQ(out.sdlCanvas().uploadedTextures(), 1u);
         stage.runWithScene(Scene::create());
     }
-    EXPECT_EQ(out.canvas().uploadedTextures(), 0u);
+    EXPECT_EQ(out.sdlCanvas().uploadedTextures(), 0u);
 }
 
-TEST_F(RendererTest, ABrokenTextureDrawsNothingAndTheRestStillDraws) {
+TEST_P(RendererTest, ABrokenTextureDrawsNothingAndTheRestStillDraws) {
     auto broken = make<Texture>(4, 4, std::vector<std::uint8_t>(7), "broken");
     auto bad = test::spriteOf(broken);
     bad->setPosition(400, 800);
@@ -219,6 +226,9 @@ TEST_F(RendererTest, ABrokenTextureDrawsNothingAndTheRestStillDraws) {
     EXPECT_TRUE(test::near(at(100, 200), kRed));
     EXPECT_TRUE(test::near(at(400, 800), kBlack));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rasterizers, RendererTest, ::testing::Values(Rasterizer::Own, Rasterizer::SdlSoftware),
+                         [](const auto& p) { return std::string(rasterizerName(p.param)); });
 
 }  // namespace
 }  // namespace eng

@@ -1,0 +1,493 @@
+#include "engine/backends/headless/software_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/backends/sdl/exact_fit.h"
+#include "engine/core/log.h"
+#include "engine/scene/stage.h"
+#include "engine/scene/texture.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace eng {
+namespace {
+
+using Corner = SoftwareCanvas::Corner;
+
+constexpr int kMaxCorners = 4;
+constexpr float kFixedOne = 65536.0f;  // texel coordinates step in 16.16 fixed point
+// How far a texel step may be from exactly one texel per pixel for a row to be copied.
+constexpr float kUnitStep = 1e-5f;
+
+// Texel coordinates to 16.16 fixed point, rounded.
+inline int fixed(float f) {
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(f * kFixedOne));
+#else
+    return static_cast<int>(std::lrint(f * kFixedOne));
+#endif
+}
+
+// ceil(x) for x well inside int's range, without a branch.
+inline int ceilToInt(float x) {
+    const int k = static_cast<int>(x);
+    return k + (static_cast<float>(k) < x ? 1 : 0);
+}
+
+// The texel under coordinate f, kept in [lo, hi] (clamped in float, so NaN and infinity too).
+inline int texelIndex(float f, int lo, int hi) {
+    const float k = std::floor(f);
+    return k >= static_cast<float>(lo) ? (k <= static_cast<float>(hi) ? static_cast<int>(k) : hi) : lo;
+}
+
+// x / 255 rounded, for x in [0, 255 * 255].
+inline int div255(int x) { return ((x + 128) * 257) >> 16; }
+
+bool usable(const Texture& t) {
+    return t.width() > 0 && t.height() > 0 &&
+           t.pixels().size() == static_cast<std::size_t>(t.width()) * static_cast<std::size_t>(t.height()) * 4;
+}
+
+// One edge of a shape as a half-plane, a*(x - bx) + b*(y - by) >= 0 inside. The base point is
+// the edge's first endpoint in (y, x) order, so the edge seen from the shape on its other side
+// has exactly the negated coefficients and the same crossings: both agree bit for bit on which
+// side a pixel centre is.
+struct Edge {
+    float a, b, bx, by;
+    float slope = 0;  // b / a: the crossing of row y is at x = bx - slope * (y - by)
+
+    Edge(const Corner& p, const Corner& q) : a(p.y - q.y), b(q.x - p.x) {
+        const bool pFirst = p.y < q.y || (p.y == q.y && p.x <= q.x);
+        bx = pFirst ? p.x : q.x;
+        by = pFirst ? p.y : q.y;
+        if (a != 0) slope = b / a;
+    }
+};
+
+// An attribute's plane over the shape: f = f0 + dx * (x - x0) + dy * (y - y0).
+struct Plane {
+    float f0 = 0, dx = 0, dy = 0;
+    float at(float x, float y, const Corner& o) const { return f0 + dx * (x - o.x) + dy * (y - o.y); }
+};
+
+Plane planeOf(const Corner* c, float f0, float f1, float f2) {
+    const float d1x = c[1].x - c[0].x, d1y = c[1].y - c[0].y;
+    const float d2x = c[2].x - c[0].x, d2y = c[2].y - c[0].y;
+    const float det = d1x * d2y - d2x * d1y;
+    const float g1 = f1 - f0, g2 = f2 - f0;
+    return {f0, (g1 * d2y - g2 * d1y) / det, (g2 * d1x - g1 * d2x) / det};
+}
+
+// What a span needs to paint: the texture's texels and the clamp of texel indices to the
+// shape's own texture rectangle (no bleeding from the neighbours in an atlas).
+struct Source {
+    const std::uint8_t* texels = nullptr;
+    int stride = 0;  // texels per row
+    int uMin = 0, uMax = 0, vMin = 0, vMax = 0;
+};
+
+inline void blendPixel(std::uint8_t* d, int r, int g, int b, int a, Blend blend) {
+    if (blend == Blend::Additive) {
+        d[0] = static_cast<std::uint8_t>(std::min(255, d[0] + div255(r * a)));
+        d[1] = static_cast<std::uint8_t>(std::min(255, d[1] + div255(g * a)));
+        d[2] = static_cast<std::uint8_t>(std::min(255, d[2] + div255(b * a)));
+        return;
+    }
+    if (a == 255) {
+        d[0] = static_cast<std::uint8_t>(r);
+        d[1] = static_cast<std::uint8_t>(g);
+        d[2] = static_cast<std::uint8_t>(b);
+        d[3] = 255;
+        return;
+    }
+    const int k = 255 - a;
+    d[0] = static_cast<std::uint8_t>(div255(r * a + d[0] * k));
+    d[1] = static_cast<std::uint8_t>(div255(g * a + d[1] * k));
+    d[2] = static_cast<std::uint8_t>(div255(b * a + d[2] * k));
+    d[3] = static_cast<std::uint8_t>(a + div255(d[3] * k));
+}
+
+#if defined(__SSE2__)
+// Four channels of two pixels in 16-bit lanes: x / 255 rounded, for x in [0, 255 * 255].
+inline __m128i div255(__m128i x) {
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+
+// blendPixel on two pixels at once (t: source, d: destination, 16-bit lanes), bit for bit the
+// same results.
+template <Blend kBlend>
+inline __m128i blendTwo(__m128i t, __m128i d) {
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
+    if constexpr (kBlend == Blend::Additive) {
+        return _mm_add_epi16(d, div255(_mm_mullo_epi16(t, _mm_andnot_si128(alphaLanes, a))));
+    } else {
+        // The alpha lane becomes a + d * (255 - a) / 255 when the source's is 255.
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i src = _mm_or_si128(_mm_andnot_si128(alphaLanes, t), _mm_and_si128(alphaLanes, full));
+        return div255(_mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+    }
+}
+#endif
+
+// How a span finds its texels: clamped to the shape's texture rectangle, or (when the span is
+// known to stay inside it) straight, or as consecutive texels of one row.
+enum class Fetch { Clamped, Inside, Row };
+
+// Textured span of one colour. Tinted = the colour is not plain white.
+template <Blend kBlend, bool kTinted, Fetch kFetch>
+void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du, int dv, Color c) {
+    auto texel = [&s](int fu, int fv) {
+        int tx = fu >> 16, ty = fv >> 16;
+        if constexpr (kFetch == Fetch::Clamped) {
+            tx = std::clamp(tx, s.uMin, s.uMax);
+            ty = std::clamp(ty, s.vMin, s.vMax);
+        }
+        return s.texels + (static_cast<std::ptrdiff_t>(ty) * s.stride + tx) * 4;
+    };
+    const std::uint8_t* row = kFetch == Fetch::Row ? texel(u, v) : nullptr;
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels a step; a step whose four texels are all clear is skipped.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint = _mm_setr_epi16(c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a);
+    for (; i + 4 <= n; i += 4, d += 16) {
+        __m128i tex;
+        if constexpr (kFetch == Fetch::Row) {
+            tex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 4));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(tex, 24), zero)) == 0xFFFF) continue;
+        } else {
+            std::uint32_t t0, t1, t2, t3;  // in registers: one wide load of small stores would stall
+            std::memcpy(&t0, texel(u, v), 4);
+            std::memcpy(&t1, texel(u + du, v + dv), 4);
+            std::memcpy(&t2, texel(u + 2 * du, v + 2 * dv), 4);
+            std::memcpy(&t3, texel(u + 3 * du, v + 3 * dv), 4);
+            u += 4 * du;
+            v += 4 * dv;
+            if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte (x86)
+            tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
+        }
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        __m128i lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
+        if constexpr (kTinted) {
+            lo = div255(_mm_mullo_epi16(lo, tint));
+            hi = div255(_mm_mullo_epi16(hi, tint));
+        }
+        lo = blendTwo<kBlend>(lo, _mm_unpacklo_epi8(dst, zero));
+        hi = blendTwo<kBlend>(hi, _mm_unpackhi_epi8(dst, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    const int cr = c.r, cg = c.g, cb = c.b, ca = c.a;
+    for (; i < n; ++i, d += 4, u += du, v += dv) {
+        const std::uint8_t* t = kFetch == Fetch::Row ? row + i * 4 : texel(u, v);
+        if constexpr (kTinted) {
+            const int a = div255(t[3] * ca);
+            if (a == 0) continue;
+            blendPixel(d, div255(t[0] * cr), div255(t[1] * cg), div255(t[2] * cb), a, kBlend);
+        } else {
+            if (t[3] == 0) continue;
+            blendPixel(d, t[0], t[1], t[2], t[3], kBlend);
+        }
+    }
+}
+
+template <Blend kBlend, bool kTinted>
+void paintTextured(std::uint8_t* d, int n, const Source& s, int u, int v, int du, int dv, Color c) {
+    // Texel indices move linearly, so a span whose ends are inside the rectangle stays inside.
+    const std::int64_t uEnd = (static_cast<std::int64_t>(u) + static_cast<std::int64_t>(n - 1) * du) >> 16;
+    const std::int64_t vEnd = (static_cast<std::int64_t>(v) + static_cast<std::int64_t>(n - 1) * dv) >> 16;
+    auto inside = [](std::int64_t k, int lo, int hi) { return k >= lo && k <= hi; };
+    if (!inside(u >> 16, s.uMin, s.uMax) || !inside(uEnd, s.uMin, s.uMax) || !inside(v >> 16, s.vMin, s.vMax) ||
+        !inside(vEnd, s.vMin, s.vMax)) {
+        texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, n, s, u, v, du, dv, c);
+    } else if (dv == 0 && du == static_cast<int>(kFixedOne)) {
+        texturedSpan<kBlend, kTinted, Fetch::Row>(d, n, s, u, v, du, dv, c);
+    } else {
+        texturedSpan<kBlend, kTinted, Fetch::Inside>(d, n, s, u, v, du, dv, c);
+    }
+}
+
+template <Blend kBlend>
+void plainSpan(std::uint8_t* d, int n, Color c) {
+    if (c.a == 0) return;
+    for (int i = 0; i < n; ++i, d += 4) blendPixel(d, c.r, c.g, c.b, c.a, kBlend);
+}
+
+std::uint8_t channel(float f) { return static_cast<std::uint8_t>(std::clamp(std::lround(f), 0L, 255L)); }
+
+bool sameColour(const Corner* c, int n) {
+    for (int i = 1; i < n; ++i)
+        if (!(c[i].color == c[0].color)) return false;
+    return true;
+}
+
+// The four corners a, b, c, d make a parallelogram on screen and in the texture, so that one
+// plane per attribute fits all four.
+bool parallelogram(const Corner& a, const Corner& b, const Corner& c, const Corner& d) {
+    auto near = [](float p, float q, float tolerance) { return std::abs(p - q) <= tolerance; };
+    constexpr float kPixels = 1e-3f, kTexels = 1e-3f;
+    return near(a.x + c.x, b.x + d.x, kPixels) && near(a.y + c.y, b.y + d.y, kPixels) &&
+           near(a.u + c.u, b.u + d.u, kTexels) && near(a.v + c.v, b.v + d.v, kTexels);
+}
+
+}  // namespace
+
+SoftwareCanvas::SoftwareCanvas(PixelBuffer target, Size design) : target_(target) { setDesignSize(design); }
+
+void SoftwareCanvas::setDesignSize(Size design) {
+    design_ = design;
+    scale_ = exactFitScale({static_cast<float>(target_.width), static_cast<float>(target_.height)}, design);
+}
+
+void SoftwareCanvas::beginFrame(Color clear) {
+    batchTexture_ = nullptr;
+    batchOpen_ = false;
+    drawCalls_ = 0;
+    triangles_ = 0;
+    // Rows are cleared when first drawn on (or at the end): a row that an opaque picture
+    // covers first is never cleared at all.
+    clear_ = clear;
+    uncleared_.assign(static_cast<std::size_t>(std::max(0, target_.height)), 1);
+}
+
+void SoftwareCanvas::clearRow(int y) {
+    uncleared_[static_cast<std::size_t>(y)] = 0;
+    std::uint8_t* row = target_.pixels + static_cast<std::ptrdiff_t>(y) * target_.pitch;
+    if (clear_.r == clear_.g && clear_.g == clear_.b && clear_.b == clear_.a) {
+        std::memset(row, clear_.r, static_cast<std::size_t>(target_.width) * 4);
+        return;
+    }
+    const std::uint8_t px[4] = {clear_.r, clear_.g, clear_.b, clear_.a};
+    for (int x = 0; x < target_.width; ++x) std::memcpy(row + x * 4, px, 4);
+}
+
+void SoftwareCanvas::endFrame() {
+    for (int y = 0; y < static_cast<int>(uncleared_.size()); ++y)
+        if (uncleared_[static_cast<std::size_t>(y)]) clearRow(y);
+    lastDrawCalls_ = drawCalls_;
+    lastTriangles_ = triangles_;
+}
+
+void SoftwareCanvas::renderStage(const Stage& stage, Color clear) {
+    beginFrame(clear);
+    stage.render(*this);
+    endFrame();
+}
+
+Corner SoftwareCanvas::corner(const Vertex& v, const Texture* texture) const {
+    const Vec2 p = designToLogical(v.pos, design_);
+    Corner c{p.x * scale_.x, p.y * scale_.y, 0, 0, v.color};
+    if (texture != nullptr) {
+        auto unit = [](float f) { return f > 0 ? (f < 1 ? f : 1.0f) : 0.0f; };  // NaN too
+        c.u = unit(v.u) * static_cast<float>(texture->width());
+        c.v = unit(v.v) * static_cast<float>(texture->height());
+    }
+    return c;
+}
+
+void SoftwareCanvas::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                                   std::span<const int> indices, Blend blend) {
+    if (vertices.empty() || indices.size() < 3) return;
+    if (texture != nullptr && !usable(*texture)) {
+        if (!badTextureReported_) {
+            badTextureReported_ = true;
+            log::warn("Canvas", log::format("texture %s (%dx%d): pixel data does not match its size; drawn as nothing "
+                                            "(reported once)",
+                                            texture->name().c_str(), texture->width(), texture->height()));
+        }
+        return;
+    }
+    if (!batchOpen_ || texture != batchTexture_ || blend != batchBlend_) {
+        ++drawCalls_;
+        batchOpen_ = true;
+        batchTexture_ = texture;
+        batchBlend_ = blend;
+    }
+    const int count = static_cast<int>(vertices.size());
+    auto valid = [count](int i) { return i >= 0 && i < count; };
+    const std::size_t n = indices.size() - indices.size() % 3;
+    for (std::size_t i = 0; i < n;) {
+        const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (!valid(a) || !valid(b) || !valid(c)) {
+            i += 3;
+            continue;
+        }
+        // The two triangles a-b-c and a-c-d of a sprite's quad: one shape, when it is a
+        // parallelogram of one colour.
+        if (i + 6 <= n && indices[i + 3] == a && indices[i + 4] == c && valid(indices[i + 5])) {
+            const Corner q[4] = {corner(vertices[a], texture), corner(vertices[b], texture), corner(vertices[c], texture),
+                                 corner(vertices[indices[i + 5]], texture)};
+            if (sameColour(q, 4) && parallelogram(q[0], q[1], q[2], q[3])) {
+                fill(texture, q, 4, blend);
+                triangles_ += 2;
+                i += 6;
+                continue;
+            }
+        }
+        const Corner t[3] = {corner(vertices[a], texture), corner(vertices[b], texture), corner(vertices[c], texture)};
+        fill(texture, t, 3, blend);
+        ++triangles_;
+        i += 3;
+    }
+}
+
+void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count, Blend blend) {
+    // Shoelace area; corners are put in the order for which the inside is on every edge's
+    // positive side.
+    float area2 = 0;
+    for (int i = 0; i < count; ++i) {
+        const Corner& p = given[i];
+        const Corner& q = given[(i + 1) % count];
+        area2 += p.x * q.y - q.x * p.y;
+    }
+    if (!(std::abs(area2) > 1e-6f)) return;  // also drops NaN
+    Corner c[kMaxCorners];
+    for (int i = 0; i < count; ++i) c[i] = area2 > 0 ? given[i] : given[count - 1 - i];
+
+    float yMin = c[0].y, yMax = c[0].y;
+    for (int i = 1; i < count; ++i) {
+        yMin = std::min(yMin, c[i].y);
+        yMax = std::max(yMax, c[i].y);
+    }
+    // Clamped in float first: far-off (or infinite) corners must not overflow int.
+    const float rowLimit = static_cast<float>(target_.height) + 1;
+    int rowFirst = std::max(0, static_cast<int>(std::floor(std::clamp(yMin, -1.0f, rowLimit))));
+    int rowEnd = std::min(target_.height, static_cast<int>(std::ceil(std::clamp(yMax, -1.0f, rowLimit))) + 1);
+
+    // Edges with the inside to their right bound spans from the left, the others from the
+    // right; level edges bound the rows. Centres on an edge go to the shape whose edge takes ties.
+    struct Side {
+        float bx, by, slope;
+    };
+    Side lefts[kMaxCorners], rights[kMaxCorners];
+    int leftCount = 0, rightCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const Edge e(c[i], c[(i + 1) % count]);
+        if (e.a > 0) {
+            lefts[leftCount++] = {e.bx, e.by, e.slope};
+        } else if (e.a < 0) {
+            rights[rightCount++] = {e.bx, e.by, e.slope};
+        } else {
+            // Inside where b * (y - by) > 0, and on the edge itself when it takes ties (b > 0).
+            const int k = ceilToInt(std::clamp(e.by - 0.5f, -1.0f, static_cast<float>(target_.height) + 1));
+            if (e.b > 0) rowFirst = std::max(rowFirst, k);
+            else rowEnd = std::min(rowEnd, k);
+        }
+    }
+    if (rowFirst >= rowEnd) return;
+
+    const bool oneColour = sameColour(c, count);
+    Plane pr, pg, pb, pa;
+    if (!oneColour) {
+        pr = planeOf(c, c[0].color.r, c[1].color.r, c[2].color.r);
+        pg = planeOf(c, c[0].color.g, c[1].color.g, c[2].color.g);
+        pb = planeOf(c, c[0].color.b, c[1].color.b, c[2].color.b);
+        pa = planeOf(c, c[0].color.a, c[1].color.a, c[2].color.a);
+    }
+    Source src;
+    Plane pu, pv;
+    bool copyRows = false;
+    if (texture != nullptr) {
+        pu = planeOf(c, c[0].u, c[1].u, c[2].u);
+        pv = planeOf(c, c[0].v, c[1].v, c[2].v);
+        float uLo = c[0].u, uHi = c[0].u, vLo = c[0].v, vHi = c[0].v;
+        for (int i = 1; i < count; ++i) {
+            uLo = std::min(uLo, c[i].u);
+            uHi = std::max(uHi, c[i].u);
+            vLo = std::min(vLo, c[i].v);
+            vHi = std::max(vHi, c[i].v);
+        }
+        const int w = texture->width(), h = texture->height();
+        src.texels = texture->pixels().data();
+        src.stride = w;
+        src.uMin = texelIndex(uLo, 0, w - 1);
+        src.uMax = std::max(src.uMin, texelIndex(std::ceil(uHi) - 1, 0, w - 1));
+        src.vMin = texelIndex(vLo, 0, h - 1);
+        src.vMax = std::max(src.vMin, texelIndex(std::ceil(vHi) - 1, 0, h - 1));
+        // An opaque picture drawn untinted, one texel per pixel and upright is a copy.
+        copyRows = blend == Blend::Alpha && texture->opaque() && oneColour && c[0].color == Color{} &&
+                   std::abs(pu.dx - 1) < kUnitStep && std::abs(pu.dy) < kUnitStep && std::abs(pv.dx) < kUnitStep &&
+                   std::abs(pv.dy - 1) < kUnitStep;
+    }
+    const Color colour = c[0].color;
+    const bool white = colour == Color{};
+    if (oneColour && colour.a == 0) return;  // blends to what is there, in both modes
+
+    for (int row = rowFirst; row < rowEnd; ++row) {
+        const float yc = static_cast<float>(row) + 0.5f;
+        // A centre x is inside when x >= t (left edges) and x < t (right edges), t the edge's
+        // crossing of the row: pixels from ceil(t - 0.5) on, and before ceil(t - 0.5).
+        const float far = static_cast<float>(target_.width) + 1;
+        float lo = -1, hi = far;
+        for (int i = 0; i < leftCount; ++i) {
+            const Side& e = lefts[i];
+            lo = std::max(lo, e.bx - e.slope * (yc - e.by) - 0.5f);
+        }
+        for (int i = 0; i < rightCount; ++i) {
+            const Side& e = rights[i];
+            hi = std::min(hi, e.bx - e.slope * (yc - e.by) - 0.5f);
+        }
+        const int first = std::max(0, ceilToInt(std::min(lo, far)));
+        const int end = std::min(target_.width, ceilToInt(std::max(hi, -1.0f)));
+        if (first >= end) continue;
+        const int len = end - first;
+        const bool wholeRow = first == 0 && end == target_.width;
+        std::uint8_t* d = target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
+        const float xc = static_cast<float>(first) + 0.5f;
+        if (uncleared_[static_cast<std::size_t>(row)] && !copyRows) clearRow(row);
+
+        if (texture == nullptr && oneColour) {
+            if (blend == Blend::Additive) plainSpan<Blend::Additive>(d, len, colour);
+            else plainSpan<Blend::Alpha>(d, len, colour);
+            continue;
+        }
+        if (!oneColour) {
+            // Colours vary across the shape (rare): worked out per pixel.
+            for (int i = 0; i < len; ++i, d += 4) {
+                const float x = xc + static_cast<float>(i);
+                int r = channel(pr.at(x, yc, c[0])), g = channel(pg.at(x, yc, c[0])), b = channel(pb.at(x, yc, c[0])),
+                    a = channel(pa.at(x, yc, c[0]));
+                if (texture != nullptr) {
+                    const int tx = texelIndex(pu.at(x, yc, c[0]), src.uMin, src.uMax);
+                    const int ty = texelIndex(pv.at(x, yc, c[0]), src.vMin, src.vMax);
+                    const std::uint8_t* t = src.texels + (static_cast<std::ptrdiff_t>(ty) * src.stride + tx) * 4;
+                    r = div255(t[0] * r);
+                    g = div255(t[1] * g);
+                    b = div255(t[2] * b);
+                    a = div255(t[3] * a);
+                }
+                if (a > 0) blendPixel(d, r, g, b, a, blend);
+            }
+            continue;
+        }
+        const float u = pu.at(xc, yc, c[0]), v = pv.at(xc, yc, c[0]);
+        if (copyRows) {
+            const int ty = texelIndex(v, src.vMin, src.vMax);
+            const int tx = texelIndex(u, src.uMin - 1, src.uMax + 1);
+            if (tx >= src.uMin && tx + len - 1 <= src.uMax) {
+                if (wholeRow) uncleared_[static_cast<std::size_t>(row)] = 0;
+                else if (uncleared_[static_cast<std::size_t>(row)]) clearRow(row);
+                std::memcpy(d, src.texels + (static_cast<std::ptrdiff_t>(ty) * src.stride + tx) * 4,
+                            static_cast<std::size_t>(len) * 4);
+                continue;
+            }
+            if (uncleared_[static_cast<std::size_t>(row)]) clearRow(row);
+        }
+        const int fu = fixed(u), fv = fixed(v), du = fixed(pu.dx), dv = fixed(pv.dx);
+        if (blend == Blend::Additive) {
+            if (white) paintTextured<Blend::Additive, false>(d, len, src, fu, fv, du, dv, colour);
+            else paintTextured<Blend::Additive, true>(d, len, src, fu, fv, du, dv, colour);
+        } else {
+            if (white) paintTextured<Blend::Alpha, false>(d, len, src, fu, fv, du, dv, colour);
+            else paintTextured<Blend::Alpha, true>(d, len, src, fu, fv, du, dv, colour);
+        }
+    }
+}
+
+}  // namespace eng

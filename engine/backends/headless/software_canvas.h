@@ -1,0 +1,82 @@
+// SoftwareCanvas: our own rasteriser, the Canvas on an RGBA pixel buffer in memory (offscreen
+// drawings: screenshots, headless runs, benchmarks). No SDL renderer sits in between: SDL's
+// software renderer fills triangles pixel by pixel through generic code and costs tens of
+// milliseconds for a busy game frame; this draws the same picture in a small fraction of that.
+//
+// Promises (the same picture rules as SdlRenderer):
+//  - Design coordinates (y up) are stretched exactly onto the buffer (exact fit, y down).
+//  - Blend::Alpha is straight-alpha blending, Blend::Additive adds colour scaled by alpha;
+//    vertex colours multiply the texture; texels are sampled nearest, texture coordinates are
+//    clamped to [0, 1] (no wrapping).
+//  - A pixel is covered when its centre lies inside a triangle; a pixel on an edge shared by two
+//    triangles is covered by exactly one of them (no seams, no doubled additive diagonals).
+//  - A drawing whose texture's pixel data does not match its size draws nothing (reported once).
+//  - drawCalls() counts runs of consecutive triangles of one texture and blend mode (what
+//    SdlRenderer sends as one SDL_RenderGeometry call), triangles() the triangles; both for the
+//    last finished frame.
+// Does not own the pixels, which must outlive it. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/canvas.h"
+
+namespace eng {
+
+class Stage;
+
+// Rows top to bottom, 4 bytes per pixel in R, G, B, A order; `pitch` bytes from row to row.
+struct PixelBuffer {
+    std::uint8_t* pixels = nullptr;
+    int width = 0, height = 0, pitch = 0;
+};
+
+class SoftwareCanvas final : public Canvas {
+public:
+    SoftwareCanvas(PixelBuffer target, Size design);
+
+    void setDesignSize(Size design);
+    Size designSize() const { return design_; }
+
+    // Clears to `clear` and starts counting a new frame.
+    void beginFrame(Color clear = {0, 0, 0, 255});
+    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                       std::span<const int> indices, Blend blend) override;
+    void endFrame();
+    // beginFrame, the stage's scene, endFrame.
+    void renderStage(const Stage& stage, Color clear = {0, 0, 0, 255});
+
+    int drawCalls() const { return lastDrawCalls_; }
+    int triangles() const { return lastTriangles_; }
+
+    // A corner of a shape in buffer pixels, its texture coordinates in texels.
+    struct Corner {
+        float x, y, u, v;
+        Color color;
+    };
+
+private:
+    void fill(const Texture* texture, const Corner* corners, int count, Blend blend);
+    Corner corner(const Vertex& v, const Texture* texture) const;
+    void clearRow(int y);
+
+    PixelBuffer target_;
+    Size design_;
+    Vec2 scale_;
+    Color clear_{0, 0, 0, 255};
+    std::vector<std::uint8_t> uncleared_;  // per row: not yet cleared this frame
+
+    const Texture* batchTexture_ = nullptr;
+    Blend batchBlend_ = Blend::Alpha;
+    bool batchOpen_ = false;
+    int drawCalls_ = 0;
+    int triangles_ = 0;
+    int lastDrawCalls_ = 0;
+    int lastTriangles_ = 0;
+    bool badTextureReported_ = false;
+};
+
+}  // namespace eng

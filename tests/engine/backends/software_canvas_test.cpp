@@ -1,0 +1,225 @@
+// Our own rasteriser: the same pictures as SDL's software renderer, edges shared by two
+// triangles covered once, opaque pictures copied exactly, rows cleared every frame.
+#include "engine/backends/headless/software_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/backends/headless/offscreen_canvas.h"
+#include "engine/scene/stage.h"
+#include "tests/engine/backends/render_fixtures.h"
+
+namespace eng {
+namespace {
+
+using test::kBlack;
+using test::kGreen;
+
+// A picture with gradients, a soft alpha edge and clear corners, like sprite art. Smooth, so
+// that samplers which round texel positions differently still agree.
+Ptr<Texture> artTexture(int size = 48) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* p = &px[static_cast<std::size_t>((y * size + x) * 4)];
+            const int dx = 2 * x - size, dy = 2 * y - size;
+            const int r2 = dx * dx + dy * dy;
+            p[0] = static_cast<std::uint8_t>(x * 255 / size);
+            p[1] = static_cast<std::uint8_t>(y * 255 / size);
+            p[2] = static_cast<std::uint8_t>((x + y) * 255 / (2 * size));
+            p[3] = static_cast<std::uint8_t>(r2 >= size * size ? 0 : 255 - r2 * 200 / (size * size));
+        }
+    return make<Texture>(size, size, std::move(px), "art");
+}
+
+// An opaque picture: smooth gradients (where samplers that round differently agree) with a
+// fine pattern in blue (to tell texels apart).
+Ptr<Texture> opaqueTexture(int w, int h) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[static_cast<std::size_t>((y * w + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(x * 255 / w);
+            p[1] = static_cast<std::uint8_t>(y * 255 / h);
+            p[2] = static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
+            p[3] = 255;
+        }
+    return make<Texture>(w, h, std::move(px), "opaque");
+}
+
+// Triangles given directly in design points.
+struct Shape final : Node {
+    Shape(std::vector<Vertex> v, std::vector<int> i, Blend b, Ptr<Texture> t = {})
+        : vertices(std::move(v)), indices(std::move(i)), blend(b), texture(std::move(t)) {}
+    void draw(Canvas& canvas, const Affine&, float) const override {
+        canvas.drawTriangles(texture.get(), vertices, indices, blend);
+    }
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    Blend blend;
+    Ptr<Texture> texture;
+};
+
+struct SoftwareCanvasTest : ::testing::Test {
+    Stage stage;
+    Ptr<Scene> scene = Scene::create();
+    void SetUp() override { stage.runWithScene(scene); }
+
+    std::unique_ptr<OffscreenCanvas> drawn(Rasterizer r, Size pixels = {540, 960}) {
+        auto made = OffscreenCanvas::create(pixels, {540, 960}, r);
+        EXPECT_TRUE(made.ok());
+        auto out = std::move(made).value();
+        out->draw(stage);
+        return out;
+    }
+    Sprite* add(const Ptr<Texture>& t, Vec2 at, float rotation, float scale, float opacity, Color tint, Blend blend) {
+        auto s = test::spriteOf(t);
+        s->setPosition(at);
+        s->setRotation(rotation);
+        s->setScale(scale);
+        s->setOpacity(opacity);
+        s->setColor(tint);
+        s->setBlend(blend);
+        scene->addChild(s);
+        return s.get();
+    }
+};
+
+// A busy scene of turned, scaled, mirrored, tinted, faded and additive sprites over an opaque
+// background: both rasterisers give the same picture, but for pixels along outlines (where
+// coverage rounds differently) and a texel's step of the gradients (sampling rounds differently;
+// SDL filters upright quads).
+TEST_F(SoftwareCanvasTest, DrawsWhatSdlsSoftwareRendererDraws) {
+    auto background = make<Texture>(2, 2, std::vector<std::uint8_t>{40, 60, 90, 255, 40, 60, 90, 255, 40, 60, 90, 255, 40, 60, 90, 255}, "sky");
+    add(background, {270, 480}, 0, 1, 1, {}, Blend::Alpha)->setScale(270, 480);
+    auto art = artTexture();
+    const float turns[] = {0, 90, 180, -90, 30, 45, 137, 200};
+    int k = 0;
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 6; ++col, ++k) {
+            const float scale = 0.6f + 0.2f * static_cast<float>(k % 5);
+            Sprite* s = add(art, {50.0f + 88 * col, 80.0f + 150 * row}, turns[k % 8], scale, k % 3 == 0 ? 0.5f : 1.0f,
+                            k % 4 == 1 ? Color{255, 160, 60, 255} : Color{}, k % 5 == 2 ? Blend::Additive : Blend::Alpha);
+            if (k % 7 == 3) s->setScale(-scale, scale);
+        }
+    for (Size pixels : {Size{540, 960}, Size{360, 640}}) {
+        auto ours = drawn(Rasterizer::Own, pixels);
+        auto sdl = drawn(Rasterizer::SdlSoftware, pixels);
+        int differing = 0, far = 0;
+        const int w = static_cast<int>(pixels.width), h = static_cast<int>(pixels.height);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Color a = ours->pixel(x, y), b = sdl->pixel(x, y);
+                if (!test::near(a, b, 12)) ++differing;
+                if (!test::near(a, b, 60)) ++far;
+            }
+        const int total = w * h;
+        EXPECT_LT(differing, total / 50) << pixels.width << "x" << pixels.height;
+        EXPECT_LT(far, total / 500) << pixels.width << "x" << pixels.height;
+    }
+}
+
+// Two triangles sharing a slanted edge (a quad that is no parallelogram, so it is drawn as two
+// triangles) and two turned quads sharing a side: additive at half strength, so a pixel covered
+// twice would show brighter and one covered by neither would show black.
+TEST_F(SoftwareCanvasTest, PixelsOnSharedEdgesAreCoveredOnce) {
+    const Color half{0, 0, 255, 128};
+    scene->addChild(make<Shape>(std::vector<Vertex>{{{100, 100}, half}, {{300, 120}, half}, {{280, 400}, half},
+                                                    {{90, 330}, half}},
+                                std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Additive));
+    // Two quads side by side, turned by 30 degrees about (400, 700).
+    const float c = 0.8660254f, s = 0.5f;
+    auto turned = [&](float x, float y) { return Vec2{400 + c * x + s * y, 700 - s * x + c * y}; };
+    std::vector<Vertex> v;
+    for (float x0 : {-60.0f, 0.0f}) {
+        for (Vec2 p : {turned(x0, -50), turned(x0 + 60, -50), turned(x0 + 60, 50), turned(x0, 50)}) v.push_back({p, half});
+    }
+    scene->addChild(make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, Blend::Additive));
+    auto out = drawn(Rasterizer::Own);
+    const Color once{0, 0, 128, 255};
+    int inside = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x) {
+            const Color p = out->pixel(x, y);
+            if (p == kBlack) continue;
+            ++inside;
+            ASSERT_EQ(p, once) << "pixel " << x << ", " << y;
+        }
+    // No gaps: every pixel centre well inside the shapes is covered (sampled along lines).
+    for (float t = 0.05f; t < 1; t += 0.01f) {
+        EXPECT_EQ(out->pixelAtDesign({100 + t * 180, 100 + t * 300}), once) << "diagonal " << t;
+        EXPECT_EQ(out->pixelAtDesign(turned(0, -45 + 90 * t)), once) << "shared side " << t;
+    }
+    EXPECT_GT(inside, 50000);
+}
+
+// An opaque picture drawn upright at one texel per pixel is its texels exactly; faded or
+// tinted it still blends.
+TEST_F(SoftwareCanvasTest, AnOpaquePictureIsCopiedExactlyAndStillFadesAndTints) {
+    auto picture = opaqueTexture(200, 100);
+    add(picture, {140, 860}, 0, 1, 1, {}, Blend::Alpha);  // top-left pixel (40, 50)
+    scene->addChild(make<Shape>(std::vector<Vertex>{{{0, 0}, kGreen}, {{540, 0}, kGreen}, {{540, 400}, kGreen},
+                                                    {{0, 400}, kGreen}},
+                                std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Alpha),
+                    -1);
+    add(picture, {140, 200}, 0, 1, 0.5f, {}, Blend::Alpha);               // faded, over green
+    add(picture, {400, 200}, 0, 1, 1, Color{0, 255, 255, 255}, Blend::Alpha);  // no red
+    auto out = drawn(Rasterizer::Own);
+    for (int y = 0; y < 100; y += 7)
+        for (int x = 0; x < 200; x += 3) {
+            const std::uint8_t* t = &picture->pixels()[static_cast<std::size_t>((y * 200 + x) * 4)];
+            ASSERT_EQ(out->pixel(40 + x, 50 + y), (Color{t[0], t[1], t[2], 255})) << x << ", " << y;
+        }
+    const std::uint8_t* t = &picture->pixels()[static_cast<std::size_t>((50 * 200 + 100) * 4)];
+    EXPECT_TRUE(test::near(out->pixelAtDesign({140, 200}), {static_cast<std::uint8_t>(t[0] / 2),
+                                                            static_cast<std::uint8_t>((t[1] + 255) / 2),
+                                                            static_cast<std::uint8_t>(t[2] / 2), 255}, 2));
+    EXPECT_EQ(out->pixelAtDesign({400, 200}).r, 0);
+}
+
+// Each frame starts from the clear colour, rows under an opaque picture included.
+TEST_F(SoftwareCanvasTest, EveryFrameStartsCleared) {
+    auto made = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::Own);
+    ASSERT_TRUE(made.ok());
+    OffscreenCanvas& out = *made.value();
+    Sprite* wall = add(opaqueTexture(540, 480), {270, 720}, 0, 1, 1, {}, Blend::Alpha);  // the top half
+    Sprite* spot = add(artTexture(), {270, 200}, 0, 1, 1, {}, Blend::Alpha);
+    out.draw(stage);
+    EXPECT_NE(out.pixel(270, 100), kBlack);
+    EXPECT_NE(out.pixelAtDesign({270, 200}), kBlack);
+    wall->setVisible(false);
+    spot->setVisible(false);
+    out.draw(stage);
+    for (int y = 0; y < 960; y += 5)
+        for (int x = 0; x < 540; x += 5) ASSERT_EQ(out.pixel(x, y), kBlack) << x << ", " << y;
+}
+
+// Vertices far off, infinite or not numbers, and shapes of no area: nothing drawn out of
+// bounds (the address sanitizer build watches), and a sane shape after them still drawn.
+TEST_F(SoftwareCanvasTest, OddVerticesDrawNothingWrong) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Color c{255, 0, 0, 255};
+    const std::vector<std::vector<Vec2>> odd = {
+        {{-1e9f, -1e9f}, {1e9f, -1e9f}, {1e9f, 1e9f}, {-1e9f, 1e9f}},  // far beyond every side
+        {{0, 0}, {inf, 0}, {inf, inf}, {0, inf}},
+        {{nan, 0}, {100, 0}, {100, 100}, {0, 100}},
+        {{10, 10}, {10, 10}, {10, 10}, {10, 10}},   // a point
+        {{10, 10}, {200, 10}, {400, 10}, {20, 10}},  // a line
+    };
+    auto art = artTexture();
+    for (const auto& corners : odd) {
+        std::vector<Vertex> v;
+        for (Vec2 p : corners) v.push_back({p, c, nan, inf});
+        scene->addChild(make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3, 0, 1, 2}, Blend::Additive, art));
+        scene->addChild(make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Alpha));
+    }
+    add(art, {270, 480}, 0, 1, 1, {}, Blend::Alpha);
+    auto out = drawn(Rasterizer::Own);
+    EXPECT_NE(out->pixelAtDesign({270, 480}), out->pixelAtDesign({5, 955}));
+}
+
+}  // namespace
+}  // namespace eng
