@@ -36,14 +36,15 @@ PrefsDb::Opened fail(PrefsDb::Fault fault, std::string reason) {
 
 // Not-a-database and corruption mean the file's content is bad, and so does a plain error
 // from our own fixed statements (a header announcing an unsupported schema format, a schema
-// SQLite cannot read). So does running out of memory while opening: SQLite answers that when
-// a damaged record claims more than it will allocate, and a settings store is far too small
-// to exhaust memory otherwise. Every other failure (I/O, locks, permissions on the folder)
+// SQLite cannot read). So does running out of memory or a value too big while opening: SQLite
+// answers those when a damaged record claims more than it will allocate, and a settings store
+// is far too small to reach either otherwise. Every other failure (I/O, locks, permissions on the folder)
 // says nothing about the content, so the file must not be moved aside for it.
 PrefsDb::Opened failWith(sqlite3* db, int rc, std::string_view doing) {
     std::string reason(doing);
     reason.append(": ").append(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    const bool broken = PrefsDb::isContentFault(rc) || PrefsDb::primary(rc) == SQLITE_NOMEM;
+    const int p = PrefsDb::primary(rc);
+    const bool broken = PrefsDb::isContentFault(rc) || p == SQLITE_NOMEM || p == SQLITE_TOOBIG;
     PrefsDb::Opened o = fail(broken ? PrefsDb::Fault::Broken : PrefsDb::Fault::Unavailable, std::move(reason));
     o.code = rc;
     return o;
