@@ -1,13 +1,15 @@
 // Heap allocations in steady play. Before timing, the autopilot plays 60 s of a run (after a
 // warm-up run of 20 s, so caches and pools have their size) and the program prints how many
 // allocations each of the game's frames made, as a histogram, with the frames that allocated
-// most. Then: BM_PlayFrame (allocations per game frame) and BM_PlaceSegment (placing one
-// map segment, as the ground manager does when the next one comes up: should allocate nothing).
+// most, and the average time of the stage's frame. Then: BM_PlayFrame (allocations per game
+// frame) and BM_PlaceSegment (placing one map segment, as the ground manager does when the
+// next one comes up: should allocate nothing).
 // The bot's own thinking is not counted, only the stage's frame. The busiest call sites of the
 // 60 s are printed too.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -37,12 +39,15 @@ void printHistogram(PlayingGame& g, double seconds) {
     std::map<std::string, long> histogram;
     std::vector<std::pair<std::uint64_t, long>> worst;
     std::uint64_t total = 0;
+    std::chrono::steady_clock::duration staged{};
     const long frames = static_cast<long>(seconds * 60);
     for (long f = 0; f < frames; ++f) {
         g.steer();
         const std::uint64_t before = allocationCount();
         recordSites(true);
+        const auto start = std::chrono::steady_clock::now();
         g.stepStage();
+        staged += std::chrono::steady_clock::now() - start;
         recordSites(false);
         const std::uint64_t n = allocationCount() - before;
         total += n;
@@ -57,6 +62,8 @@ void printHistogram(PlayingGame& g, double seconds) {
     std::printf("  most:");
     for (std::size_t i = 0; i < std::min<std::size_t>(8, worst.size()); ++i)
         std::printf(" %llu (frame %ld)", static_cast<unsigned long long>(worst[i].first), worst[i].second);
+    std::printf("\nthe stage's frame took %.2f us on average (the bot's steering left out)",
+                std::chrono::duration<double, std::micro>(staged).count() / static_cast<double>(frames));
     std::printf("\nbusiest call sites of operator new (resolve with addr2line -f -C -i -e <binary> <offset>):\n");
     printSites(24);
 }

@@ -11,24 +11,29 @@ namespace {
 constexpr double kTolerance = 1e-7;
 }  // namespace
 
-Timers::Entry* Timers::find(const Node* target, std::string_view key, bool isUpdate) {
-    auto& list = isUpdate ? updates_ : intervals_;
-    for (auto& e : list)
+Timers::Entry* Timers::find(const Node* target, std::string_view key) {
+    for (auto& e : intervals_)
         if (!e.removed && e.target == target && e.key == key) return &e;
     return nullptr;
 }
 
+Timers::Update* Timers::findUpdate(const Node* target) {
+    for (auto& u : updates_)
+        if (!u.removed && u.target == target) return &u;
+    return nullptr;
+}
+
 void Timers::schedule(Node* target, std::string_view key, float interval, Fn fn) {
-    if (Entry* e = find(target, key, false)) {
+    if (Entry* e = find(target, key)) {
         e->interval = interval;
         e->fn = std::move(fn);
         return;
     }
-    intervals_.push_back({target, std::string(key), interval, 0.0, std::move(fn), false, false, nextSerial_++});
+    intervals_.push_back({target, std::string(key), interval, 0.0, std::move(fn), false});
 }
 
 void Timers::unschedule(Node* target, std::string_view key) {
-    if (Entry* e = find(target, key, false)) {
+    if (Entry* e = find(target, key)) {
         e->removed = true;
         e->fn = nullptr;
         dirty_ = true;
@@ -36,35 +41,39 @@ void Timers::unschedule(Node* target, std::string_view key) {
 }
 
 bool Timers::isScheduled(const Node* target, std::string_view key) const {
-    return const_cast<Timers*>(this)->find(target, key, false) != nullptr;
+    return const_cast<Timers*>(this)->find(target, key) != nullptr;
 }
 
 void Timers::scheduleUpdate(Node* target) {
-    if (find(target, {}, true) != nullptr) return;
-    updates_.push_back({target, {}, 0.0, 0.0, nullptr, true, false, nextSerial_++});
+    if (findUpdate(target) != nullptr) return;
+    updates_.push_back({target, false});
 }
 
 void Timers::unscheduleUpdate(Node* target) {
-    if (Entry* e = find(target, {}, true)) {
-        e->removed = true;
+    if (Update* u = findUpdate(target)) {
+        u->removed = true;
         dirty_ = true;
     }
 }
 
 void Timers::removeTarget(const Node* target) {
-    for (auto* list : {&updates_, &intervals_})
-        for (auto& e : *list)
-            if (e.target == target && !e.removed) {
-                e.removed = true;
-                e.fn = nullptr;
-                dirty_ = true;
-            }
+    for (auto& u : updates_)
+        if (u.target == target && !u.removed) {
+            u.removed = true;
+            dirty_ = true;
+        }
+    for (auto& e : intervals_)
+        if (e.target == target && !e.removed) {
+            e.removed = true;
+            e.fn = nullptr;
+            dirty_ = true;
+        }
     if (!ticking_) compact();
 }
 
 void Timers::compact() {
     if (!dirty_) return;
-    auto gone = [](const Entry& e) { return e.removed; };
+    auto gone = [](const auto& e) { return e.removed; };
     std::erase_if(updates_, gone);
     std::erase_if(intervals_, gone);
     dirty_ = false;
@@ -75,9 +84,9 @@ void Timers::tick(double dt) {
     // Index loops: callbacks may append entries (they start next frame) and mark removals.
     const std::size_t nu = updates_.size();
     for (std::size_t i = 0; i < nu; ++i) {
-        Entry& e = updates_[i];
-        if (e.removed || !e.target->isActive()) continue;
-        Node* t = e.target;
+        const Update& u = updates_[i];
+        if (u.removed || !u.target->isActive()) continue;
+        Node* t = u.target;
         Ptr<Node> keep(t);
         t->update(static_cast<float>(dt));
     }
@@ -98,8 +107,8 @@ void Timers::tick(double dt) {
 
 std::size_t Timers::size() const {
     std::size_t n = 0;
-    for (auto* list : {&updates_, &intervals_})
-        for (auto& e : *list) n += e.removed ? 0 : 1;
+    for (auto& u : updates_) n += u.removed ? 0 : 1;
+    for (auto& e : intervals_) n += e.removed ? 0 : 1;
     return n;
 }
 

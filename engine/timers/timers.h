@@ -38,20 +38,23 @@ public:
 private:
     struct Entry {
         Node* target;
-        std::string key;  // empty for the per-frame update
+        std::string key;
         double interval;
         double elapsed;
         Fn fn;
-        bool isUpdate;
         bool removed;
-        std::uint64_t serial;
     };
-    Entry* find(const Node* target, std::string_view key, bool isUpdate);
+    // Per-frame updates are walked every frame and come and go with every item: kept small.
+    struct Update {
+        Node* target;
+        bool removed;
+    };
+    Entry* find(const Node* target, std::string_view key);
+    Update* findUpdate(const Node* target);
     void compact();
 
-    std::vector<Entry> updates_;
+    std::vector<Update> updates_;
     std::vector<Entry> intervals_;
-    std::uint64_t nextSerial_ = 0;
     bool ticking_ = false;
     bool dirty_ = false;
 };

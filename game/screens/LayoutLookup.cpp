@@ -1,5 +1,6 @@
 #include "game/screens/LayoutLookup.h"
 
+#include <charconv>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -84,7 +85,12 @@ void moveWidget(eng::Widget* w, eng::Node* newParent, int zOrder) {
 }
 
 void writeCount(eng::TextWidget* label, int n) {
-    label->setText(eng::log::format("%d", n));
+    // The score changes almost every frame of a climb: no formatting through printf, and no
+    // new layout when the digits are the same.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    if (label->text() != text) label->setText(text);
 }
 
 bool checkWidgets(std::string_view file, eng::Widget* root, std::span<const WidgetNeed> needs,

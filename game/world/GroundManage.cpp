@@ -163,7 +163,8 @@ void GroundManage::updateItemObj() {
             obj->addToGround();
             obj->setCurLayerForm(this);
             itemGround->addChild(obj);
-            eng::log::debug("GroundManage", eng::log::format("%d", static_cast<int>(childCount())));
+            if (eng::log::debugEnabled())
+                eng::log::debug("GroundManage", eng::log::format("%d", static_cast<int>(childCount())));
         }
         if (isMoneyAutoMove() && hero != nullptr) {
             const float heroY = hero->position().y - itemGround->position().y;
