@@ -151,28 +151,12 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
         return s.texels + (static_cast<std::ptrdiff_t>(ty) * s.stride + tx) * 4;
     };
     const std::uint8_t* row = kFetch == Fetch::Row ? texel(u, v) : nullptr;
-    int i = 0;
 #if defined(__SSE2__)
-    // Four pixels a step; a step whose four texels are all clear is skipped.
+    // Four pixels a step; a step whose four texels are all clear is skipped. The last one to
+    // three pixels go the same way, the missing texels clear (which leaves pixels as they are).
     const __m128i zero = _mm_setzero_si128();
     const __m128i tint = _mm_setr_epi16(c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a);
-    for (; i + 4 <= n; i += 4, d += 16) {
-        __m128i tex;
-        if constexpr (kFetch == Fetch::Row) {
-            tex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 4));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(tex, 24), zero)) == 0xFFFF) continue;
-        } else {
-            std::uint32_t t0, t1, t2, t3;  // in registers: one wide load of small stores would stall
-            std::memcpy(&t0, texel(u, v), 4);
-            std::memcpy(&t1, texel(u + du, v + dv), 4);
-            std::memcpy(&t2, texel(u + 2 * du, v + 2 * dv), 4);
-            std::memcpy(&t3, texel(u + 3 * du, v + 3 * dv), 4);
-            u += 4 * du;
-            v += 4 * dv;
-            if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte (x86)
-            tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
-        }
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    auto blendFour = [&](__m128i tex, __m128i dst) {
         __m128i lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
         if constexpr (kTinted) {
             lo = div255(_mm_mullo_epi16(lo, tint));
@@ -180,11 +164,44 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
         }
         lo = blendTwo<kBlend>(lo, _mm_unpacklo_epi8(dst, zero));
         hi = blendTwo<kBlend>(hi, _mm_unpackhi_epi8(dst, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+        return _mm_packus_epi16(lo, hi);
+    };
+    auto fetch = [&](int k) {
+        std::uint32_t t;
+        std::memcpy(&t, kFetch == Fetch::Row ? row + k * 4 : texel(u + k * du, v + k * dv), 4);
+        return t;
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4, d += 16) {
+        __m128i tex;
+        if constexpr (kFetch == Fetch::Row) {
+            tex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 4));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(tex, 24), zero)) == 0xFFFF) continue;
+        } else {
+            // Kept in registers: one wide load of four small stores would stall.
+            const std::uint32_t t0 = fetch(0), t1 = fetch(1), t2 = fetch(2), t3 = fetch(3);
+            u += 4 * du;
+            v += 4 * dv;
+            if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte (x86)
+            tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blendFour(tex, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
     }
-#endif
+    const int left = n - i;
+    if (left == 0) return;
+    const int k0 = kFetch == Fetch::Row ? i : 0;  // Row fetches count from the span's start
+    const std::uint32_t t0 = fetch(k0), t1 = left > 1 ? fetch(k0 + 1) : 0, t2 = left > 2 ? fetch(k0 + 2) : 0;
+    if (((t0 | t1 | t2) & 0xff000000u) == 0) return;
+    std::uint32_t px[3] = {0, 0, 0};
+    std::memcpy(px, d, static_cast<std::size_t>(left) * 4);
+    const __m128i out = blendFour(_mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), 0),
+                                  _mm_setr_epi32(static_cast<int>(px[0]), static_cast<int>(px[1]), static_cast<int>(px[2]), 0));
+    alignas(16) std::uint32_t res[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(res), out);
+    std::memcpy(d, res, static_cast<std::size_t>(left) * 4);
+#else
     const int cr = c.r, cg = c.g, cb = c.b, ca = c.a;
-    for (; i < n; ++i, d += 4, u += du, v += dv) {
+    for (int i = 0; i < n; ++i, d += 4, u += du, v += dv) {
         const std::uint8_t* t = kFetch == Fetch::Row ? row + i * 4 : texel(u, v);
         if constexpr (kTinted) {
             const int a = div255(t[3] * ca);
@@ -195,6 +212,7 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
             blendPixel(d, t[0], t[1], t[2], t[3], kBlend);
         }
     }
+#endif
 }
 
 template <Blend kBlend, bool kTinted>
