@@ -45,7 +45,7 @@ struct ContactWorld::Impl {
     std::vector<std::uint64_t> touching, nextTouching, accepted;
     std::vector<std::pair<PhysicsBody*, PhysicsBody*>> separations;
     std::vector<Begin> begins;
-    std::vector<std::size_t> movers;
+    std::vector<std::size_t> movers, turned;
     std::uint32_t nextSerial = 1;
     int nextListener = 1;
     bool stepping = false;
@@ -165,20 +165,26 @@ void ContactWorld::step(double) {
     // worked out once for a run of siblings.
     const Node* lastParent = nullptr;
     Affine parentWorld = Affine::identity();
+    // Turned nodes are rare and need trigonometry: they are done after the loop, which then
+    // makes no call.
+    m.turned.clear();
     for (std::size_t i = 0; i < n; ++i) {
         Impl::Slot& s = m.bodies[i];
-        const BodyDef& d = s.body->def();
-        const Node* node = s.body->node();
+        const PhysicsBody& body = *s.body;
+        const BodyDef& d = body.def();
+        const Node* node = body.node();
         const Node* parent = node ? node->parent() : nullptr;
         if (parent != lastParent) {
             parentWorld = parent ? parent->worldTransform() : Affine::identity();
             lastParent = parent;
         }
-        s.rect = s.body->rectIn(parentWorld);
+        if (!body.unturnedRectIn(parentWorld, s.rect)) m.turned.push_back(i);
         s.category = d.categoryMask;
         s.contactTest = d.contactTestMask;
-        if (!s.isStatic) m.movers.push_back(i);
     }
+    for (std::size_t i : m.turned) m.bodies[i].rect = m.bodies[i].body->worldRect();
+    for (std::size_t i = 0; i < n; ++i)
+        if (!m.bodies[i].isStatic) m.movers.push_back(i);
 
     m.nextTouching.clear();
     m.begins.clear();

@@ -59,9 +59,18 @@ public:
     // The same, given the world transform of the node's parent (siblings share it). Inline:
     // the contact world calls it for every body on every step.
     Rect rectIn(const Affine& parentWorld) const {
-        if (node_ == nullptr) return {};
+        Rect r;
+        return unturnedRectIn(parentWorld, r) ? r : turnedRectIn(parentWorld);
+    }
+    // rectIn() into `out` when the node is detached or not turned (the usual case, with no call
+    // out of line); false, and `out` untouched, for a turned node.
+    bool unturnedRectIn(const Affine& parentWorld, Rect& out) const {
+        if (node_ == nullptr) {
+            out = {};
+            return true;
+        }
         const Node& n = *node_;
-        if (nonZero(n.rotation())) return turnedRectIn(parentWorld);
+        if (nonZero(n.rotation())) return false;
         // The shape is centred on the anchor point (plus offset), and the node's position is
         // where its anchor point sits in the parent: only the node's scale is needed, not its
         // whole transform. `t` is the linear part of parentWorld * node transform.
@@ -69,7 +78,8 @@ public:
         const Vec2 o = def_.offset;
         const float sx = n.scaleX(), sy = n.scaleY();
         const Vec2 centre = p.apply(n.position() + Vec2{sx * o.x, sy * o.y});
-        return rectAround(centre, {p.a * sx, p.b * sx, p.c * sy, p.d * sy, 0, 0});
+        out = rectAround(centre, {p.a * sx, p.b * sx, p.c * sy, p.d * sy, 0, 0});
+        return true;
     }
 
     void onNodeEnter(Node& node) override;

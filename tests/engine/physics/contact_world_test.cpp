@@ -152,6 +152,30 @@ TEST_F(ContactWorldTest, BodiesFollowTheirNodesWorldTransformAndLeaveWithThem) {
     EXPECT_EQ(scene->world().bodyCount(), 1u);
 }
 
+TEST_F(ContactWorldTest, ATurnedNodeCarriesItsBodysOffsetRoundAmongUnturnedOnes) {
+    // The body sits 30 points right of its node; half a turn puts it 30 points left. The box
+    // keeps its axis-aligned size (turns are not applied to the shape).
+    struct Case {
+        float rotation;
+        std::vector<std::pair<int, int>> begins;
+    };
+    const Case cases[] = {{0, {{8, 1}}}, {180, {{7, 1}}}, {360, {{8, 1}}}};
+    BodyDef hero = boxDef({10, 10});
+    hero.offset = {30, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        begins.clear();
+        Node* left = add(7, {-30, 0}, edgeDef({10, 10}));
+        Node* turned = add(1, {0, 0}, hero);
+        Node* right = add(8, {30, 0}, edgeDef({10, 10}));
+        turned->setRotation(c.rotation);
+        stage.stepFrame();
+        EXPECT_EQ(begins, c.begins);
+        EXPECT_NEAR(static_cast<PhysicsBody*>(turned->body())->worldRect().size.width, 10, 1e-4);
+        for (Node* n : {left, turned, right}) n->removeFromParent();
+    }
+}
+
 TEST_F(ContactWorldTest, EveryTouchingPairIsReportedOnceInBodyOrder) {
     // Two moving boxes over one another and two edge boxes under both, added in this order.
     add(1, {0, 0}, boxDef({20, 20}));
