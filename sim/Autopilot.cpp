@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/stage.h"
 #include "engine/ui/widget.h"
 #include "game/actors/Hero.h"
+#include "game/actors/ItemType.h"
 #include "game/scene/GameScene.h"
+#include "sim/SpikeGuard.h"
 
 namespace sim {
 namespace {
@@ -23,6 +26,8 @@ constexpr double kRestlessSeconds = 5;
 // that changed nothing is tried again only after a longer while.
 constexpr double kTapPause = 0.5;
 constexpr double kRetryPause = 3.0;
+// A standing plan is renewed at least this often, as the hero moves.
+constexpr std::uint64_t kReplanFrames = 6;
 
 // The first widget with this tag that would take a touch now, depth first in child order.
 const eng::Widget* findWidget(const eng::Node& node, int tag) {
@@ -73,34 +78,35 @@ std::string_view deathPolicyName(DeathPolicy policy) {
 Autopilot::Autopilot(AutopilotOptions options) : options_(options) {}
 
 double Autopilot::tiltFor(float distance, double maxTilt, double tiltStep) {
-    if (distance <= 0 || maxTilt <= 0) return 0;
-    // Slowing down from tilt a in steps of tiltStep covers about 25 a (a / tiltStep + 1) / 2.
-    const double a2 = kPointsPerG / 2 / tiltStep;
-    const double a1 = kPointsPerG / 2;
-    const double a = (-a1 + std::sqrt(a1 * a1 + 4 * a2 * distance)) / (2 * a2);
-    return std::min(a, maxTilt);
+    return tiltForDistance(distance, maxTilt, tiltStep);
 }
 
 void Autopilot::step(eng::Stage& stage) {
     const double now = stage.time();
-    history_.push_back(takeSnapshot(stage));
+    takeSnapshot(stage, history_.push());
     // The newest snapshot that is at least `reaction` old is what the bot has seen.
     while (history_.size() > 1 && history_[1].time <= now - options_.reaction + 1e-9)
-        history_.pop_front();
+        history_.popFront();
     const WorldSnapshot& seen = history_.front();
     if (seen.frame != lastSeenFrame_) {
         motion_.observe(seen);
         lastSeenFrame_ = seen.frame;
     }
-    while (!samples_.empty() && samples_.front().first < seen.frame) samples_.pop_front();
+    while (!samples_.empty() && samples_.front().first < seen.frame) samples_.popFront();
 
     tap(stage, seen.phase);
+    {
+        const WorldSnapshot& live = history_.back();
+        const bool dead = live.hasGame && live.dead;
+        if (dead && !sawDead_ && eng::log::debugEnabled()) reportDeath(live, "death");
+        sawDead_ = dead;
+    }
 
     const double want = steer(stage);
     tilt_ += std::clamp(want - tilt_, -options_.tiltStep, options_.tiltStep);
     tilt_ = std::clamp(tilt_, -options_.maxTilt, options_.maxTilt);
     stage.input().pushAcceleration(eng::Vec3{tilt_, 0, -1});
-    samples_.emplace_back(stage.frames(), tilt_);
+    samples_.push() = {stage.frames(), tilt_};
 }
 
 void Autopilot::tap(eng::Stage& stage, GamePhase seenPhase) {
@@ -159,7 +165,8 @@ void Autopilot::tap(eng::Stage& stage, GamePhase seenPhase) {
 float Autopilot::believedHeroX(const WorldSnapshot& seen) const {
     // The bot knows its own hand: samples sent since the snapshot moved the hero on.
     float x = seen.hero.x;
-    for (const auto& [frame, g] : samples_) {
+    for (std::size_t i = 0; i < samples_.size(); ++i) {
+        const double g = samples_[i].second;
         x += static_cast<float>(kPointsPerG * g);
         if (x >= kScreenWidth)
             x -= kScreenWidth;
@@ -174,6 +181,7 @@ double Autopilot::steer(const eng::Stage& stage) {
     if (seen.phase != GamePhase::Running || !seen.hasGame || seen.dead ||
         seen.heroState == HERO_DIE) {
         plan_ = {};
+        planned_ = false;
         return 0;
     }
     const float x = believedHeroX(seen);
@@ -181,16 +189,98 @@ double Autopilot::steer(const eng::Stage& stage) {
         progressTime_ > seen.time) {
         bestHeight_ = seen.maxHeight;
         progressTime_ = seen.time;
+        heightTime_ = seen.time;
+        reportedStuck_ = false;
     }
     const double stuck = seen.time - progressTime_;
+    if (seen.time - heightTime_ > 3 * kStuckSeconds && eng::log::debugEnabled() &&
+        !reportedStuck_) {
+        reportedStuck_ = true;
+        reportDeath(seen, "stuck");
+    }
     SteeringLimits limits;
     limits.skipReusable = stuck > kStuckSeconds && stuck < kStuckSeconds + kRestlessSeconds;
     if (stuck >= kStuckSeconds + kRestlessSeconds) progressTime_ = seen.time;
     limits.speed = kPointsPerG * options_.maxTilt / stage.frameInterval();
     limits.lead = options_.reaction;
-    plan_ = planSteering(seen, motion_, x, limits);
-    const float d = wrapDelta(x, plan_.x);
+    // Plan again when the picture changes: a bounce or a fall begins, an item appears, is taken
+    // or goes, the restless spell starts or ends; and every few frames anyway, as the hero
+    // moves. In between, the target stands (items do not move sideways).
+    int itemsInPlay = 0;
+    for (const ItemView& item : seen.items) itemsInPlay += item.visible && item.attached ? 1 : 0;
+    const bool changed = !planned_ || motion_.motionStart() != plannedMotionStart_ ||
+                         motion_.mode() != plannedMode_ || itemsInPlay != plannedItems_ ||
+                         limits.skipReusable != plannedRestless_ ||
+                         seen.frame >= plannedFrame_ + kReplanFrames;
+    if (changed) {
+        plan_ = planSteering(seen, motion_, x, limits, scratch_);
+        planned_ = true;
+        plannedMotionStart_ = motion_.motionStart();
+        plannedMode_ = motion_.mode();
+        plannedItems_ = itemsInPlay;
+        plannedRestless_ = limits.skipReusable;
+        plannedFrame_ = seen.frame;
+        ++plans_;
+    }
+    if (eng::log::debugEnabled()) {
+        if (motion_.mode() == WorldMotion::Mode::Rising && motion_.motionStart() != lastMotionStart_) {
+            lastMotionStart_ = motion_.motionStart();
+            bounceSeen_[bounces_++ % bounceSeen_.size()] = seen;
+        }
+        trail_[trailNext_ % kTrail] = Decision{seen.time,
+                                               x,
+                                               plan_,
+                                               static_cast<int>(motion_.mode()),
+                                               motion_.riseDistance(),
+                                               motion_.fallEndsIn(),
+                                               seen.money};
+        ++trailNext_;
+    }
+    GuardInput g;
+    g.ahead = stage.time() - seen.time;
+    g.heroX = x;
+    g.tilt = tilt_;
+    g.maxTilt = options_.maxTilt;
+    g.tiltStep = options_.tiltStep;
+    g.frame = stage.frameInterval();
+    // An invincibility charge turns a spike into a shield and a bounce.
+    // Even a spike the money would pay for ends the rise and costs 35 coins: kept clear of too.
+    g.protectedFor = seen.wudi > 0 ? 1e9 : spikesHarmlessFor(seen, motion_);
+    g.avoidStaying = limits.skipReusable;
+    const GuardResult guard = guardSpikes(seen, motion_, plan_.x, g);
+    // The plan stands; only this frame's aim gives way to the guard.
+    aimX_ = guard.x;
+    const float d = wrapDelta(x, aimX_);
     return std::copysign(tiltFor(std::fabs(d), options_.maxTilt, options_.tiltStep), d);
+}
+
+void Autopilot::reportDeath(const WorldSnapshot& now, const char* what) const {
+    using eng::log::format;
+    eng::log::debug("bot", format("%s t=%.2f money=%d wudi=%d effect=%d hero (%.0f,%.0f) state=%d",
+                                  what, now.time, now.money, now.wudi, now.heroEffect, now.hero.x,
+                                  now.hero.y, now.heroState));
+    const std::size_t n = std::min(trailNext_, kTrail);
+    for (std::size_t i = 0; i < n; i += 3) {
+        const Decision& d = trail_[(trailNext_ - n + i) % kTrail];
+        if (d.time < now.time - 3) continue;
+        eng::log::debug("bot", format("  t=%.2f x=%.0f -> %s%.0f kind=%d in %.2f s  mode=%d rise=%.0f "
+                                      "fallEnds=%.2f money=%d",
+                                      d.time, d.heroX, d.plan.hasTarget ? "" : "(hold) ",
+                                      d.plan.x, d.plan.kind, d.plan.arrival, d.mode, d.rise,
+                                      d.fallEnds, d.money));
+    }
+    for (std::size_t b = 0; b < std::min(bounces_, bounceSeen_.size()); ++b) {
+        const WorldSnapshot& s = bounceSeen_[(bounces_ - 1 - b) % bounceSeen_.size()];
+        eng::log::debug("bot", format("  bounce seen at t=%.2f hero (%.0f,%.0f) height %d; items:",
+                                      s.time, s.hero.x, s.hero.y, s.height));
+        for (const ItemView& it : s.items) {
+            if (!it.visible) continue;
+            const float dy = it.screen.y - s.hero.y;
+            if (dy < -1000 || dy > 1600) continue;
+            eng::log::debug("bot", format("    kind=%d x=%.0f dy=%.0f attached=%d", it.kind,
+                                          it.screen.x, dy, it.attached ? 1 : 0));
+        }
+    }
 }
 
 }  // namespace sim

@@ -6,13 +6,14 @@
 // It never calls the game to move the hero or change the flow. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/math.h"
+#include "sim/Ring.h"
 #include "sim/Steering.h"
 #include "sim/WorldMotion.h"
 #include "sim/WorldSnapshot.h"
@@ -59,8 +60,11 @@ class Autopilot final {
     const AutopilotOptions& options() const { return options_; }
     double tilt() const { return tilt_; }
     const SteeringPlan& plan() const { return plan_; }
+    float aimX() const { return aimX_; }
     const WorldMotion& motion() const { return motion_; }
     std::uint64_t taps() const { return taps_; }
+    // How many times it planned its steering (it plans when the picture changes).
+    std::uint64_t plans() const { return plans_; }
 
     // Tilt (in g) that moves the hero the hero-points `distance` without overshooting, given
     // the tilt step limit: the greatest tilt whose slow-down still fits in the distance.
@@ -70,14 +74,46 @@ class Autopilot final {
     void tap(eng::Stage& stage, GamePhase phase);
     double steer(const eng::Stage& stage);
     float believedHeroX(const WorldSnapshot& seen) const;
+    // With UPDRAFT_LOG=debug: at each death, what the bot saw and chose in the seconds before.
+    void reportDeath(const WorldSnapshot& now, const char* what) const;
+    bool reportedStuck_ = false;
+    double heightTime_ = 0;
+
+    struct Decision {
+        double time = 0;  // of the snapshot it was made on
+        float heroX = 0;  // believed
+        SteeringPlan plan;
+        int mode = 0;
+        float rise = 0;
+        double fallEnds = 0;
+        int money = 0;
+    };
+    static constexpr std::size_t kTrail = 240;
+    std::array<Decision, kTrail> trail_{};
+    std::size_t trailNext_ = 0;
+    bool sawDead_ = false;
+    // Debug: the snapshots at the last bounces seen.
+    std::array<WorldSnapshot, 3> bounceSeen_{};
+    std::size_t bounces_ = 0;
+    double lastMotionStart_ = -1;
 
     AutopilotOptions options_;
-    std::deque<WorldSnapshot> history_;
+    Ring<WorldSnapshot> history_;
     std::uint64_t lastSeenFrame_ = UINT64_MAX;
     WorldMotion motion_;
     SteeringPlan plan_;
+    SteeringScratch scratch_;
+    float aimX_ = 0;  // where this frame steers: the plan's x unless a spike is in the way
+    // What the standing plan was made on.
+    bool planned_ = false;
+    double plannedMotionStart_ = 0;
+    WorldMotion::Mode plannedMode_ = WorldMotion::Mode::Still;
+    int plannedItems_ = 0;
+    bool plannedRestless_ = false;
+    std::uint64_t plannedFrame_ = 0;
+    std::uint64_t plans_ = 0;
     // Own tilt samples not yet visible in the delayed snapshot (frame queued, tilt).
-    std::deque<std::pair<std::uint64_t, double>> samples_;
+    Ring<std::pair<std::uint64_t, double>> samples_;
     double tilt_ = 0;
     // Progress: the greatest height seen and when it last grew.
     int bestHeight_ = 0;

@@ -1,7 +1,6 @@
 #include "sim/RunWatcher.h"
 
 #include <cmath>
-#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/scene/stage.h"
@@ -65,7 +64,8 @@ bool RunWatcher::allowed(GamePhase from, GamePhase to) {
 }
 
 void RunWatcher::observe(const eng::Stage& stage) {
-    WorldSnapshot now = takeSnapshot(stage);
+    WorldSnapshot& now = next_;
+    takeSnapshot(stage, now);
     if (!started_) {
         started_ = true;
         firstFrame_ = now.frame;
@@ -124,17 +124,22 @@ void RunWatcher::observe(const eng::Stage& stage) {
         run_->score = std::max(run_->score, now.score);
         run_->money = now.money;
     }
-    prev_ = std::move(now);
+    if (!prev_) prev_.emplace();
+    std::swap(*prev_, now);
 }
 
 void RunWatcher::countTouches(const WorldSnapshot& now) {
-    std::unordered_map<const void*, bool> wasVisible;
-    wasVisible.reserve(prev_->items.size());
-    for (const ItemView& item : prev_->items)
-        wasVisible.emplace(item.id, item.visible && item.attached);
+    // The ground manager keeps its items in order: it removes some and appends new ones, so one
+    // walk through both lists pairs them up.
+    const std::vector<ItemView>& before = prev_->items;
+    std::size_t j = 0;
     for (const ItemView& item : now.items) {
-        auto it = wasVisible.find(item.id);
-        if (it == wasVisible.end() || !it->second || item.visible) continue;
+        std::size_t k = j;
+        while (k < before.size() && before[k].id != item.id) ++k;
+        if (k == before.size()) continue;  // new since the last frame
+        j = k + 1;
+        const ItemView& was = before[k];
+        if (!(was.visible && was.attached) || item.visible) continue;
         if (!near(now, item, kTouchSlackX, kTouchSlackY)) continue;
         if (item.kind >= 0 && item.kind < kItemTypeCount)
             ++stats_.touched[static_cast<std::size_t>(item.kind)];

@@ -36,6 +36,7 @@ class RunWatcher final {
 
     RunStats stats_;
     std::optional<WorldSnapshot> prev_;
+    WorldSnapshot next_;  // storage for the frame being looked at
     std::optional<RunRecord> run_;
     std::uint64_t firstFrame_ = 0;
     bool started_ = false;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "game/actors/Hero.h"
 #include "game/actors/ItemType.h"
+#include "sim/ChainSearch.h"
 
 namespace sim {
 namespace {
@@ -20,15 +22,21 @@ constexpr double kPaidSpikePenalty = 0.6;
 // Overlap margins: aim for a clear contact, keep a clear gap from a spike.
 constexpr float kContactShrink = 0.8f;
 constexpr float kSpikeGap = 4;
-// Looking one bounce further: how long after a bounce, how far below the bounced item, and the
-// hero's height on screen meanwhile.
+// After a bounce: the longest the planner looks for spikes coming down onto the hero.
 constexpr double kFollowUpSeconds = 1.4;
-constexpr float kFollowUpBelow = 150;
-constexpr float kHeroFlightY = 450;
+// Looking further: a bounce after which no chain goes on costs this much; the chains of this
+// many candidates are searched, each within a node budget, this many bounces deep at most.
 constexpr double kNoFollowUpPenalty = 0.8;
 constexpr int kFollowUpChecks = 6;
 constexpr int kMaxLookAhead = 4;
-constexpr int kFollowUpBudget = 12;
+constexpr int kChainBudget = 40;
+// A chain that climbs is worth up to kMaxChainBonus of cost: kChainWeight per jump height that
+// its highest point lies above the hero.
+constexpr float kJumpHeight = 350;
+constexpr double kChainWeight = 0.1;
+constexpr double kMaxChainBonus = 0.6;
+// Items this far below the screen's bottom are gone at the next step of the ground manager.
+constexpr float kRemovedBelow = -440;
 // Longer than anything the planner looks at.
 constexpr double kNever = 1e9;
 // Time to get the tilt up to speed and back.
@@ -66,15 +74,39 @@ struct Window {
     double leave = 0;
 };
 
+// The world's offset change and the hero's height from the snapshot on, one sample a frame:
+// computed once per plan, shared by every item.
+struct MotionCurve {
+    static constexpr int kMax = static_cast<int>(3.0 * 60) + 2;
+    int count = 0;
+    std::array<float, kMax> off{};    // offset change
+    std::array<float, kMax> apart{};  // offset change minus the hero's height
+    float lowest = 0, highest = 0;    // of apart
+
+    void fill(const WorldMotion& motion, double horizon) {
+        count = std::min(kMax, static_cast<int>(horizon / kStep) + 1);
+        lowest = 1e9f;
+        highest = -1e9f;
+        for (int k = 0; k < count; ++k) {
+            off[k] = motion.offsetChange(k * kStep);
+            apart[k] = off[k] - motion.heroY(k * kStep);
+            lowest = std::min(lowest, apart[k]);
+            highest = std::max(highest, apart[k]);
+        }
+    }
+};
+
 // When the item's box overlaps the hero's height band, within the horizon.
 std::optional<Window> verticalWindow(const ItemView& item, const WorldSnapshot& seen,
-                                     const WorldMotion& motion, double horizon, float shrink,
-                                     double from = 0) {
+                                     const MotionCurve& curve, float shrink, double from = 0) {
     const float reach = (item.size.height + seen.heroBox.height) / 2 * shrink;
+    if (item.screen.y + curve.lowest >= reach || item.screen.y + curve.highest <= -reach)
+        return std::nullopt;
     std::optional<Window> w;
-    for (double t = from; t <= horizon; t += kStep) {
-        const float y = item.screen.y + motion.offsetChange(t);
-        const bool overlap = std::fabs(y - motion.heroY(t)) < reach;
+    for (int k = std::max(0, static_cast<int>(std::ceil(from / kStep - 1e-9))); k < curve.count;
+         ++k) {
+        const bool overlap = std::fabs(item.screen.y + curve.apart[k]) < reach;
+        const double t = k * kStep;
         if (overlap && !w)
             w = Window{t, t};
         else if (overlap)
@@ -158,62 +190,6 @@ bool bounceHits(const std::vector<Spike>& spikes, float target, double arrival, 
     return false;
 }
 
-// A bounce the hero might make: when (seconds after the snapshot), with how long a jump, off
-// which item.
-struct Hop {
-    double at;
-    float jump;
-    const ItemView* item;
-};
-
-// The world's offset change `t` seconds after the snapshot if the hero makes these bounces.
-float chainOffset(const WorldMotion& motion, const Hop* hops, int n, double t) {
-    if (n == 0 || t < hops[0].at) return motion.offsetChange(t);
-    float off = motion.offsetChange(hops[0].at);
-    for (int i = 0; i < n; ++i) {
-        const double next = i + 1 < n ? hops[i + 1].at : t;
-        if (t < next || i + 1 == n) return off + motion.jumpOffset(hops[i].jump, t - hops[i].at);
-        off += motion.jumpOffset(hops[i].jump, next - hops[i].at);
-    }
-    return off;
-}
-
-// After the hops, is there a further bouncing item the hero can get to before the world has
-// slid it out of reach, and after it (down to `depth` bounces) another? Items not yet attached
-// count: they attach as the world moves. `budget` bounds the search; when it runs out the
-// answer is yes.
-bool hasFollowUp(Hop* hops, int n, int depth, const WorldSnapshot& seen, const WorldMotion& motion,
-                 const SteeringLimits& limits, int& budget) {
-    const Hop& last = hops[n - 1];
-    const ItemView& from = *last.item;
-    const double until = last.at + kFollowUpSeconds;
-    for (const ItemView& item : seen.items) {
-        if (!bounces(item.kind) || !item.visible) continue;
-        bool used = false;
-        for (int i = 0; i < n; ++i) used = used || hops[i].item == &item;
-        if (used) continue;
-        const float above = item.screen.y - from.screen.y;
-        if (above < -kFollowUpBelow || above > last.jump + kFollowUpBelow) continue;
-        const float reach = (item.size.height + seen.heroBox.height) / 2 * kContactShrink;
-        const double travel = travelTime(
-            std::max(0.0f, std::fabs(wrapDelta(from.screen.x, item.screen.x)) -
-                               (item.size.width + seen.heroBox.width) / 2 * kContactShrink),
-            limits);
-        for (double t = last.at + limits.lead; t <= until; t += 2 * kStep) {
-            const float y = item.screen.y + chainOffset(motion, hops, n, t);
-            if (std::fabs(y - kHeroFlightY) >= reach || t - last.at - limits.lead < travel)
-                continue;
-            bool safeAfter = false;
-            hops[n] = Hop{t, jumpOf(item.kind, seen, safeAfter), &item};
-            if (depth <= 1 || --budget < 0 || safeAfter ||
-                hasFollowUp(hops, n + 1, depth - 1, seen, motion, limits, budget))
-                return true;
-            break;
-        }
-    }
-    return false;
-}
-
 struct Candidate {
     const ItemView* item;
     double arrival;
@@ -221,6 +197,22 @@ struct Candidate {
 };
 
 }  // namespace
+
+double spikesHarmlessFor(const WorldSnapshot& seen, const WorldMotion& motion) {
+    return protectedFor(seen, motion);
+}
+
+bool bouncesHero(int kind) {
+    return bounces(kind);
+}
+
+bool staysAfterBounce(int kind) {
+    return kind == ITEM_TAIZI || kind == ITEM_BLUESTAR2 || kind == ITEM_XIANGZI;
+}
+
+float jumpFor(int kind, const WorldSnapshot& seen, bool& safeAfter) {
+    return jumpOf(kind, seen, safeAfter);
+}
 
 float wrapDelta(float from, float to) {
     float d = std::fmod(to - from, kScreenWidth);
@@ -236,22 +228,45 @@ float wrapX(float x) {
     return x < 0 ? x + kScreenWidth : x;
 }
 
+struct SteeringScratch::Impl {
+    MotionCurve curve;
+    std::vector<Spike> deadly, paid, all;
+    std::vector<Candidate> candidates;
+    ChainSearch chains;
+};
+
+SteeringScratch::SteeringScratch() : impl(std::make_unique<Impl>()) {}
+SteeringScratch::~SteeringScratch() = default;
+
 SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, float heroX,
                           const SteeringLimits& limits) {
+    SteeringScratch scratch;
+    return planSteering(seen, motion, heroX, limits, scratch);
+}
+
+SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, float heroX,
+                          const SteeringLimits& limits, SteeringScratch& scratch) {
     SteeringPlan plan;
     plan.x = heroX;
     if (!seen.hasGame) return plan;
     const double horizon = std::min(kHorizon, motion.fallEndsIn() + 0.1);
     const double safeUntil = protectedFor(seen, motion);
     const bool paidRule = spikesArePaid(seen);
+    MotionCurve& curve = scratch.impl->curve;
+    curve.fill(motion, horizon);
 
     // Spikes worth keeping clear of, with the time they pass the hero's height.
-    std::vector<Spike> deadly, paid, all;
+    std::vector<Spike>& deadly = scratch.impl->deadly;
+    std::vector<Spike>& paid = scratch.impl->paid;
+    std::vector<Spike>& all = scratch.impl->all;
+    deadly.clear();
+    paid.clear();
+    all.clear();
     for (const ItemView& item : seen.items) {
         if (item.kind != ITEM_DICI1 || !item.visible || !item.attached) continue;
         const float half = (item.size.width + seen.heroBox.width) / 2 + kSpikeGap;
         Window when{1e9, 1e9};
-        if (const auto w = verticalWindow(item, seen, motion, horizon, 1.0f)) {
+        if (const auto w = verticalWindow(item, seen, curve, 1.0f)) {
             if (w->leave < safeUntil) continue;
             when = {w->enter - limits.lead, w->leave - limits.lead};
         } else if (horizon < safeUntil) {
@@ -264,16 +279,19 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
 
     // During a skill jump nothing bounces the hero: what counts is what it meets afterwards.
     const double bouncesFrom = seen.skill ? motion.riseEndsIn() : 0;
-    std::vector<Candidate> candidates;
+    std::vector<Candidate>& candidates = scratch.impl->candidates;
+    candidates.clear();
     for (const ItemView& item : seen.items) {
         if (!bounces(item.kind) || !item.visible || !item.attached) continue;
-        if (limits.skipReusable && (item.kind == ITEM_TAIZI || item.kind == ITEM_BLUESTAR2))
+        if (limits.skipReusable && staysAfterBounce(item.kind))
             continue;
-        const auto w = verticalWindow(item, seen, motion, horizon, kContactShrink, bouncesFrom);
+        const auto w = verticalWindow(item, seen, curve, kContactShrink, bouncesFrom);
         if (!w) continue;
         const double enter = w->enter - limits.lead;
         const double leave = w->leave - limits.lead;
         if (!item.takeable && enter < 0.3) continue;
+        // The ground manager removes what falls this far below the view before it rises again.
+        if (item.screen.y < kRemovedBelow) continue;
         const float dx = std::fabs(wrapDelta(heroX, item.screen.x));
         const float slack = (item.size.width + seen.heroBox.width) / 2 * kContactShrink;
         const double travel = travelTime(std::max(0.0f, dx - slack), limits);
@@ -284,13 +302,23 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
 
+    ChainSearch::Limits chainLimits;
+    chainLimits.lead = limits.lead;
+    chainLimits.speed = limits.speed;
+    chainLimits.spikesSafeUntil = safeUntil;
+    chainLimits.spikesHarmless = seen.wudi > 0;
+    chainLimits.depth = std::min(limits.lookAhead, kMaxLookAhead);
+    chainLimits.budget = kChainBudget;
+    ChainSearch& chains = scratch.impl->chains;
+    chains.reset(seen, motion, chainLimits);
+
     // First keep clear of every spike, paid or not; only when that leaves nothing, accept paying.
     for (int pass = 0; pass < 2 && !plan.hasTarget; ++pass) {
         const std::vector<Spike>& avoid = pass == 0 ? all : deadly;
         double best = 1e9;
         int followUpChecks = 0;
         for (const Candidate& c : candidates) {
-            if (c.cost >= best) break;
+            if (c.cost - kMaxChainBonus >= best) break;
             const float x = c.item->screen.x;
             if (pathHits(avoid, heroX, x, c.arrival + 0.05, limits)) continue;
             bool safeAfter = false;
@@ -303,14 +331,13 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
             }
             if (pass == 1 && pathHits(paid, heroX, x, c.arrival + 0.05, limits))
                 cost += kPaidSpikePenalty;
-            if (cost < best && !safeAfter && followUpChecks < kFollowUpChecks &&
+            if (cost - kMaxChainBonus < best && !safeAfter && followUpChecks < kFollowUpChecks &&
                 limits.lookAhead > 0) {
                 ++followUpChecks;
-                Hop hops[kMaxLookAhead + 1] = {Hop{c.arrival + limits.lead, jump, c.item}};
-                int budget = kFollowUpBudget;
-                if (!hasFollowUp(hops, 1, std::min(limits.lookAhead, kMaxLookAhead), seen, motion,
-                                 limits, budget))
-                    cost += kNoFollowUpPenalty;
+                const ChainSearch::Result r = chains.after(*c.item, c.arrival + limits.lead, jump);
+                if (!r.followed) cost += kNoFollowUpPenalty;
+                cost -= std::min(kMaxChainBonus,
+                                 kChainWeight * (r.apex - seen.hero.y) / kJumpHeight);
             }
             if (cost < best) {
                 best = cost;
@@ -327,7 +354,7 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
         // Off the springboard: the side of the screen opposite the nearest one.
         float nearest = 1e9f;
         for (const ItemView& item : seen.items) {
-            if (item.kind != ITEM_TAIZI || !item.visible || !item.attached) continue;
+            if (!staysAfterBounce(item.kind) || !item.visible || !item.attached) continue;
             const float dy = std::fabs(item.screen.y - seen.hero.y);
             if (dy < nearest) {
                 nearest = dy;

@@ -5,6 +5,8 @@
 // against. Pure computation on copies; never touches the game.
 #pragma once
 
+#include <memory>
+
 #include "sim/WorldMotion.h"
 #include "sim/WorldSnapshot.h"
 
@@ -27,11 +29,36 @@ struct SteeringPlan {
     double arrival = 0;  // seconds from now until the hero meets it
 };
 
+// Whether touching an item of this kind bounces the hero.
+bool bouncesHero(int kind);
+// Items that stay after a bounce (a box struck from below stays too): bouncing on them again and
+// again gets nowhere.
+bool staysAfterBounce(int kind);
+// The jump a bouncing item gives; `safeAfter`: spikes are harmless after it (skill, shield).
+float jumpFor(int kind, const WorldSnapshot& seen, bool& safeAfter);
+
+// Seconds after the snapshot during which spikes are harmless (skill jump, magnet, shield).
+double spikesHarmlessFor(const WorldSnapshot& seen, const WorldMotion& motion);
+
 // The shorter signed way from `from` to `to` on the 540-point wide wrapping screen.
 float wrapDelta(float from, float to);
 // An x on the screen, wrapped as the hero wraps.
 float wrapX(float x);
 
+// Working storage of the planner, kept from one plan to the next so that steady play
+// allocates nothing.
+class SteeringScratch final {
+  public:
+    SteeringScratch();
+    ~SteeringScratch();
+    SteeringScratch(const SteeringScratch&) = delete;
+    SteeringScratch& operator=(const SteeringScratch&) = delete;
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, float heroX,
+                          const SteeringLimits& limits, SteeringScratch& scratch);
 SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, float heroX,
                           const SteeringLimits& limits);
 

@@ -79,7 +79,6 @@ void WorldMotion::observe(const WorldSnapshot& s) {
     }
     prevVelocity_ = velocity;
     last_ = s;
-    last_.items.clear();
     havePrev_ = true;
 }
 

@@ -18,6 +18,8 @@ class WorldMotion final {
     void reset();
 
     Mode mode() const { return mode_; }
+    // Game time at which the current rise or fall began.
+    double motionStart() const { return start_; }
     // The current rise's distance and move time as the model has them.
     float riseDistance() const { return distance_; }
     double riseSeconds() const { return duration_; }
@@ -48,7 +50,7 @@ class WorldMotion final {
 
     Mode mode_ = Mode::Still;
     bool havePrev_ = false;
-    WorldSnapshot last_;  // items not kept
+    WorldState last_;
     float prevVelocity_ = 0;
     double start_ = 0;     // game time the motion began
     float startY_ = 0;     // world offset then

@@ -13,6 +13,13 @@ namespace sim {
 
 WorldSnapshot takeSnapshot(const eng::Stage& stage) {
     WorldSnapshot s;
+    takeSnapshot(stage, s);
+    return s;
+}
+
+void takeSnapshot(const eng::Stage& stage, WorldSnapshot& s) {
+    s.items.clear();
+    static_cast<WorldState&>(s) = WorldState{};
     s.frame = stage.frames();
     s.time = stage.time();
     s.phase = currentPhase(stage);
@@ -24,7 +31,7 @@ WorldSnapshot takeSnapshot(const eng::Stage& stage) {
     }
     GameScene* game = liveGameScene(stage);
     if (game == nullptr || game->getCurHero() == nullptr || game->getGroundManage() == nullptr)
-        return s;
+        return;
     s.hasGame = true;
 
     const Hero& hero = *game->getCurHero();
@@ -66,7 +73,6 @@ WorldSnapshot takeSnapshot(const eng::Stage& stage) {
         v.takeable = obj->getCouldBeGet();
         s.items.push_back(v);
     }
-    return s;
 }
 
 }  // namespace sim

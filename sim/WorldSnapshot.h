@@ -26,7 +26,8 @@ struct ItemView {
     bool takeable = false;
 };
 
-struct WorldSnapshot {
+// Everything but the items: cheap to copy.
+struct WorldState {
     std::uint64_t frame = 0;  // frames run when it was taken
     double time = 0;          // game time when it was taken
     GamePhase phase = GamePhase::None;
@@ -57,10 +58,15 @@ struct WorldSnapshot {
     int score = 0;
     int wudi = 0;
     int fuhuo = 0;
+};
 
+struct WorldSnapshot : WorldState {
     std::vector<ItemView> items;  // the ground manager's placed items, in its order
 };
 
 WorldSnapshot takeSnapshot(const eng::Stage& stage);
+// The same into an existing snapshot, reusing its item storage (no allocation once it has grown
+// to the number of placed items).
+void takeSnapshot(const eng::Stage& stage, WorldSnapshot& into);
 
 }  // namespace sim

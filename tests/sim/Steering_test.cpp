@@ -1,5 +1,7 @@
 #include "sim/Steering.h"
 
+#include "sim/ChainSearch.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -106,14 +108,42 @@ TEST_F(FallingWorld, KeepsClearOfASpikeOnTheWayUnlessShielded) {
     EXPECT_FLOAT_EQ(p.x, 100) << "the shield takes the spike";
 }
 
-// Of two items, the one after which another item is in reach, even if it comes later.
-TEST_F(FallingWorld, PrefersABounceThatLeadsOn) {
-    limits.lookAhead = 1;
-    add(ITEM_SMALLMONEY, 100, 300);  // nothing within reach after it
-    add(ITEM_SMALLMONEY, 400, 200);  // the first one stays in reach after it
-    const sim::SteeringPlan p = plan(270);
-    ASSERT_TRUE(p.hasTarget);
-    EXPECT_FLOAT_EQ(p.x, 400);
+// Chains of bounces after a first one: a coin above the first is met on the rise; a spike on the
+// way there stops the chain unless the hero is shielded; a coin the rise pushes far below the
+// screen is gone before the fall could bring it back.
+TEST_F(FallingWorld, ChainsGoOnOnlyWhereTheHeroCanGetSafely) {
+    struct Case {
+        const char* what;
+        float nextX, nextY;
+        bool spike;
+        bool shield;
+        bool followed;
+    };
+    for (const Case& c : {Case{"a coin above", 400, 550, false, false, true},
+                          Case{"a spike on the way", 400, 550, true, false, false},
+                          Case{"a spike, shielded", 400, 550, true, true, true},
+                          Case{"a coin pushed out of the world", 270, -150, false, false, false}}) {
+        seen.items.clear();
+        seen.heroEffect = c.shield ? EFF_SAFE : EFF_NONE;
+        add(ITEM_SMALLMONEY, 270, 440);  // met at once
+        add(ITEM_SMALLMONEY, c.nextX, c.nextY);
+        if (c.spike) add(ITEM_DICI1, c.nextX, c.nextY + 80);  // rises in its way first
+        sim::WorldMotion motion;
+        sim::WorldSnapshot a = seen;
+        motion.observe(a);
+        sim::WorldSnapshot b = seen;
+        b.time = 1.0 / 60;
+        motion.observe(b);
+        sim::ChainSearch::Limits l;
+        l.spikesSafeUntil = sim::spikesHarmlessFor(b, motion);
+        sim::ChainSearch chains;
+        chains.reset(b, motion, l);
+        const sim::ChainSearch::Result r = chains.after(b.items[0], 0.02, 350);
+        EXPECT_EQ(r.followed, c.followed) << c.what;
+        if (c.followed) {
+            EXPECT_FLOAT_EQ(r.apex, c.nextY + 350) << c.what;
+        }
+    }
 }
 
 TEST_F(FallingWorld, StepsAsideFromASpikeWithNothingToReach) {

@@ -1,0 +1,232 @@
+#include "sim/ChainSearch.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "game/actors/ItemType.h"
+#include "sim/Steering.h"
+
+namespace sim {
+namespace {
+
+constexpr double kDt = 1.0 / 30;
+constexpr int kMaxSamples = ChainSearch::kCurveSamples;
+// The hero's height on screen while it flies between bounces.
+constexpr float kHeroFlightY = 450;
+// Aim for a clear contact; keep a clear gap from spikes.
+constexpr float kContactShrink = 0.8f;
+constexpr float kSpikeGapX = 4;
+constexpr float kSpikeGapY = 4;
+constexpr double kRampSeconds = 0.1;
+// Items further than this from the hop's start (vertically) are not met within one bounce.
+constexpr float kBelow = 650;
+constexpr float kAboveExtra = 150;
+constexpr int kMaxChildren = 12;
+constexpr float kRemovedBelow = -440;
+constexpr int kMaxSpikes = 48;
+constexpr double kFall = 1.5;
+constexpr double kMoveMargin = 0.05;
+// A bounce after which spikes are harmless (skill jump, shield) is worth this much height.
+constexpr float kSafeBonus = 700;
+
+// The first sample from `from` on at which y + off lies within (-reach, reach), for an offset
+// that falls until sample `lowest` and rises after it; -1 for none.
+int firstMeeting(const std::array<float, kMaxSamples>& off, int samples, int lowest, int from,
+                 float y, float reach) {
+    from = std::max(from, 0);
+    if (from < lowest && y + off[lowest] < reach) {
+        // Falling part: the first sample below the band's top.
+        int lo = from, hi = lowest;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (y + off[mid] < reach)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (y + off[lo] > -reach) return lo;
+    }
+    const int start = std::max(from, lowest);
+    if (start >= samples || y + off[samples - 1] <= -reach) return -1;
+    // Rising part: the first sample above the band's bottom.
+    int lo = start, hi = samples - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (y + off[mid] > -reach)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return y + off[lo] < reach ? lo : -1;
+}
+
+}  // namespace
+
+void ChainSearch::reset(const WorldSnapshot& seen, const WorldMotion& motion,
+                        const Limits& limits) {
+    seen_ = &seen;
+    motion_ = &motion;
+    limits_ = limits;
+    curves_.clear();
+    bouncers_.clear();
+    spikes_.clear();
+    curves_.reserve(8);
+    const float heroY = seen.hero.y;
+    for (const ItemView& item : seen.items) {
+        if (!item.visible) continue;
+        if (item.screen.y < heroY - 1000 || item.screen.y > heroY + 2200) continue;
+        if (item.kind == ITEM_DICI1) {
+            if (limits.spikesHarmless) continue;
+            spikes_.push_back(Entry{&item, item.screen.x, item.screen.y,
+                                    (item.size.width + seen.heroBox.width) / 2 + kSpikeGapX,
+                                    (item.size.height + seen.heroBox.height) / 2 + kSpikeGapY, 0,
+                                    false});
+        } else if (bouncesHero(item.kind)) {
+            bool safeAfter = false;
+            const float jump = jumpFor(item.kind, seen, safeAfter);
+            bouncers_.push_back(
+                Entry{&item, item.screen.x, item.screen.y,
+                      (item.size.width + seen.heroBox.width) / 2 * kContactShrink,
+                      (item.size.height + seen.heroBox.height) / 2 * kContactShrink, jump,
+                      safeAfter});
+        }
+    }
+}
+
+const std::array<float, ChainSearch::kCurveSamples>& ChainSearch::jumpCurve(float jump) {
+    for (const Curve& c : curves_)
+        if (c.jump == jump) return c.off;
+    Curve& c = curves_.emplace_back();
+    c.jump = jump;
+    for (int k = 0; k < kCurveSamples; ++k) c.off[k] = motion_->jumpOffset(jump, k * kDt);
+    return c.off;
+}
+
+float ChainSearch::chainOffset(int n, double t) const {
+    if (n == 0 || t < hops_[0].at) return motion_->offsetChange(t);
+    float off = motion_->offsetChange(hops_[0].at);
+    for (int i = 0; i < n; ++i) {
+        const double next = i + 1 < n ? hops_[i + 1].at : t;
+        if (t < next || i + 1 == n) return off + motion_->jumpOffset(hops_[i].jump, t - hops_[i].at);
+        off += motion_->jumpOffset(hops_[i].jump, next - hops_[i].at);
+    }
+    return off;
+}
+
+ChainSearch::Result ChainSearch::after(const ItemView& first, double at, float jump) {
+    hops_[0] = Hop{at, jump, -1, first.screen.x, first.screen.y};
+    budget_ = limits_.budget;
+    Result r;
+    // The first item itself is used: find its entry so chains do not reuse it.
+    for (std::size_t i = 0; i < bouncers_.size(); ++i)
+        if (bouncers_[i].item == &first) hops_[0].entry = static_cast<int>(i);
+    r.apex = expand(1, limits_.depth, r.followed);
+    return r;
+}
+
+float ChainSearch::expand(int n, int depth, bool& followed) {
+    const Hop& last = hops_[n - 1];
+    float best = last.y + last.jump;
+    followed = false;
+    if (depth <= 0 || budget_ <= 0) return best;
+    --budget_;
+
+    // The world's offset from the bounce on, until the fall after it would end.
+    const double move = last.jump * 1.2 / 960;
+    const int samples =
+        std::min(kMaxSamples, static_cast<int>((move + kFall - kMoveMargin) / kDt));
+    const float base = chainOffset(n - 1, last.at);
+    const std::array<float, kMaxSamples>& curve = jumpCurve(last.jump);
+    std::array<float, kMaxSamples> off{};
+    float lowOff = 1e9f, highOff = -1e9f;
+    int lowest = 0;  // the move's end: the offset falls until here, then rises
+    for (int k = 0; k < samples; ++k) {
+        off[k] = base + curve[k];
+        if (off[k] < lowOff) {
+            lowOff = off[k];
+            lowest = k;
+        }
+        highOff = std::max(highOff, off[k]);
+    }
+
+    // When each spike crosses the hero's height on the way: the samples from its first to its
+    // last crossing (on the way down and again on the way up).
+    std::array<std::pair<int, int>, kMaxSpikes> spikeWhen{};
+    const int spikeCount = std::min(static_cast<int>(spikes_.size()), kMaxSpikes);
+    const int safeFrom = static_cast<int>(std::ceil((limits_.spikesSafeUntil - last.at) / kDt));
+    for (int i = 0; i < spikeCount; ++i) {
+        const Entry& sp = spikes_[i];
+        int first = -1, lastK = -2;
+        if (sp.y + lowOff - kHeroFlightY >= sp.reachY ||
+            sp.y + highOff - kHeroFlightY <= -sp.reachY) {
+            spikeWhen[i] = {first, lastK};
+            continue;
+        }
+        for (int k = std::max(0, safeFrom); k < samples; ++k) {
+            if (std::fabs(sp.y + off[k] - kHeroFlightY) < sp.reachY) {
+                if (first < 0) first = k;
+                lastK = k;
+            }
+        }
+        spikeWhen[i] = {first, lastK};
+    }
+
+    // Bouncing items met along the way, highest first.
+    std::array<std::pair<float, int>, kMaxChildren> kids{};
+    int count = 0;
+    for (int i = 0; i < static_cast<int>(bouncers_.size()); ++i) {
+        const Entry& e = bouncers_[i];
+        const float above = e.y - last.y;
+        if (above < -kBelow || above > last.jump + kAboveExtra) continue;
+        if (e.y + lowOff - kHeroFlightY >= e.reachY || e.y + highOff - kHeroFlightY <= -e.reachY)
+            continue;
+        // The ground manager removes what the rise takes this far below the screen.
+        if (e.y + off[lowest] < kRemovedBelow && lowest > 0) continue;
+        bool used = false;
+        for (int h = 0; h < n; ++h) used = used || hops_[h].entry == i;
+        if (used) continue;
+        if (count < kMaxChildren) {
+            kids[count++] = {e.y, i};
+        } else {
+            auto low = std::min_element(kids.begin(), kids.end());
+            if (low->first < e.y) *low = {e.y, i};
+        }
+    }
+    std::sort(kids.begin(), kids.begin() + count, [](auto& a, auto& b) { return a > b; });
+
+    for (int c = 0; c < count && budget_ > 0; ++c) {
+        const Entry& e = bouncers_[kids[c].second];
+        const float dx = wrapDelta(last.x, e.x);
+        const double travel =
+            std::max(0.0f, std::fabs(dx) - e.halfW) / limits_.speed + kRampSeconds;
+        const int ready = static_cast<int>(std::ceil((limits_.lead + travel) / kDt));
+        const int hit = firstMeeting(off, samples, lowest, ready, e.y - kHeroFlightY, e.reachY);
+        if (hit < 0) continue;
+        // The way there: the hero holds its x for the lead, then heads over at full speed.
+        bool blocked = false;
+        for (int i = 0; i < spikeCount && !blocked; ++i) {
+            const auto [from, to] = spikeWhen[i];
+            if (from < 0 || from > hit) continue;
+            const Entry& sp = spikes_[i];
+            for (int k = from; k <= std::min(to, hit) && !blocked; ++k) {
+                if (std::fabs(sp.y + off[k] - kHeroFlightY) >= sp.reachY) continue;
+                const double moving = std::max(0.0, k * kDt - limits_.lead - kRampSeconds / 2);
+                const auto moved = static_cast<float>(moving * limits_.speed);
+                const float x =
+                    wrapX(last.x + (std::fabs(dx) <= moved ? dx : std::copysign(moved, dx)));
+                blocked = std::fabs(wrapDelta(x, sp.x)) < sp.halfW;
+            }
+        }
+        if (blocked) continue;
+        hops_[n] = Hop{last.at + hit * kDt, e.jump, kids[c].second, e.x, e.y};
+        followed = true;
+        bool deeper = false;
+        const float apex =
+            e.safeAfter ? e.y + e.jump + kSafeBonus : expand(n + 1, depth - 1, deeper);
+        best = std::max(best, apex);
+    }
+    return best;
+}
+
+}  // namespace sim

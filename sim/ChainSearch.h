@@ -1,0 +1,74 @@
+// ChainSearch: how high a chain of bounces can take the hero after a bounce it is about to make.
+// From the snapshot and the motion model it follows the world's offset through each further
+// bounce (the game's jump rules), and lets a bounce count only when the hero can get there in
+// time and the way there keeps clear of the spikes it is not protected against. Items used by
+// a chain are not used again (coins vanish). Pure computation; bounded by a node budget.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "sim/WorldMotion.h"
+#include "sim/WorldSnapshot.h"
+
+namespace sim {
+
+class ChainSearch final {
+  public:
+    struct Limits {
+        double lead = 0.15;      // seconds after a bounce before the hero steers anew
+        double speed = 900;      // points per second sideways
+        double spikesSafeUntil = 0;  // seconds after the snapshot during which spikes are harmless
+        bool spikesHarmless = false;  // an invincibility charge would take the hit
+        int depth = 3;           // bounces after the first
+        int budget = 40;         // nodes expanded per search
+    };
+    struct Result {
+        float apex = 0;         // highest screen y (at the snapshot) plus the jump, of any chain
+        bool followed = false;  // some further bounce was found
+    };
+
+    // Gathers the items once for several searches on the same snapshot. The snapshot and the
+    // motion must stay as they are until the next reset; storage is kept from one reset to the
+    // next.
+    void reset(const WorldSnapshot& seen, const WorldMotion& motion, const Limits& limits);
+
+    static constexpr int kCurveSamples = 64;
+
+    // Chains after bouncing off `first` `at` seconds after the snapshot with a jump of `jump`.
+    Result after(const ItemView& first, double at, float jump);
+
+  private:
+    struct Entry {
+        const ItemView* item;
+        float x, y;
+        float halfW, reachY;
+        float jump;
+        bool safeAfter;  // spikes are harmless after this bounce
+    };
+    struct Hop {
+        double at;
+        float jump;
+        int entry;  // index into bouncers_, -1 for the first
+        float x, y;
+    };
+    float expand(int n, int depth, bool& followed);
+    float chainOffset(int n, double t) const;
+    // The world's move after a bounce of `jump`, sampled every 1/30 s (kept per jump length).
+    const std::array<float, kCurveSamples>& jumpCurve(float jump);
+    struct Curve {
+        float jump = 0;
+        std::array<float, kCurveSamples> off{};
+    };
+    std::vector<Curve> curves_;
+
+    const WorldSnapshot* seen_ = nullptr;
+    const WorldMotion* motion_ = nullptr;
+    Limits limits_;
+    std::vector<Entry> bouncers_;
+    std::vector<Entry> spikes_;
+    Hop hops_[8];
+    int budget_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,143 @@
+#include "sim/SpikeGuard.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "game/actors/ItemType.h"
+#include "sim/Steering.h"
+
+namespace sim {
+namespace {
+
+constexpr double kPointsPerG = 25;
+constexpr float kScreenWidth = 540;
+// How far ahead the guard looks, and the x positions it tries instead of the planned one.
+constexpr int kFrames = 36;
+constexpr float kTryStep = 15;
+// Clearance kept from a spike's box, sideways and vertically.
+constexpr float kGapX = 5;
+constexpr float kGapY = 8;
+// The hero's rise to its flight height after a bounce, points a second, and that height.
+constexpr float kHeroRiseSpeed = 50 / 0.15f;
+constexpr float kHeroFlight = 470;
+// Items far from the hero's height cannot matter within the look-ahead.
+constexpr float kNearY = 900;
+constexpr int kMaxNear = 96;
+
+struct Near {
+    const ItemView* item;
+    float halfW, halfH;
+    bool spike;
+};
+
+struct Plan {
+    int hit = -1;  // first frame touching a spike, -1 for none
+};
+
+}  // namespace
+
+double tiltForDistance(float distance, double maxTilt, double tiltStep) {
+    if (distance <= 0 || maxTilt <= 0) return 0;
+    // Slowing down from tilt a in steps of tiltStep covers about 25 a (a / tiltStep + 1) / 2.
+    const double a2 = kPointsPerG / 2 / tiltStep;
+    const double a1 = kPointsPerG / 2;
+    const double a = (-a1 + std::sqrt(a1 * a1 + 4 * a2 * distance)) / (2 * a2);
+    return std::min(a, maxTilt);
+}
+
+GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, float plannedX,
+                        const GuardInput& in) {
+    GuardResult out;
+    out.x = plannedX;
+    const double horizon = in.ahead + kFrames * in.frame;
+    if (in.protectedFor >= horizon && !in.avoidStaying) return out;
+
+    std::array<Near, kMaxNear> near{};
+    int n = 0;
+    bool anySpike = false;
+    const float heroY = seen.hero.y;
+    for (const ItemView& item : seen.items) {
+        if (!item.visible || !item.attached) continue;
+        const bool spike =
+            item.kind == ITEM_DICI1 || (in.avoidStaying && staysAfterBounce(item.kind));
+        if (!spike && !(bouncesHero(item.kind) && item.takeable)) continue;
+        if (std::fabs(item.screen.y - heroY) > kNearY) continue;
+        if (n == kMaxNear) break;
+        const float gx = spike ? kGapX : 0;
+        const float gy = spike ? kGapY : 0;
+        near[n++] = Near{&item, (item.size.width + seen.heroBox.width) / 2 + gx,
+                         (item.size.height + seen.heroBox.height) / 2 + gy, spike};
+        anySpike = anySpike || spike;
+    }
+    if (!anySpike) return out;
+
+    // Plays the frames heading for `target`: the first frame that touches a spike.
+    auto play = [&](float target) {
+        float x = in.heroX;
+        double tilt = in.tilt;
+        double bounceAt = -1;
+        float bounceJump = 0;
+        float bounceOffset = 0;
+        float bounceY = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            const float d = wrapDelta(x, target);
+            const double want =
+                std::copysign(tiltForDistance(std::fabs(d), in.maxTilt, in.tiltStep), d);
+            tilt += std::clamp(want - tilt, -in.tiltStep, in.tiltStep);
+            tilt = std::clamp(tilt, -in.maxTilt, in.maxTilt);
+            x += static_cast<float>(kPointsPerG * tilt);
+            if (x >= kScreenWidth)
+                x -= kScreenWidth;
+            else if (x <= 0)
+                x += kScreenWidth;
+            const double t = in.ahead + (f + 1) * in.frame;
+            float off, y;
+            if (bounceAt < 0) {
+                off = motion.offsetChange(t);
+                y = motion.heroY(t);
+            } else {
+                off = bounceOffset + motion.jumpOffset(bounceJump, t - bounceAt);
+                y = std::min(kHeroFlight, bounceY + kHeroRiseSpeed * static_cast<float>(t - bounceAt));
+            }
+            const bool armed = t >= in.protectedFor;
+            const bool armedStaying = in.avoidStaying;
+            for (int i = 0; i < n; ++i) {
+                const Near& e = near[i];
+                if (std::fabs(e.item->screen.y + off - y) >= e.halfH) continue;
+                if (std::fabs(wrapDelta(x, e.item->screen.x)) >= e.halfW) continue;
+                if (e.spike) {
+                    if (e.item->kind == ITEM_DICI1 ? armed : armedStaying) return f;
+                } else if (bounceAt < 0) {
+                    bool safeAfter = false;
+                    bounceJump = jumpFor(e.item->kind, seen, safeAfter);
+                    if (safeAfter) return -1;
+                    bounceAt = t;
+                    bounceOffset = off;
+                    bounceY = y;
+                }
+            }
+        }
+        return -1;
+    };
+
+    out.hitFrame = play(plannedX);
+    if (out.hitFrame < 0) return out;
+    // The nearest clear x to the planned one; failing that, the way that touches latest.
+    float best = plannedX;
+    float bestScore = -1e9f;
+    for (float x = 0; x < kScreenWidth; x += kTryStep) {
+        const int hit = play(x);
+        const float away = std::fabs(wrapDelta(plannedX, x));
+        const float score = hit < 0 ? 1e6f - away : static_cast<float>(hit) * 100 - away;
+        if (score > bestScore) {
+            bestScore = score;
+            best = x;
+        }
+    }
+    out.x = best;
+    out.changed = best != plannedX;
+    return out;
+}
+
+}  // namespace sim
