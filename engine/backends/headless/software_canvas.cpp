@@ -172,6 +172,35 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
         return t;
     };
     int i = 0;
+    // Inside the rectangle texel indices fit 16 bits: each lane holds (ty, tx) as two halves of
+    // one 32-bit word, and one multiply-add makes ty * stride + tx of four pixels.
+    const bool packed = kFetch == Fetch::Inside && s.stride < 32768;
+    const __m128i rowStep = _mm_set1_epi32(s.stride << 16 | 1);
+    const __m128i highHalf = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+    __m128i u4 = _mm_add_epi32(_mm_set1_epi32(u), _mm_setr_epi32(0, du, 2 * du, 3 * du));
+    __m128i v4 = _mm_add_epi32(_mm_set1_epi32(v), _mm_setr_epi32(0, dv, 2 * dv, 3 * dv));
+    const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
+    const auto* texels32 = s.texels;
+    for (; packed && i + 4 <= n; i += 4, d += 16) {
+        const __m128i at = _mm_madd_epi16(_mm_or_si128(_mm_and_si128(v4, highHalf), _mm_srli_epi32(u4, 16)), rowStep);
+        u4 = _mm_add_epi32(u4, du4);
+        v4 = _mm_add_epi32(v4, dv4);
+        alignas(16) std::int32_t k[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(k), at);
+        std::uint32_t t0, t1, t2, t3;
+        std::memcpy(&t0, texels32 + static_cast<std::ptrdiff_t>(k[0]) * 4, 4);
+        std::memcpy(&t1, texels32 + static_cast<std::ptrdiff_t>(k[1]) * 4, 4);
+        std::memcpy(&t2, texels32 + static_cast<std::ptrdiff_t>(k[2]) * 4, 4);
+        std::memcpy(&t3, texels32 + static_cast<std::ptrdiff_t>(k[3]) * 4, 4);
+        if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte (x86)
+        const __m128i tex =
+            _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blendFour(tex, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
+    }
+    if (packed) {
+        u += i * du;
+        v += i * dv;
+    }
     for (; i + 4 <= n; i += 4, d += 16) {
         __m128i tex;
         if constexpr (kFetch == Fetch::Row) {
@@ -215,20 +244,9 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
 #endif
 }
 
-template <Blend kBlend, bool kTinted>
-void paintTextured(std::uint8_t* d, int n, const Source& s, int u, int v, int du, int dv, Color c) {
-    // Texel indices move linearly, so a span whose ends are inside the rectangle stays inside.
-    const std::int64_t uEnd = (static_cast<std::int64_t>(u) + static_cast<std::int64_t>(n - 1) * du) >> 16;
-    const std::int64_t vEnd = (static_cast<std::int64_t>(v) + static_cast<std::int64_t>(n - 1) * dv) >> 16;
-    auto inside = [](std::int64_t k, int lo, int hi) { return k >= lo && k <= hi; };
-    if (!inside(u >> 16, s.uMin, s.uMax) || !inside(uEnd, s.uMin, s.uMax) || !inside(v >> 16, s.vMin, s.vMax) ||
-        !inside(vEnd, s.vMin, s.vMax)) {
-        texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, n, s, u, v, du, dv, c);
-    } else if (dv == 0 && du == static_cast<int>(kFixedOne)) {
-        texturedSpan<kBlend, kTinted, Fetch::Row>(d, n, s, u, v, du, dv, c);
-    } else {
-        texturedSpan<kBlend, kTinted, Fetch::Inside>(d, n, s, u, v, du, dv, c);
-    }
+// k in [lo, hi], with one comparison.
+inline bool within(std::int64_t k, int lo, int hi) {
+    return static_cast<std::uint64_t>(k - lo) <= static_cast<std::uint64_t>(hi - lo);
 }
 
 template <Blend kBlend>
@@ -437,22 +455,69 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
     const bool white = colour == Color{};
     if (oneColour && colour.a == 0) return;  // blends to what is there, in both modes
 
+    // A span's left and right pixel: centres x inside have x >= t for every left edge and
+    // x < t for every right edge, t the edge's crossing of the row; that is pixels from
+    // ceil(t - 0.5) on, and before ceil(t - 0.5).
+    const float far = static_cast<float>(target_.width) + 1;
+    // Triangles and parallelograms have at most two edges a side: both sides are padded to two
+    // (a repeated edge changes nothing) so that the bounds take no loop.
+    const bool twoASide = leftCount <= 2 && rightCount <= 2;
+    if (leftCount == 1) lefts[1] = lefts[0];
+    if (rightCount == 1) rights[1] = rights[0];
+    auto crossing = [](const Side& e, float yc) { return e.bx - e.slope * (yc - e.by) - 0.5f; };
+    auto spanOf = [&](float yc, int& first, int& end) {
+        float lo = -1, hi = far;
+        if (twoASide && leftCount > 0 && rightCount > 0) {
+            lo = std::max(lo, std::max(crossing(lefts[0], yc), crossing(lefts[1], yc)));
+            hi = std::min(hi, std::min(crossing(rights[0], yc), crossing(rights[1], yc)));
+        } else {
+            for (int i = 0; i < leftCount; ++i) lo = std::max(lo, crossing(lefts[i], yc));
+            for (int i = 0; i < rightCount; ++i) hi = std::min(hi, crossing(rights[i], yc));
+        }
+        first = std::max(0, ceilToInt(std::min(lo, far)));
+        end = std::min(target_.width, ceilToInt(std::max(hi, -1.0f)));
+    };
+
+    if (texture != nullptr && oneColour && !copyRows) {
+        // The common case (sprites, glyphs, particles), with all per-shape choices made once.
+        const int du = fixed(pu.dx), dv = fixed(pv.dx);
+        const bool rowFetch = dv == 0 && du == static_cast<int>(kFixedOne);
+        auto paint = [&]<Blend kBlend, bool kTinted>() {
+            for (int row = rowFirst; row < rowEnd; ++row) {
+                const float yc = static_cast<float>(row) + 0.5f;
+                int first = 0, end = 0;
+                spanOf(yc, first, end);
+                if (first >= end) continue;
+                if (uncleared_[static_cast<std::size_t>(row)]) clearRow(row);
+                const int len = end - first;
+                std::uint8_t* d = target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
+                const float xc = static_cast<float>(first) + 0.5f;
+                const int fu = fixed(pu.at(xc, yc, c[0])), fv = fixed(pv.at(xc, yc, c[0]));
+                // Texel indices move linearly, so a span whose ends are inside the rectangle
+                // stays inside.
+                const std::int64_t uEnd = (fu + static_cast<std::int64_t>(len - 1) * du) >> 16;
+                const std::int64_t vEnd = (fv + static_cast<std::int64_t>(len - 1) * dv) >> 16;
+                const bool inside = within(fu >> 16, src.uMin, src.uMax) & within(uEnd, src.uMin, src.uMax) &
+                                    within(fv >> 16, src.vMin, src.vMax) & within(vEnd, src.vMin, src.vMax);
+                if (!inside) texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, src, fu, fv, du, dv, colour);
+                else if (rowFetch) texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, src, fu, fv, du, dv, colour);
+                else texturedSpan<kBlend, kTinted, Fetch::Inside>(d, len, src, fu, fv, du, dv, colour);
+            }
+        };
+        if (blend == Blend::Additive) {
+            if (white) paint.template operator()<Blend::Additive, false>();
+            else paint.template operator()<Blend::Additive, true>();
+        } else {
+            if (white) paint.template operator()<Blend::Alpha, false>();
+            else paint.template operator()<Blend::Alpha, true>();
+        }
+        return;
+    }
+
     for (int row = rowFirst; row < rowEnd; ++row) {
         const float yc = static_cast<float>(row) + 0.5f;
-        // A centre x is inside when x >= t (left edges) and x < t (right edges), t the edge's
-        // crossing of the row: pixels from ceil(t - 0.5) on, and before ceil(t - 0.5).
-        const float far = static_cast<float>(target_.width) + 1;
-        float lo = -1, hi = far;
-        for (int i = 0; i < leftCount; ++i) {
-            const Side& e = lefts[i];
-            lo = std::max(lo, e.bx - e.slope * (yc - e.by) - 0.5f);
-        }
-        for (int i = 0; i < rightCount; ++i) {
-            const Side& e = rights[i];
-            hi = std::min(hi, e.bx - e.slope * (yc - e.by) - 0.5f);
-        }
-        const int first = std::max(0, ceilToInt(std::min(lo, far)));
-        const int end = std::min(target_.width, ceilToInt(std::max(hi, -1.0f)));
+        int first = 0, end = 0;
+        spanOf(yc, first, end);
         if (first >= end) continue;
         const int len = end - first;
         const bool wholeRow = first == 0 && end == target_.width;
@@ -498,13 +563,8 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
             if (uncleared_[static_cast<std::size_t>(row)]) clearRow(row);
         }
         const int fu = fixed(u), fv = fixed(v), du = fixed(pu.dx), dv = fixed(pv.dx);
-        if (blend == Blend::Additive) {
-            if (white) paintTextured<Blend::Additive, false>(d, len, src, fu, fv, du, dv, colour);
-            else paintTextured<Blend::Additive, true>(d, len, src, fu, fv, du, dv, colour);
-        } else {
-            if (white) paintTextured<Blend::Alpha, false>(d, len, src, fu, fv, du, dv, colour);
-            else paintTextured<Blend::Alpha, true>(d, len, src, fu, fv, du, dv, colour);
-        }
+        // What the copy could not take (a row running off its picture) is blended as usual.
+        texturedSpan<Blend::Alpha, false, Fetch::Clamped>(d, len, src, fu, fv, du, dv, colour);
     }
 }
 
