@@ -82,13 +82,20 @@ struct MotionCurve {
     std::array<float, kMax> off{};    // offset change
     std::array<float, kMax> apart{};  // offset change minus the hero's height
     float lowest = 0, highest = 0;    // of apart
+    float lowestOff = 0;              // the world's lowest point (the rise's end)
+    double lowestAt = 0;              // and when
 
     void fill(const WorldMotion& motion, double horizon) {
         count = std::min(kMax, static_cast<int>(horizon / kStep) + 1);
         lowest = 1e9f;
         highest = -1e9f;
+        lowestOff = 1e9f;
         for (int k = 0; k < count; ++k) {
             off[k] = motion.offsetChange(k * kStep);
+            if (off[k] < lowestOff) {
+                lowestOff = off[k];
+                lowestAt = k * kStep;
+            }
             apart[k] = off[k] - motion.heroY(k * kStep);
             lowest = std::min(lowest, apart[k]);
             highest = std::max(highest, apart[k]);
@@ -285,17 +292,19 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
         if (!bounces(item.kind) || !item.visible || !item.attached) continue;
         if (limits.skipReusable && staysAfterBounce(item.kind))
             continue;
-        const auto w = verticalWindow(item, seen, curve, kContactShrink, bouncesFrom);
-        if (!w) continue;
-        const double enter = w->enter - limits.lead;
-        const double leave = w->leave - limits.lead;
-        if (!item.takeable && enter < 0.3) continue;
-        // The ground manager removes what falls this far below the view before it rises again.
-        if (item.screen.y < kRemovedBelow) continue;
         const float dx = std::fabs(wrapDelta(heroX, item.screen.x));
         const float slack = (item.size.width + seen.heroBox.width) / 2 * kContactShrink;
         const double travel = travelTime(std::max(0.0f, dx - slack), limits);
-        if (travel > leave) continue;
+        // The first meeting the hero can get to: an item passed on the way up comes back on
+        // the way down.
+        const auto w = verticalWindow(item, seen, curve, kContactShrink,
+                                      std::max(bouncesFrom, travel + limits.lead));
+        if (!w) continue;
+        const double enter = w->enter - limits.lead;
+        if (!item.takeable && enter < 0.3) continue;
+        // The ground manager removes what the rise takes this far below the view before it
+        // comes back.
+        if (item.screen.y + curve.lowestOff < kRemovedBelow && w->enter > curve.lowestAt) continue;
         const double arrival = std::max({enter, travel, 0.0});
         candidates.push_back({&item, arrival, arrival + 0.1 * dx / (kScreenWidth / 2)});
     }
