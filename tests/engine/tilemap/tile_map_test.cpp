@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "engine/assets/file_system.h"
@@ -326,6 +330,37 @@ TEST(TileMapLoad, ReadsMapAndTsxThroughTheFileSystem) {
                   0),
               0u)
         << noTsx.error().message;
+}
+
+// A name that is a folder or a pipe in the first root is no map there: the search goes on to
+// the next root (and never waits on the pipe).
+TEST(TileMapLoad, SkipsRootsWhereTheNameIsNoRegularFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("updraft_tmx_roots_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "first" / "map" / "folder.tmx");
+    fs::create_directories(dir / "second" / "map");
+    ASSERT_EQ(::mkfifo((dir / "first" / "map" / "pipe.tmx").c_str(), 0600), 0);
+    const std::string xml = mapXml(dataElement("csv", "", csv(kCells, 3)));
+    for (const char* name : {"folder.tmx", "pipe.tmx"}) {
+        std::ofstream(dir / "second" / "map" / name, std::ios::binary) << xml;
+    }
+    FileSystem files({dir / "first", dir / "second"});
+    for (const char* name : {"map/folder.tmx", "map/pipe.tmx"}) {
+        SCOPED_TRACE(name);
+        auto r = TileMap::load(files, name);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        const TileLayer* items = r->layer("itemground");
+        ASSERT_NE(items, nullptr);
+        EXPECT_EQ(std::vector<std::uint32_t>(items->cells().begin(), items->cells().end()),
+                  kCells);
+    }
+    FileSystem firstOnly({dir / "first"});
+    auto none = TileMap::load(firstOnly, "map/pipe.tmx");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error().message.rfind("FS: map/pipe.tmx: not found in ", 0), 0u);
+    fs::remove_all(dir);
 }
 
 struct BrokenCase {
