@@ -1,8 +1,9 @@
 #include "game/scene/ParticlePool.h"
 
 namespace {
-// Enough for the effects that overlap in busy play; more are made and dropped as before.
-constexpr std::size_t kMostKept = 64;
+// Enough for the effects that overlap in busy play (a coin every few frames, each burst
+// living about 0.6 s); more are made and dropped as before.
+constexpr std::size_t kMostKept = 128;
 }  // namespace
 
 ParticlePool* ParticlePool::current() {
@@ -11,13 +12,21 @@ ParticlePool* ParticlePool::current() {
 }
 
 eng::Ptr<eng::ParticleSystem> ParticlePool::take(std::string_view plistPath) {
-    for (Kept& k : kept) {
+    // From the one after the last taken: effects finish in the order they started, so the
+    // oldest is usually free and the search stops at once.
+    for (std::size_t n = 0; n < kept.size(); ++n) {
+        const std::size_t i = (next + n) % kept.size();
+        Kept& k = kept[i];
         // Free when it has left its parent and nobody else holds it.
-        if (k.path != plistPath || k.system->parent() != nullptr || k.system->refCount() != 1) continue;
+        if (k.system->parent() != nullptr || k.system->refCount() != 1 || k.path != plistPath) continue;
+        next = i + 1;
         k.system->resetSystem();
         return k.system;
     }
     eng::Ptr<eng::ParticleSystem> made = eng::ParticleSystem::create(plistPath);
-    if (made && kept.size() < kMostKept) kept.push_back({std::string(plistPath), made});
+    if (made && kept.size() < kMostKept) {
+        kept.push_back({std::string(plistPath), made});
+        next = kept.size();
+    }
     return made;
 }

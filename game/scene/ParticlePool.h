@@ -27,4 +27,5 @@ private:
         eng::Ptr<eng::ParticleSystem> system;
     };
     std::vector<Kept> kept;
+    std::size_t next = 0;  // where the next search starts
 };
