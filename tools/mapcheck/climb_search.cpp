@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -25,9 +27,8 @@ struct Candidate {
 
 enum class Outcome { Unchanged, Child, Died, Success };
 
-struct Applied {
+struct Applied {  // the new state itself is left in the search's scratch state
     Outcome what = Outcome::Unchanged;
-    ClimbState child;
     bool newMotion = false;  // a jump or a fall started: the player's tilt is held again
     int source = -1;         // the item that gave the jump
     int killer = -1;
@@ -61,16 +62,20 @@ class ClimbSearch final {
         nodes_.push_back(
             {-1, Hop{s_.floorItem(), st.height(), std::numeric_limits<double>::infinity()}});
         noteJump(st, s_.floorItem());
-        insert(std::move(st), std::move(pos), 0);
+        insert(st, pos, nullptr, 0);
         while (!queue_.empty() && !result_.ok) {
-            if (++result_.states > o_.maxStates) {
-                result_.exhausted = true;
-                break;
-            }
             std::pop_heap(queue_.begin(), queue_.end(), Later{});
-            Work w = std::move(queue_.back());
+            const std::uint32_t slot = queue_.back().slot;
             queue_.pop_back();
-            simulate(w);
+            Work& w = works_[slot];
+            if (admit(w)) {
+                if (++result_.states > o_.maxStates) {
+                    result_.exhausted = true;
+                    break;
+                }
+                simulate(w);
+            }
+            free_.push_back(slot);  // its storage is reused by a later state
         }
         if (!result_.ok) {
             result_.highestItem = highest_;
@@ -89,14 +94,24 @@ class ClimbSearch final {
     struct Work {
         ClimbState st;
         HeroPositions pos;
-        int node;
+        PosSet before;           // splitHeld: where the positions were a frame before
+        bool splitHeld = false;  // see insert()
+        int node = 0;
+    };
+    // The queue orders small entries; the states stay in place in works_.
+    struct Queued {
         float priority;       // height of the hero when the state began: highest goes first
         std::uint64_t order;  // then first come, first served
+        std::uint32_t slot;   // in works_
     };
     struct Later {
-        bool operator()(const Work& x, const Work& y) const {
+        bool operator()(const Queued& x, const Queued& y) const {
             return x.priority != y.priority ? x.priority < y.priority : x.order > y.order;
         }
+    };
+    struct Group {  // positions that touch the same items: groupItems_[begin, end)
+        std::size_t begin, end;
+        PosSet cell;
     };
     struct KeyHash {
         std::size_t operator()(const ClimbState::Key& k) const {
@@ -138,24 +153,57 @@ class ClimbSearch final {
         return n;
     }
 
-    void insert(ClimbState st, HeroPositions pos, int node) {
+    // Queues a copy of `st` and `pos`. With `heldFrom`, the positions are free ones that keep
+    // the tilt they came with: split by move when the state is taken (from where they were a
+    // frame before). Comparing with the states seen before waits until then too: states that
+    // agree on the key have the same priority, so they are taken in the order they came, and
+    // most states are never taken at all.
+    void insert(const ClimbState& st, const HeroPositions& pos, const PosSet* heldFrom, int node) {
+        const float priority = st.height() + st.heroY.value();
+        std::uint32_t slot;
+        if (free_.empty()) {
+            slot = static_cast<std::uint32_t>(works_.size());
+            works_.emplace_back();
+        } else {
+            slot = free_.back();
+            free_.pop_back();
+        }
+        Work& w = works_[slot];
+        w.st = st;
+        w.pos = pos;
+        w.splitHeld = heldFrom != nullptr;
+        if (heldFrom) w.before = *heldFrom;
+        w.node = node;
+        queue_.push_back(Queued{priority, order_++, slot});
+        std::push_heap(queue_.begin(), queue_.end(), Later{});
+    }
+
+    // A state just taken from the queue: keeps only its positions not yet seen with at least
+    // as much money; false when none is left.
+    bool admit(Work& w) {
+        ClimbState& st = w.st;
+        HeroPositions& pos = w.pos;
+        if (w.splitHeld) {
+            const PosSet now = pos.all();
+            pos.held = true;
+            pos.classes.clear();
+            for (int v = -reach_; v <= reach_; ++v) pos.add(v, w.before.shifted(v) & now);
+        }
         st.money = std::min(st.money, moneyCap_);
         // Money that can never reach a spike's price makes no difference.
         if (st.money > 0 && st.money + coinsLeft(st) < rules::kSpikePrice) st.money = 0;
-        if (st.holdFrames <= 0 && pos.held) pos = HeroPositions::free(pos.all());
+        if (st.holdFrames <= 0 && pos.held) pos.setFree(pos.all());
         auto& seen = seen_[st.key()];
         for (const Seen& e : seen)
             if (e.money >= st.money) pos.subtract(e.pos);
-        if (pos.empty()) return;
+        if (pos.empty()) return false;
         auto same = std::find_if(seen.begin(), seen.end(),
                                  [&](const Seen& e) { return e.money == st.money; });
         if (same != seen.end())
             same->pos.unite(pos);
         else
             seen.push_back({st.money, pos});
-        const float priority = st.height() + st.heroY.value();
-        queue_.push_back(Work{std::move(st), std::move(pos), node, priority, order_++});
-        std::push_heap(queue_.begin(), queue_.end(), Later{});
+        return true;
     }
 
     // One state, frame by frame, until its positions are used up or its fall ends.
@@ -165,11 +213,11 @@ class ClimbSearch final {
         while (!result_.ok) {
             PosSet before;  // free steering: where the hero was a frame ago
             if (st.holdFrames > 0) {
-                for (auto& c : pos.classes) c.set = c.set.shifted(c.move);
+                for (auto& c : pos.classes) c.set.shift(c.move);
                 --st.holdFrames;
             } else {
                 before = pos.all();
-                pos = HeroPositions::free(before.spread(reach_));
+                pos.setFree(before.spread(reach_));
             }
             ++st.frame;
             if (st.frame % rules::kTickFrames == 0) tick(st, pos);
@@ -245,8 +293,8 @@ class ClimbSearch final {
             for (int k = 0; k < rules::kBurstCoins; ++k) pull(s_.burstBegin(b.spike) + k);
     }
 
-    std::vector<Candidate> candidates(ClimbState& st) const {
-        std::vector<Candidate> out;
+    void candidates(ClimbState& st, std::vector<Candidate>& out) const {
+        out.clear();
         const float h = st.height();
         const float heroLayerY = st.heroY.value() + h;
         const float hw = st.heroHalfWidth(o_.heroWidth);
@@ -291,14 +339,13 @@ class ClimbSearch final {
         }
         for (const Flight& f : st.flights)
             if (f.framesLeft <= 0) out.push_back({f.item, 0, PosSet::kMax});
-        return out;
     }
 
-    // What touching `touched` (all at once, this frame) does; spikes act after the rest.
-    Applied apply(const ClimbState& st, const std::vector<int>& touched) const {
+    // What touching `touched` (all at once, this frame) does; spikes act after the rest. The
+    // state after it is left in `c`.
+    Applied apply(const ClimbState& st, std::span<const int> touched, ClimbState& c) const {
         Applied a;
-        a.child = st;
-        ClimbState& c = a.child;
+        c = st;
         bool jumped = false, motion = false, died = false, success = false;
         auto jump = [&](int i, Jump type, float distance) {
             if (c.skill) return;
@@ -391,6 +438,8 @@ class ClimbSearch final {
             a.what = Outcome::Died;
         else if (success)
             a.what = Outcome::Success;
+        else if (jumped && !motion)
+            a.what = Outcome::Child;  // a new world move: its tween starts at frame 0, unlike st's
         else if (c.key(false) == st.key(false))
             a.what = Outcome::Unchanged;
         else
@@ -403,47 +452,67 @@ class ClimbSearch final {
     void contacts(Work& w, const PosSet& before) {
         ClimbState& st = w.st;
         HeroPositions& pos = w.pos;
-        const std::vector<Candidate> cands = candidates(st);
+        std::vector<Candidate>& cands = cands_;
+        candidates(st, cands);
         if (cands.empty()) return;
         // Cut the x axis where bands begin and end; in each cell the same items touch.
-        std::vector<int> cuts{0, PosSet::kMax + 1};
+        cuts_.assign({0, PosSet::kMax + 1});
         for (const Candidate& c : cands) {
-            cuts.push_back(std::max(c.lo, 0));
-            cuts.push_back(std::min(c.hi, PosSet::kMax) + 1);
+            cuts_.push_back(std::max(c.lo, 0));
+            cuts_.push_back(std::min(c.hi, PosSet::kMax) + 1);
         }
-        std::sort(cuts.begin(), cuts.end());
-        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-        std::vector<std::pair<std::vector<int>, PosSet>> groups;
-        for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-            const int lo = cuts[k], hi = cuts[k + 1] - 1;
-            std::vector<int> touched;
+        std::sort(cuts_.begin(), cuts_.end());
+        cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
+        groups_.clear();
+        groupItems_.clear();
+        for (std::size_t k = 0; k + 1 < cuts_.size(); ++k) {
+            const int lo = cuts_[k], hi = cuts_[k + 1] - 1;
+            const std::size_t begin = groupItems_.size();
             for (const Candidate& c : cands)
-                if (c.lo <= lo && c.hi >= hi) touched.push_back(c.item);
-            if (touched.empty()) continue;
+                if (c.lo <= lo && c.hi >= hi) groupItems_.push_back(c.item);
+            const std::size_t end = groupItems_.size();
+            if (end == begin) continue;
             const PosSet cell = PosSet::range(lo, hi);
-            auto g = std::find_if(groups.begin(), groups.end(),
-                                  [&](auto& e) { return e.first == touched; });
-            if (g != groups.end())
-                g->second |= cell;
-            else
-                groups.emplace_back(std::move(touched), cell);
+            const auto items = groupItems_.begin();
+            auto g = std::find_if(groups_.begin(), groups_.end(), [&](const Group& e) {
+                return std::equal(items + static_cast<std::ptrdiff_t>(e.begin),
+                                  items + static_cast<std::ptrdiff_t>(e.end),
+                                  items + static_cast<std::ptrdiff_t>(begin),
+                                  items + static_cast<std::ptrdiff_t>(end));
+            });
+            if (g != groups_.end()) {
+                g->cell |= cell;
+                groupItems_.resize(begin);
+            } else {
+                groups_.push_back({begin, end, cell});
+            }
         }
-        const ClimbState parent = st;
-        std::vector<int> flown;
+        flown_.clear();
         for (const Candidate& c : cands)
             if (c.lo == 0 && c.hi == PosSet::kMax && item(c.item).kind == Kind::Coin)
-                flown.push_back(c.item);
-        for (auto& [touched, cell] : groups) {
-            const HeroPositions in = pos.masked(cell);
-            if (in.empty()) continue;
-            Applied a = apply(parent, touched);
-            const int source = sourceOf(w.node);
+                flown_.push_back(c.item);
+        // `st` stays as it was until every group is applied: each group's outcome starts from
+        // it. What the unchanged ones took is gathered and added at the end.
+        const ClimbState& parent = st;
+        takenGone_.assign(st.gone.size(), 0);
+        takenUnarmed_.clear();
+        const int source = sourceOf(w.node);
+        for (const Group& group : groups_) {
+            const PosSet& cell = group.cell;
+            pos.maskInto(cell, in_);
+            if (in_.empty()) continue;
+            const std::span<const int> touched(groupItems_.data() + group.begin,
+                                               group.end - group.begin);
+            ClimbState& child = child_;
+            const Applied a = apply(parent, touched, child);
             switch (a.what) {
                 case Outcome::Unchanged:
                     // Only taken items and money changed: applied to every way of this state
                     // (money left as it was), so the state does not split.
-                    for (std::size_t i = 0; i < st.gone.size(); ++i) st.gone[i] |= a.child.gone[i];
-                    for (int u : a.child.unarmed) st.unarm(u);
+                    for (std::size_t i = 0; i < takenGone_.size(); ++i)
+                        takenGone_[i] |= child.gone[i];
+                    takenUnarmed_.insert(takenUnarmed_.end(), child.unarmed.begin(),
+                                         child.unarmed.end());
                     break;
                 case Outcome::Died:
                     fates_[static_cast<std::size_t>(source)].enlarged |= parent.scaleBig;
@@ -464,7 +533,6 @@ class ClimbSearch final {
                 }
                 case Outcome::Child: {
                     pos.remove(cell);
-                    HeroPositions next = in;
                     double slack = std::numeric_limits<double>::infinity();
                     if (a.newMotion) {
                         slack = parent.secondsToDeath();
@@ -472,30 +540,26 @@ class ClimbSearch final {
                             fates_[static_cast<std::size_t>(source)].tight = true;
                             break;
                         }
-                        a.child.holdFrames = hold_;
-                        if (!in.held && hold_ > 0) {
-                            next = HeroPositions{};
-                            next.held = true;
-                            const PosSet now = in.all();
-                            for (int v = -reach_; v <= reach_; ++v)
-                                next.add(v, before.shifted(v) & now);
-                        }
-                        noteJump(parent, a.source);
+                        child.holdFrames = hold_;
                     }
+                    const bool split = a.newMotion && !in_.held && hold_ > 0;
                     int node = w.node;
                     if (a.newMotion) {
+                        noteJump(parent, a.source);
                         node = static_cast<int>(nodes_.size());
                         nodes_.push_back({w.node, Hop{a.source, parent.height(), slack}});
                     }
-                    insert(std::move(a.child), std::move(next), node);
+                    insert(child, in_, split ? &before : nullptr, node);
                     break;
                 }
             }
         }
+        for (std::size_t i = 0; i < takenGone_.size(); ++i) st.gone[i] |= takenGone_[i];
+        for (int u : takenUnarmed_) st.unarm(u);
         // Coins the magnet pulled in reach the hero wherever it is.
         std::erase_if(st.flights, [&](const Flight& f) {
             return f.framesLeft <= 0 &&
-                   std::find(flown.begin(), flown.end(), f.item) != flown.end();
+                   std::find(flown_.begin(), flown_.end(), f.item) != flown_.end();
         });
     }
 
@@ -512,11 +576,23 @@ class ClimbSearch final {
     SearchOptions o_;
     int reach_ = 0, hold_ = 0, moneyCap_ = 0;
     std::vector<std::uint64_t> coinMask_;  // the stretch's coins, bursts included
-    std::vector<Work> queue_;              // a heap by Later
+    std::deque<Work> works_;               // queued states, and slots free_ for reuse
+    std::vector<std::uint32_t> free_;
+    std::vector<Queued> queue_;            // a heap by Later
     std::uint64_t order_ = 0;
     std::vector<PathNode> nodes_;
     std::unordered_map<ClimbState::Key, std::vector<Seen>, KeyHash> seen_;
     std::vector<Fate> fates_;
+    // Scratch of contacts(), kept for their storage.
+    std::vector<Candidate> cands_;
+    std::vector<int> cuts_;
+    std::vector<Group> groups_;
+    std::vector<int> groupItems_;
+    std::vector<int> flown_;
+    std::vector<std::uint64_t> takenGone_;
+    std::vector<int> takenUnarmed_;
+    HeroPositions in_;
+    ClimbState child_;
     int highest_ = -1;
     float highestY_ = 0;
     SearchResult result_;

@@ -17,6 +17,12 @@ HeroPositions HeroPositions::free(const PosSet& s) {
     return p;
 }
 
+void HeroPositions::setFree(const PosSet& s) {
+    held = false;
+    classes.resize(1);
+    classes[0] = {0, s};
+}
+
 bool HeroPositions::empty() const {
     for (const auto& c : classes)
         if (c.set.any()) return false;
@@ -31,6 +37,10 @@ PosSet HeroPositions::all() const {
 
 void HeroPositions::add(int move, const PosSet& s) {
     if (s.none()) return;
+    if (classes.empty() || classes.back().move < move) {  // the usual case: moves in order
+        classes.push_back({move, s});
+        return;
+    }
     auto it = std::lower_bound(classes.begin(), classes.end(), move,
                                [](const Class& c, int m) { return c.move < m; });
     if (it != classes.end() && it->move == move)
@@ -54,10 +64,15 @@ void HeroPositions::unite(const HeroPositions& o) {
 
 HeroPositions HeroPositions::masked(const PosSet& m) const {
     HeroPositions p;
-    p.held = held;
-    for (const auto& c : classes)
-        if (PosSet s = c.set & m; s.any()) p.classes.push_back({c.move, s});
+    maskInto(m, p);
     return p;
+}
+
+void HeroPositions::maskInto(const PosSet& m, HeroPositions& out) const {
+    out.held = held;
+    out.classes.clear();
+    for (const auto& c : classes)
+        if (PosSet s = c.set & m; s.any()) out.classes.push_back({c.move, s});
 }
 
 void HeroPositions::remove(const PosSet& m) {

@@ -18,6 +18,8 @@ struct HeroPositions {
     std::vector<Class> classes;  // held: ascending moves, none empty; free: one, move 0
 
     static HeroPositions free(const PosSet& s);
+    // Becomes the free form with `s`, keeping the storage.
+    void setFree(const PosSet& s);
     bool empty() const;
     PosSet all() const;
     // Adds positions with that move (held form).
@@ -26,6 +28,8 @@ struct HeroPositions {
     void subtract(const HeroPositions& o);
     void unite(const HeroPositions& o);
     HeroPositions masked(const PosSet& m) const;
+    // masked(m) into `out`, keeping out's storage.
+    void maskInto(const PosSet& m, HeroPositions& out) const;
     void remove(const PosSet& m);
 };
 

@@ -93,10 +93,14 @@ void PosSet::fold(Words& w) {
 
 PosSet PosSet::shifted(int dx) const {
     PosSet s = *this;
-    if (dx > 0) shiftUp(s.w_, static_cast<unsigned>(dx));
-    if (dx < 0) shiftDown(s.w_, static_cast<unsigned>(-dx));
-    fold(s.w_);
+    s.shift(dx);
     return s;
+}
+
+void PosSet::shift(int dx) {
+    if (dx > 0) shiftUp(w_, static_cast<unsigned>(dx));
+    if (dx < 0) shiftDown(w_, static_cast<unsigned>(-dx));
+    fold(w_);
 }
 
 PosSet PosSet::spread(int reach) const {

@@ -31,6 +31,7 @@ class PosSet final {
 
     // Every position moved by dx (|dx| <= kMaxMove), wrapped.
     PosSet shifted(int dx) const;
+    void shift(int dx);
     // Every position reachable with one move of at most `reach` points (<= kMaxMove), wrapped.
     PosSet spread(int reach) const;
 
