@@ -11,6 +11,7 @@
 // turns clockwise on screen. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -184,6 +185,9 @@ private:
     bool running_ = false;
     bool paused_ = false;
     bool hasTimers_ = false;
+    // Where the timers keep this node's per-frame update (a hint they check; see timers.cpp).
+    friend class Timers;
+    std::uint32_t updateSlot_ = UINT32_MAX;
     Ptr<NodeBody> body_;
 };
 

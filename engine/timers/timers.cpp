@@ -17,10 +17,14 @@ Timers::Entry* Timers::find(const Node* target, std::string_view key) {
     return nullptr;
 }
 
+// Items come and go by the dozen, each with an update: the node remembers where its entry is
+// instead of the list being searched. The slot is only a hint (a node may outlive the stage
+// whose timers set it), so it counts only when it leads back to this node.
 Timers::Update* Timers::findUpdate(const Node* target) {
-    for (auto& u : updates_)
-        if (!u.removed && u.target == target) return &u;
-    return nullptr;
+    const std::uint32_t slot = target->updateSlot_;
+    if (slot >= updates_.size()) return nullptr;
+    Update& u = updates_[slot];
+    return !u.removed && u.target == target ? &u : nullptr;
 }
 
 void Timers::schedule(Node* target, std::string_view key, float interval, Fn fn) {
@@ -46,6 +50,7 @@ bool Timers::isScheduled(const Node* target, std::string_view key) const {
 
 void Timers::scheduleUpdate(Node* target) {
     if (findUpdate(target) != nullptr) return;
+    target->updateSlot_ = static_cast<std::uint32_t>(updates_.size());
     updates_.push_back({target, false});
 }
 
@@ -57,11 +62,10 @@ void Timers::unscheduleUpdate(Node* target) {
 }
 
 void Timers::removeTarget(const Node* target) {
-    for (auto& u : updates_)
-        if (u.target == target && !u.removed) {
-            u.removed = true;
-            dirty_ = true;
-        }
+    if (Update* u = findUpdate(target)) {
+        u->removed = true;
+        dirty_ = true;
+    }
     for (auto& e : intervals_)
         if (e.target == target && !e.removed) {
             e.removed = true;
@@ -76,6 +80,8 @@ void Timers::compact() {
     auto gone = [](const auto& e) { return e.removed; };
     std::erase_if(updates_, gone);
     std::erase_if(intervals_, gone);
+    // Live entries belong to live nodes (a node drops its entries when destroyed).
+    for (std::size_t i = 0; i < updates_.size(); ++i) updates_[i].target->updateSlot_ = static_cast<std::uint32_t>(i);
     dirty_ = false;
 }
 

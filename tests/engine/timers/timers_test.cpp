@@ -108,5 +108,59 @@ TEST_F(TimersTest, NodesOutsideTheRunningSceneDoNotTick) {
     EXPECT_FALSE(n->isScheduled("t"));
 }
 
+struct Updating final : Node {
+    int updates = 0;
+    void update(float) override { ++updates; }
+};
+
+TEST_F(TimersTest, EachUpdateRunsOncePerFrameWhileOthersComeAndGo) {
+    std::vector<Ptr<Updating>> nodes;
+    for (int i = 0; i < 5; ++i) {
+        nodes.push_back(make<Updating>());
+        scene->addChild(nodes.back());
+        nodes.back()->scheduleUpdate();
+    }
+    nodes[1]->removeFromParent();  // cleanup: the later entries move up
+    nodes[3]->unscheduleUpdate();
+    for (int i : {0, 2, 4}) nodes[static_cast<std::size_t>(i)]->scheduleUpdate();  // already there
+    nodes[3]->scheduleUpdate();  // back, last
+    stage.stepFrame();
+    EXPECT_EQ(stage.timers().size(), 4u);
+    for (int i : {0, 2, 3, 4}) EXPECT_EQ(nodes[static_cast<std::size_t>(i)]->updates, 1) << i;
+    EXPECT_EQ(nodes[1]->updates, 0);
+    nodes[4]->unscheduleUpdate();
+    nodes[0]->removeFromParent();
+    stage.stepFrame();
+    for (int i : {2, 3}) EXPECT_EQ(nodes[static_cast<std::size_t>(i)]->updates, 2) << i;
+    EXPECT_EQ(nodes[4]->updates, 1);
+}
+
+TEST(Timers, ANodeScheduledOnAnEarlierStageUpdatesOnceOnTheNext) {
+    auto kept = make<Updating>();
+    {
+        Stage first;
+        auto scene = Scene::create();
+        first.runWithScene(scene);
+        for (int i = 0; i < 3; ++i) scene->addChild(make<Updating>());
+        for (auto& c : scene->children()) static_cast<Updating*>(c.get())->scheduleUpdate();
+        scene->addChild(kept);
+        kept->scheduleUpdate();
+        kept->removeFromParent(false);  // leaves with its entry
+    }
+    Stage second;
+    auto scene = Scene::create();
+    second.runWithScene(scene);
+    for (int i = 0; i < 4; ++i) {  // others take the slot the node had on the first stage
+        scene->addChild(make<Updating>());
+        static_cast<Updating*>(scene->children().back().get())->scheduleUpdate();
+    }
+    scene->addChild(kept);
+    kept->scheduleUpdate();
+    kept->scheduleUpdate();
+    second.stepFrame();
+    EXPECT_EQ(kept->updates, 1);
+    EXPECT_EQ(second.timers().size(), 5u);
+}
+
 }  // namespace
 }  // namespace eng
