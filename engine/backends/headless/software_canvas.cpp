@@ -139,7 +139,8 @@ inline __m128i blendTwo(__m128i t, __m128i d) {
 // known to stay inside it) straight, or as consecutive texels of one row.
 enum class Fetch { Clamped, Inside, Row };
 
-// Textured span of one colour. Tinted = the colour is not plain white.
+// Textured span of one colour. Tinted = the colour is not plain white. Additive spans take
+// premultiplied texels (colour times alpha), which saves most of the work per pixel.
 template <Blend kBlend, bool kTinted, Fetch kFetch>
 void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du, int dv, Color c) {
     auto texel = [&s](int fu, int fv) {
@@ -156,8 +157,17 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     // three pixels go the same way, the missing texels clear (which leaves pixels as they are).
     const __m128i zero = _mm_setzero_si128();
     const __m128i tint = _mm_setr_epi16(c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a);
+    const short sr = static_cast<short>(div255(c.r * c.a)), sg = static_cast<short>(div255(c.g * c.a)),
+                sb = static_cast<short>(div255(c.b * c.a));
+    const __m128i strength = _mm_setr_epi16(sr, sg, sb, 0, sr, sg, sb, 0);
     auto blendFour = [&](__m128i tex, __m128i dst) {
         __m128i lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
+        if constexpr (kBlend == Blend::Additive) {
+            // Premultiplied texels times the colour's premultiplied strength, added saturating.
+            lo = div255(_mm_mullo_epi16(lo, strength));
+            hi = div255(_mm_mullo_epi16(hi, strength));
+            return _mm_adds_epu8(dst, _mm_packus_epi16(lo, hi));
+        }
         if constexpr (kTinted) {
             lo = div255(_mm_mullo_epi16(lo, tint));
             hi = div255(_mm_mullo_epi16(hi, tint));
@@ -181,10 +191,19 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     __m128i v4 = _mm_add_epi32(_mm_set1_epi32(v), _mm_setr_epi32(0, dv, 2 * dv, 3 * dv));
     const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
     const auto* texels32 = s.texels;
+    // Adding to white changes nothing: four white pixels take no texels (where particles
+    // pile up, most of them).
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto white = [&](__m128i dst) {
+        return kBlend == Blend::Additive &&
+               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(dst, alphaBytes), _mm_set1_epi8(-1))) == 0xFFFF;
+    };
     for (; packed && i + 4 <= n; i += 4, d += 16) {
         const __m128i at = _mm_madd_epi16(_mm_or_si128(_mm_and_si128(v4, highHalf), _mm_srli_epi32(u4, 16)), rowStep);
         u4 = _mm_add_epi32(u4, du4);
         v4 = _mm_add_epi32(v4, dv4);
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        if (white(dst)) continue;
         alignas(16) std::int32_t k[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(k), at);
         std::uint32_t t0, t1, t2, t3;
@@ -195,13 +214,19 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
         if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte (x86)
         const __m128i tex =
             _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blendFour(tex, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blendFour(tex, dst));
     }
     if (packed) {
         u += i * du;
         v += i * dv;
     }
     for (; i + 4 <= n; i += 4, d += 16) {
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        if (white(dst)) {
+            u += 4 * du;
+            v += 4 * dv;
+            continue;
+        }
         __m128i tex;
         if constexpr (kFetch == Fetch::Row) {
             tex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 4));
@@ -214,7 +239,7 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
             if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte (x86)
             tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blendFour(tex, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blendFour(tex, dst));
     }
     const int left = n - i;
     if (left == 0) return;
@@ -232,7 +257,11 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     const int cr = c.r, cg = c.g, cb = c.b, ca = c.a;
     for (int i = 0; i < n; ++i, d += 4, u += du, v += dv) {
         const std::uint8_t* t = kFetch == Fetch::Row ? row + i * 4 : texel(u, v);
-        if constexpr (kTinted) {
+        if constexpr (kBlend == Blend::Additive) {
+            d[0] = static_cast<std::uint8_t>(std::min(255, d[0] + div255(t[0] * div255(cr * ca))));
+            d[1] = static_cast<std::uint8_t>(std::min(255, d[1] + div255(t[1] * div255(cg * ca))));
+            d[2] = static_cast<std::uint8_t>(std::min(255, d[2] + div255(t[2] * div255(cb * ca))));
+        } else if constexpr (kTinted) {
             const int a = div255(t[3] * ca);
             if (a == 0) continue;
             blendPixel(d, div255(t[0] * cr), div255(t[1] * cg), div255(t[2] * cb), a, kBlend);
@@ -303,9 +332,28 @@ void SoftwareCanvas::clearRow(int y) {
     for (int x = 0; x < target_.width; ++x) std::memcpy(row + x * 4, px, 4);
 }
 
+const std::uint8_t* SoftwareCanvas::premultiplied(const Texture& texture) {
+    for (const Premultiplied& p : premultiplied_)
+        if (p.texture.get() == &texture) return p.pixels.data();
+    const std::vector<std::uint8_t>& px = texture.pixels();
+    std::vector<std::uint8_t> out(px.size());
+    for (std::size_t i = 0; i + 4 <= px.size(); i += 4) {
+        const int a = px[i + 3];
+        out[i] = static_cast<std::uint8_t>(div255(px[i] * a));
+        out[i + 1] = static_cast<std::uint8_t>(div255(px[i + 1] * a));
+        out[i + 2] = static_cast<std::uint8_t>(div255(px[i + 2] * a));
+        out[i + 3] = static_cast<std::uint8_t>(a);
+    }
+    // Textures are not const objects; only the Canvas interface hands them out as const.
+    premultiplied_.push_back({Ptr<Texture>(const_cast<Texture*>(&texture)), std::move(out)});
+    return premultiplied_.back().pixels.data();
+}
+
 void SoftwareCanvas::endFrame() {
     for (int y = 0; y < static_cast<int>(uncleared_.size()); ++y)
         if (uncleared_[static_cast<std::size_t>(y)]) clearRow(y);
+    // A texture only this cache still holds is gone from the scene: so is its copy.
+    std::erase_if(premultiplied_, [](const Premultiplied& p) { return p.texture->refCount() == 1; });
     lastDrawCalls_ = drawCalls_;
     lastTriangles_ = triangles_;
 }
@@ -482,6 +530,8 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         // The common case (sprites, glyphs, particles), with all per-shape choices made once.
         const int du = fixed(pu.dx), dv = fixed(pv.dx);
         const bool rowFetch = dv == 0 && du == static_cast<int>(kFixedOne);
+        Source added = src;
+        if (blend == Blend::Additive) added.texels = premultiplied(*texture);
         auto paint = [&]<Blend kBlend, bool kTinted>() {
             for (int row = rowFirst; row < rowEnd; ++row) {
                 const float yc = static_cast<float>(row) + 0.5f;
@@ -499,14 +549,14 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
                 const std::int64_t vEnd = (fv + static_cast<std::int64_t>(len - 1) * dv) >> 16;
                 const bool inside = within(fu >> 16, src.uMin, src.uMax) & within(uEnd, src.uMin, src.uMax) &
                                     within(fv >> 16, src.vMin, src.vMax) & within(vEnd, src.vMin, src.vMax);
-                if (!inside) texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, src, fu, fv, du, dv, colour);
-                else if (rowFetch) texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, src, fu, fv, du, dv, colour);
-                else texturedSpan<kBlend, kTinted, Fetch::Inside>(d, len, src, fu, fv, du, dv, colour);
+                const Source& from = kBlend == Blend::Additive ? added : src;
+                if (!inside) texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, from, fu, fv, du, dv, colour);
+                else if (rowFetch) texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, from, fu, fv, du, dv, colour);
+                else texturedSpan<kBlend, kTinted, Fetch::Inside>(d, len, from, fu, fv, du, dv, colour);
             }
         };
         if (blend == Blend::Additive) {
-            if (white) paint.template operator()<Blend::Additive, false>();
-            else paint.template operator()<Blend::Additive, true>();
+            paint.template operator()<Blend::Additive, true>();
         } else {
             if (white) paint.template operator()<Blend::Alpha, false>();
             else paint.template operator()<Blend::Alpha, true>();

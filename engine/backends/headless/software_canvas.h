@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/ptr.h"
+#include "engine/scene/texture.h"
 #include "engine/scene/canvas.h"
 
 namespace eng {
@@ -62,12 +64,19 @@ private:
     void fill(const Texture* texture, const Corner* corners, int count, Blend blend);
     Corner corner(const Vertex& v, const Texture* texture) const;
     void clearRow(int y);
+    // The texture's texels with colour times alpha, made on first additive use.
+    const std::uint8_t* premultiplied(const Texture& texture);
 
     PixelBuffer target_;
     Size design_;
     Vec2 scale_;
     Color clear_{0, 0, 0, 255};
     std::vector<std::uint8_t> uncleared_;  // per row: not yet cleared this frame
+    struct Premultiplied {
+        Ptr<Texture> texture;  // held, so that the entry cannot outlive it
+        std::vector<std::uint8_t> pixels;
+    };
+    std::vector<Premultiplied> premultiplied_;
 
     const Texture* batchTexture_ = nullptr;
     Blend batchBlend_ = Blend::Alpha;

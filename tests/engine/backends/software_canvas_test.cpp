@@ -180,6 +180,26 @@ TEST_F(SoftwareCanvasTest, AnOpaquePictureIsCopiedExactlyAndStillFadesAndTints) 
     EXPECT_EQ(out->pixelAtDesign({400, 200}).r, 0);
 }
 
+// Additive drawing over white leaves white (those pixels are skipped), and beside it adds just
+// as it does with no white there: the sprite straddles the edge of a white area that ends
+// part-way through a step of four pixels.
+TEST_F(SoftwareCanvasTest, AddingOverWhiteKeepsWhiteAndAddsBesideIt) {
+    const Color white{255, 255, 255, 255};
+    auto area = make<Shape>(std::vector<Vertex>{{{0, 0}, white}, {{201, 0}, white}, {{201, 960}, white}, {{0, 960}, white}},
+                            std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Alpha);
+    scene->addChild(area, -1);
+    add(test::cornerTexture(), {201, 480}, 30, 1, 0.5f, {}, Blend::Additive);
+    auto withWhite = drawn(Rasterizer::Own);
+    area->setVisible(false);
+    auto alone = drawn(Rasterizer::Own);
+    EXPECT_TRUE(test::near(alone->pixelAtDesign({190, 480}), {128, 0, 0, 255}));
+    for (int y = 400; y < 560; ++y)
+        for (int x = 140; x < 270; ++x) {
+            const Color want = x < 201 ? white : alone->pixel(x, y);
+            ASSERT_EQ(withWhite->pixel(x, y), want) << x << ", " << y;
+        }
+}
+
 // Each frame starts from the clear colour, rows under an opaque picture included.
 TEST_F(SoftwareCanvasTest, EveryFrameStartsCleared) {
     auto made = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::Own);
