@@ -4,9 +4,11 @@
 #include <iterator>
 #include <limits>
 #include <pugixml.hpp>
+#include <type_traits>
 
 #include "engine/assets/file_system.h"
 #include "engine/core/log.h"
+#include "engine/tilemap/detail/fast_xml.h"
 #include "engine/tilemap/detail/layer_data.h"
 #include "engine/tilemap/detail/property_reader.h"
 #include "engine/tilemap/detail/tileset_reader.h"
@@ -46,6 +48,17 @@ class TmxReader {
     TmxReader(std::string_view name, const TsxLoader& loadTsx) : name_(name), loadTsx_(loadTsx) {}
 
     Result<TileMap> run(std::string_view xml) {
+        // Plain maps are read through FastXml; anything it does not take, any fault and any
+        // external tileset are read again from the start through pugixml, which is then the
+        // one to word the error. Both give the same map for what FastXml takes.
+        {
+            tmx::FastXml fast;
+            if (fast.parse(xml)) {
+                if (read(fast.root())) return std::move(map_);
+                map_ = TileMap();
+                cells_ = totalCells_ = 0;
+            }
+        }
         auto r = read(xml);
         if (!r) return makeError(kTag, name_, r.error().message);
         return std::move(map_);
@@ -55,7 +68,11 @@ class TmxReader {
     Result<void> read(std::string_view xml) {
         pugi::xml_document doc;
         if (auto parsed = parseXml(doc, xml); !parsed) return parsed.error();
-        pugi::xml_node root = doc.document_element();
+        return read(doc.document_element());
+    }
+
+    template <class Node>
+    Result<void> read(const Node& root) {
         if (!root || std::string_view(root.name()) != "map") return Error{"no <map> root element"};
 
         std::string_view orientation = root.attribute("orientation").value();
@@ -89,7 +106,7 @@ class TmxReader {
         if (!props) return Error{"map: " + props.error().message};
         map_.properties_ = std::move(props).value();
 
-        for (pugi::xml_node ts : root.children("tileset")) {
+        for (Node ts : root.children("tileset")) {
             if (auto r = tileset(ts); !r) return r;
         }
         if (auto r = checkTilesets(); !r) return r;
@@ -97,7 +114,8 @@ class TmxReader {
         return checkGids();
     }
 
-    Result<void> tileset(const pugi::xml_node& node) {
+    template <class Node>
+    Result<void> tileset(const Node& node) {
         auto firstGid = tmx::intAttribute(node, "firstgid", 1, static_cast<int>(kMaxGid));
         if (!firstGid) return firstGid.error();
         std::string_view source = node.attribute("source").value();
@@ -108,6 +126,8 @@ class TmxReader {
             map_.tilesets_.push_back(std::move(ts).value());
             return {};
         }
+        // The loader is asked once per tileset, by the pugixml reading.
+        if constexpr (std::is_same_v<Node, tmx::FastNode>) return Error{"external tileset"};
         auto path = FileSystem::siblingPath(name_, source);
         if (!path)
             return Error{"tileset source '" + std::string(source) + "' leaves the asset root"};
@@ -150,9 +170,10 @@ class TmxReader {
         return {};
     }
 
-    Result<void> layers(const pugi::xml_node& parent, int depth) {
+    template <class Node>
+    Result<void> layers(const Node& parent, int depth) {
         if (depth > kMaxGroupDepth) return Error{"group layers nested too deeply"};
-        for (pugi::xml_node n : parent.children()) {
+        for (Node n : parent.children()) {
             std::string_view tag = n.name();
             if (tag == "layer") {
                 if (auto r = layer(n); !r) return r;
@@ -164,7 +185,8 @@ class TmxReader {
         return {};
     }
 
-    Result<void> layer(const pugi::xml_node& n) {
+    template <class Node>
+    Result<void> layer(const Node& n) {
         std::string name = n.attribute("name").value();
         auto fault = [&](std::string_view what) {
             return Error{"layer '" + name + "': " + std::string(what)};
@@ -184,7 +206,7 @@ class TmxReader {
         if (!opacity) return fault(opacity.error().message);
         auto props = tmx::readProperties(n);
         if (!props) return fault(props.error().message);
-        pugi::xml_node data = n.child("data");
+        Node data = n.child("data");
         if (!data) return fault("has no <data>");
         totalCells_ += cells_;
         if (totalCells_ > kMaxTotalCells) return fault("too many tiles in all layers together");

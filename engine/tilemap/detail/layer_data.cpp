@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/tilemap/detail/base64.h"
+#include "engine/tilemap/detail/fast_xml.h"
 #include "engine/tilemap/detail/decompress.h"
 
 namespace eng::tmx {
@@ -34,11 +35,12 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-Result<std::vector<std::uint32_t>> fromTiles(const pugi::xml_node& data, size_t cells) {
+template <class Node>
+Result<std::vector<std::uint32_t>> fromTiles(const Node& data, size_t cells) {
     std::vector<std::uint32_t> out;
-    for (pugi::xml_node t : data.children("tile")) {
+    for (Node t : data.children("tile")) {
         if (out.size() == cells) return countFault(cells, cells, true);
-        pugi::xml_attribute gid = t.attribute("gid");
+        auto gid = t.attribute("gid");
         if (!gid) {
             out.push_back(0);  // Tiled writes a bare <tile/> for an empty cell
             continue;
@@ -139,7 +141,8 @@ Result<std::vector<std::uint32_t>> fromBase64(std::string_view text, std::string
 
 }  // namespace
 
-Result<std::vector<std::uint32_t>> decodeLayerData(const pugi::xml_node& data, size_t cells) {
+template <class Node>
+Result<std::vector<std::uint32_t>> decodeLayerData(const Node& data, size_t cells) {
     if (data.child("chunk")) return Error{"chunked data (an infinite map) is not supported"};
     std::string_view encoding = data.attribute("encoding").value();
     std::string_view compression = data.attribute("compression").value();
@@ -151,5 +154,8 @@ Result<std::vector<std::uint32_t>> decodeLayerData(const pugi::xml_node& data, s
     if (encoding == "base64") return fromBase64(data.child_value(), compression, cells);
     return Error{"unknown encoding '" + std::string(encoding) + "'"};
 }
+
+template Result<std::vector<std::uint32_t>> decodeLayerData(const pugi::xml_node&, size_t);
+template Result<std::vector<std::uint32_t>> decodeLayerData(const FastNode&, size_t);
 
 }  // namespace eng::tmx

@@ -11,6 +11,8 @@
 
 namespace eng::tmx {
 
-Result<std::vector<std::uint32_t>> decodeLayerData(const pugi::xml_node& data, size_t cells);
+// Node is pugi::xml_node or FastNode.
+template <class Node>
+Result<std::vector<std::uint32_t>> decodeLayerData(const Node& data, size_t cells);
 
 }  // namespace eng::tmx

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/tilemap/detail/fast_xml.h"
 #include "engine/tilemap/detail/xml_values.h"
 
 namespace eng::tmx {
@@ -10,12 +11,13 @@ namespace {
 // Class properties nest; bound the depth so hostile files cannot exhaust the stack.
 constexpr int kMaxDepth = 32;
 
-Result<Properties> readList(const pugi::xml_node& owner, int depth) {
+template <class Node>
+Result<Properties> readList(const Node& owner, int depth) {
     Properties out;
-    pugi::xml_node list = owner.child("properties");
+    Node list = owner.child("properties");
     if (!list) return out;
     if (depth > kMaxDepth) return Error{"class properties nested too deeply"};
-    for (pugi::xml_node n : list.children("property")) {
+    for (Node n : list.children("property")) {
         Property p;
         p.name = n.attribute("name").value();
         if (p.name.empty()) return Error{"property without a name"};
@@ -24,7 +26,7 @@ Result<Properties> readList(const pugi::xml_node& owner, int depth) {
         };
         std::string_view type = n.attribute("type").value();
         // Multi-line strings are saved as element text instead of a value attribute.
-        pugi::xml_attribute valueAttr = n.attribute("value");
+        auto valueAttr = n.attribute("value");
         std::string_view value = valueAttr ? valueAttr.value() : n.child_value();
         if (type.empty() || type == "string") {
             p.type = PropertyType::String;
@@ -70,8 +72,12 @@ Result<Properties> readList(const pugi::xml_node& owner, int depth) {
 
 }  // namespace
 
-Result<Properties> readProperties(const pugi::xml_node& owner) {
+template <class Node>
+Result<Properties> readProperties(const Node& owner) {
     return readList(owner, 0);
 }
+
+template Result<Properties> readProperties(const pugi::xml_node&);
+template Result<Properties> readProperties(const FastNode&);
 
 }  // namespace eng::tmx

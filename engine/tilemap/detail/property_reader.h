@@ -9,7 +9,8 @@
 
 namespace eng::tmx {
 
-// An element without <properties> yields an empty list.
-Result<Properties> readProperties(const pugi::xml_node& owner);
+// An element without <properties> yields an empty list. Node is pugi::xml_node or FastNode.
+template <class Node>
+Result<Properties> readProperties(const Node& owner);
 
 }  // namespace eng::tmx

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/assets/file_system.h"
+#include "engine/tilemap/detail/fast_xml.h"
 #include "engine/tilemap/detail/property_reader.h"
 #include "engine/tilemap/detail/xml_values.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 constexpr int kMaxPixels = 1 << 20;
 
-Result<TilesetImage> readImage(const pugi::xml_node& n, std::string_view baseFile) {
+template <class Node>
+Result<TilesetImage> readImage(const Node& n, std::string_view baseFile) {
     TilesetImage img;
     img.source = n.attribute("source").value();
     if (img.source.empty())
@@ -31,7 +33,8 @@ Result<TilesetImage> readImage(const pugi::xml_node& n, std::string_view baseFil
 
 }  // namespace
 
-Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFile) {
+template <class Node>
+Result<Tileset> readTileset(const Node& node, std::string_view baseFile) {
     Tileset ts;
     ts.name = node.attribute("name").value();
     auto fault = [&](std::string_view what) {
@@ -50,7 +53,7 @@ Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFil
     ts.spacing = spacing.value();
     ts.margin = margin.value();
 
-    if (pugi::xml_node img = node.child("image")) {
+    if (Node img = node.child("image")) {
         auto image = readImage(img, baseFile);
         if (!image) return fault(image.error().message);
         ts.image = std::move(image).value();
@@ -59,7 +62,7 @@ Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFil
     if (!props) return fault(props.error().message);
     ts.properties = std::move(props).value();
 
-    for (pugi::xml_node t : node.children("tile")) {
+    for (Node t : node.children("tile")) {
         auto id = intAttribute(t, "id", 0, kMaxTilesetTiles - 1);
         if (!id) return fault(id.error().message);
         auto localId = static_cast<std::uint32_t>(id.value());
@@ -67,12 +70,12 @@ Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFil
             return fault("tile " + std::to_string(localId) + ": " + std::string(what));
         };
         TilesetTile tile;
-        pugi::xml_attribute classAttr = t.attribute("class");
+        auto classAttr = t.attribute("class");
         tile.type = classAttr ? classAttr.value() : t.attribute("type").value();
         auto tileProps = readProperties(t);
         if (!tileProps) return tileFault(tileProps.error().message);
         tile.properties = std::move(tileProps).value();
-        if (pugi::xml_node img = t.child("image")) {
+        if (Node img = t.child("image")) {
             auto image = readImage(img, baseFile);
             if (!image) return tileFault(image.error().message);
             tile.image = std::move(image).value();
@@ -108,5 +111,8 @@ Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFil
     if (!ts.isCollection() && ts.tileCount == 0) return fault("has no tiles");
     return ts;
 }
+
+template Result<Tileset> readTileset(const pugi::xml_node&, std::string_view);
+template Result<Tileset> readTileset(const FastNode&, std::string_view);
 
 }  // namespace eng::tmx

@@ -14,6 +14,8 @@ namespace eng::tmx {
 // Upper bound on tiles in one tileset and on local ids, far above any real set.
 inline constexpr int kMaxTilesetTiles = 1 << 24;
 
-Result<Tileset> readTileset(const pugi::xml_node& node, std::string_view baseFile);
+// Node is pugi::xml_node or FastNode.
+template <class Node>
+Result<Tileset> readTileset(const Node& node, std::string_view baseFile);
 
 }  // namespace eng::tmx

@@ -37,31 +37,4 @@ std::optional<double> parseReal(std::string_view text) {
     return v;
 }
 
-Result<int> intAttribute(const pugi::xml_node& n, const char* name, int lo, int hi,
-                         std::optional<int> fallback) {
-    pugi::xml_attribute a = n.attribute(name);
-    auto where = [&] { return "<" + std::string(n.name()) + "> "; };
-    if (!a) {
-        if (fallback) return *fallback;
-        return Error{where() + "lacks '" + name + "'"};
-    }
-    auto v = parseInt(a.value());
-    if (!v) return Error{where() + "'" + name + "' = '" + a.value() + "' is not a whole number"};
-    if (*v < lo || *v > hi) {
-        return Error{where() + "'" + name + "' = " + std::to_string(*v) + " is out of range [" +
-                     std::to_string(lo) + ", " + std::to_string(hi) + "]"};
-    }
-    return static_cast<int>(*v);
-}
-
-Result<double> realAttribute(const pugi::xml_node& n, const char* name, double fallback) {
-    pugi::xml_attribute a = n.attribute(name);
-    if (!a) return fallback;
-    auto v = parseReal(a.value());
-    if (!v)
-        return Error{"<" + std::string(n.name()) + "> '" + name + "' = '" + a.value() +
-                     "' is not a number"};
-    return *v;
-}
-
 }  // namespace eng::tmx
