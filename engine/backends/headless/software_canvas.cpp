@@ -33,6 +33,15 @@ inline int fixed(float f) {
 #endif
 }
 
+// x rounded to the nearest integer (halves to even), for x well inside int's range.
+inline int roundToInt(float x) {
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(x));
+#else
+    return static_cast<int>(std::lrint(x));
+#endif
+}
+
 // ceil(x) for x well inside int's range, without a branch.
 inline int ceilToInt(float x) {
     const int k = static_cast<int>(x);
@@ -67,6 +76,44 @@ struct Edge {
         by = pFirst ? p.y : q.y;
         if (a != 0) slope = b / a;
     }
+};
+
+// Where rows of a convex shape start and end. Centres x inside have x >= t for every left
+// edge and x < t for every right edge, t the edge's crossing of the row: pixels from round(t)
+// on and before round(t). (That is ceil(t - 0.5) but at exact halves, where either is right as
+// long as the two shapes along an edge use the same rule, which they do.)
+struct Bounds {
+    struct Side {
+        float bx, by, slope;
+        float at(float yc) const { return bx - slope * (yc - by); }
+    };
+    Side lefts[kMaxCorners], rights[kMaxCorners];
+    int leftCount = 0, rightCount = 0;
+    int width = 0;
+    float far = 1;  // width + 1
+
+    // Triangles and parallelograms have at most two edges a side: a side of one is padded to
+    // two (a repeated edge changes nothing) so that the bounds take no loop.
+    void pad() {
+        two = leftCount <= 2 && rightCount <= 2;
+        if (leftCount == 1) lefts[1] = lefts[0];
+        if (rightCount == 1) rights[1] = rights[0];
+    }
+    void span(float yc, int& first, int& end) const {
+        float lo = -1, hi = far;
+        if (two) {
+            lo = std::max(lo, std::max(lefts[0].at(yc), lefts[1].at(yc)));
+            hi = std::min(hi, std::min(rights[0].at(yc), rights[1].at(yc)));
+        } else {
+            for (int i = 0; i < leftCount; ++i) lo = std::max(lo, lefts[i].at(yc));
+            for (int i = 0; i < rightCount; ++i) hi = std::min(hi, rights[i].at(yc));
+        }
+        first = std::max(0, roundToInt(std::min(lo, far)));
+        end = std::min(width, roundToInt(std::max(hi, -1.0f)));
+    }
+
+private:
+    bool two = false;
 };
 
 // An attribute's plane over the shape: f = f0 + dx * (x - x0) + dy * (y - y0).
@@ -446,17 +493,15 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
 
     // Edges with the inside to their right bound spans from the left, the others from the
     // right; level edges bound the rows. Centres on an edge go to the shape whose edge takes ties.
-    struct Side {
-        float bx, by, slope;
-    };
-    Side lefts[kMaxCorners], rights[kMaxCorners];
-    int leftCount = 0, rightCount = 0;
+    Bounds bounds;
+    bounds.width = target_.width;
+    bounds.far = static_cast<float>(target_.width) + 1;
     for (int i = 0; i < count; ++i) {
         const Edge e(c[i], c[(i + 1) % count]);
         if (e.a > 0) {
-            lefts[leftCount++] = {e.bx, e.by, e.slope};
+            bounds.lefts[bounds.leftCount++] = {e.bx, e.by, e.slope};
         } else if (e.a < 0) {
-            rights[rightCount++] = {e.bx, e.by, e.slope};
+            bounds.rights[bounds.rightCount++] = {e.bx, e.by, e.slope};
         } else {
             // Inside where b * (y - by) > 0, and on the edge itself when it takes ties (b > 0).
             const int k = ceilToInt(std::clamp(e.by - 0.5f, -1.0f, static_cast<float>(target_.height) + 1));
@@ -464,7 +509,8 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
             else rowEnd = std::min(rowEnd, k);
         }
     }
-    if (rowFirst >= rowEnd) return;
+    if (rowFirst >= rowEnd || bounds.leftCount == 0 || bounds.rightCount == 0) return;
+    bounds.pad();
 
     const bool oneColour = sameColour(c, count);
     Plane pr, pg, pb, pa;
@@ -503,28 +549,7 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
     const bool white = colour == Color{};
     if (oneColour && colour.a == 0) return;  // blends to what is there, in both modes
 
-    // A span's left and right pixel: centres x inside have x >= t for every left edge and
-    // x < t for every right edge, t the edge's crossing of the row; that is pixels from
-    // ceil(t - 0.5) on, and before ceil(t - 0.5).
-    const float far = static_cast<float>(target_.width) + 1;
-    // Triangles and parallelograms have at most two edges a side: both sides are padded to two
-    // (a repeated edge changes nothing) so that the bounds take no loop.
-    const bool twoASide = leftCount <= 2 && rightCount <= 2;
-    if (leftCount == 1) lefts[1] = lefts[0];
-    if (rightCount == 1) rights[1] = rights[0];
-    auto crossing = [](const Side& e, float yc) { return e.bx - e.slope * (yc - e.by) - 0.5f; };
-    auto spanOf = [&](float yc, int& first, int& end) {
-        float lo = -1, hi = far;
-        if (twoASide && leftCount > 0 && rightCount > 0) {
-            lo = std::max(lo, std::max(crossing(lefts[0], yc), crossing(lefts[1], yc)));
-            hi = std::min(hi, std::min(crossing(rights[0], yc), crossing(rights[1], yc)));
-        } else {
-            for (int i = 0; i < leftCount; ++i) lo = std::max(lo, crossing(lefts[i], yc));
-            for (int i = 0; i < rightCount; ++i) hi = std::min(hi, crossing(rights[i], yc));
-        }
-        first = std::max(0, ceilToInt(std::min(lo, far)));
-        end = std::min(target_.width, ceilToInt(std::max(hi, -1.0f)));
-    };
+    auto spanOf = [&bounds](float yc, int& first, int& end) { bounds.span(yc, first, end); };
 
     if (texture != nullptr && oneColour && !copyRows) {
         // The common case (sprites, glyphs, particles), with all per-shape choices made once.
