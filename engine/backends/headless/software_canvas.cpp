@@ -99,7 +99,7 @@ struct Bounds {
         if (leftCount == 1) lefts[1] = lefts[0];
         if (rightCount == 1) rights[1] = rights[0];
     }
-    void span(float yc, int& first, int& end) const {
+    [[gnu::always_inline]] void span(float yc, int& first, int& end) const {
         float lo = -1, hi = far;
         if (two) {
             lo = std::max(lo, std::max(lefts[0].at(yc), lefts[1].at(yc)));
