@@ -46,6 +46,7 @@ struct ContactWorld::Impl {
     std::vector<std::pair<PhysicsBody*, PhysicsBody*>> separations;
     std::vector<Begin> begins;
     std::vector<std::size_t> movers, turned;
+    bool moversDirty = false;  // movers no longer lists the moving slots
     std::uint32_t nextSerial = 1;
     int nextListener = 1;
     bool stepping = false;
@@ -126,6 +127,7 @@ void ContactWorld::addBody(PhysicsBody* body) {
     body->world_ = this;
     if (impl_->stepping) impl_->toAdd.push_back(Ptr<PhysicsBody>(body));
     else impl_->bodies.emplace_back(Ptr<PhysicsBody>(body), impl_->nextSerial++);
+    impl_->moversDirty = true;
 }
 
 void ContactWorld::removeBody(PhysicsBody* body) {
@@ -147,6 +149,7 @@ void ContactWorld::removeBody(PhysicsBody* body) {
         impl_->removedWhileStepping = true;
     } else {
         impl_->bodies.erase(it);
+        impl_->moversDirty = true;
     }
 }
 
@@ -159,8 +162,9 @@ std::size_t ContactWorld::bodyCount() const {
 void ContactWorld::step(double) {
     Impl& m = *impl_;
     m.stepping = true;
-    m.movers.clear();
     const std::size_t n = m.bodies.size();
+    // A local base: the stores below cannot make the compiler reload it.
+    Impl::Slot* const slots = m.bodies.data();
     // Items usually share a parent (the layer that scrolls them): its world transform is
     // worked out once for a run of siblings.
     const Node* lastParent = nullptr;
@@ -169,7 +173,7 @@ void ContactWorld::step(double) {
     // makes no call.
     m.turned.clear();
     for (std::size_t i = 0; i < n; ++i) {
-        Impl::Slot& s = m.bodies[i];
+        Impl::Slot& s = slots[i];
         const PhysicsBody& body = *s.body;
         const BodyDef& d = body.def();
         const Node* node = body.node();
@@ -182,9 +186,14 @@ void ContactWorld::step(double) {
         s.category = d.categoryMask;
         s.contactTest = d.contactTestMask;
     }
-    for (std::size_t i : m.turned) m.bodies[i].rect = m.bodies[i].body->worldRect();
-    for (std::size_t i = 0; i < n; ++i)
-        if (!m.bodies[i].isStatic) m.movers.push_back(i);
+    for (std::size_t i : m.turned) slots[i].rect = slots[i].body->worldRect();
+    // Whether a body moves is fixed when it is made: the list changes only with the bodies.
+    if (m.moversDirty) {
+        m.movers.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (!slots[i].isStatic) m.movers.push_back(i);
+        m.moversDirty = false;
+    }
 
     m.nextTouching.clear();
     m.begins.clear();
@@ -193,9 +202,9 @@ void ContactWorld::step(double) {
     for (std::size_t i : m.movers) {
         // The mover's test data copied out, so the compiler keeps it in registers across the
         // stores below.
-        const Impl::Shape a = m.bodies[i];
+        const Impl::Shape a = slots[i];
         for (std::size_t j = 0; j < n; ++j) {
-            const Impl::Shape& b = m.bodies[j];
+            const Impl::Shape& b = slots[j];
             if (j == i || (j < i && !b.isStatic)) continue;
             if (!masksMatch(a, b) || !touches(a, b)) continue;
             const std::uint64_t k = Impl::key(a.serial, b.serial);
@@ -259,9 +268,13 @@ void ContactWorld::step(double) {
     m.separations.clear();
 
     m.stepping = false;
-    if (m.removedWhileStepping) std::erase_if(m.bodies, [](auto& s) { return !s.body; });
+    if (m.removedWhileStepping) {
+        std::erase_if(m.bodies, [](auto& s) { return !s.body; });
+        m.moversDirty = true;
+    }
     m.removedWhileStepping = false;
     for (auto& b : m.toAdd) m.bodies.emplace_back(std::move(b), m.nextSerial++);
+    if (!m.toAdd.empty()) m.moversDirty = true;
     m.toAdd.clear();
     std::erase_if(m.listeners, [](auto& l) { return l.removed; });
 }

@@ -176,6 +176,26 @@ TEST_F(ContactWorldTest, ATurnedNodeCarriesItsBodysOffsetRoundAmongUnturnedOnes)
     }
 }
 
+// Bodies leaving and joining between steps shift the others in the world's list; the moving
+// ones are still the ones tested.
+TEST_F(ContactWorldTest, MoversStayTrackedAsBodiesComeAndGo) {
+    Node* first = add(7, {500, 0}, edgeDef({20, 20}));
+    Node* hero = add(1, {0, 0}, boxDef({20, 20}));
+    add(8, {300, 0}, edgeDef({20, 20}));
+    stage.stepFrame();
+    first->removeFromParent();  // the hero moves up the list
+    stage.stepFrame();
+    hero->setPosition({300, 10});
+    stage.stepFrame();
+    ASSERT_EQ(begins, (std::vector<std::pair<int, int>>{{8, 1}}));
+    Node* other = add(2, {0, 0}, boxDef({20, 20}));
+    stage.stepFrame();
+    other->setPosition({305, 10});
+    stage.stepFrame();
+    const std::vector<std::pair<int, int>> expected = {{8, 1}, {1, 2}, {8, 2}};
+    EXPECT_EQ(begins, expected);
+}
+
 TEST_F(ContactWorldTest, EveryTouchingPairIsReportedOnceInBodyOrder) {
     // Two moving boxes over one another and two edge boxes under both, added in this order.
     add(1, {0, 0}, boxDef({20, 20}));
