@@ -207,7 +207,12 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     const short sr = static_cast<short>(div255(c.r * c.a)), sg = static_cast<short>(div255(c.g * c.a)),
                 sb = static_cast<short>(div255(c.b * c.a));
     const __m128i strength = _mm_setr_epi16(sr, sg, sb, 0, sr, sg, sb, 0);
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     auto blendFour = [&](__m128i tex, __m128i dst) {
+        if constexpr (kBlend == Blend::Alpha && !kTinted) {
+            // Four opaque texels untinted: the texels themselves.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(tex, alphaBytes), alphaBytes)) == 0xFFFF) return tex;
+        }
         __m128i lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
         if constexpr (kBlend == Blend::Additive) {
             // Premultiplied texels times the colour's premultiplied strength, added saturating.
@@ -240,7 +245,6 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     const auto* texels32 = s.texels;
     // Adding to white changes nothing: four white pixels take no texels (where particles
     // pile up, most of them).
-    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     auto white = [&](__m128i dst) {
         return kBlend == Blend::Additive &&
                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(dst, alphaBytes), _mm_set1_epi8(-1))) == 0xFFFF;
