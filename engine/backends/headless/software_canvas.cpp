@@ -553,8 +553,6 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
     const bool white = colour == Color{};
     if (oneColour && colour.a == 0) return;  // blends to what is there, in both modes
 
-    auto spanOf = [&bounds](float yc, int& first, int& end) { bounds.span(yc, first, end); };
-
     if (texture != nullptr && oneColour && !copyRows) {
         // The common case (sprites, glyphs, particles), with all per-shape choices made once.
         const int du = fixed(pu.dx), dv = fixed(pv.dx);
@@ -565,7 +563,7 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
             for (int row = rowFirst; row < rowEnd; ++row) {
                 const float yc = static_cast<float>(row) + 0.5f;
                 int first = 0, end = 0;
-                spanOf(yc, first, end);
+                bounds.span(yc, first, end);
                 if (first >= end) continue;
                 if (uncleared_[static_cast<std::size_t>(row)]) clearRow(row);
                 const int len = end - first;
@@ -596,7 +594,7 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
     for (int row = rowFirst; row < rowEnd; ++row) {
         const float yc = static_cast<float>(row) + 0.5f;
         int first = 0, end = 0;
-        spanOf(yc, first, end);
+        bounds.span(yc, first, end);
         if (first >= end) continue;
         const int len = end - first;
         const bool wholeRow = first == 0 && end == target_.width;
