@@ -183,8 +183,8 @@ inline __m128i blendTwo(__m128i t, __m128i d) {
 #endif
 
 // How a span finds its texels: clamped to the shape's texture rectangle, or (when the span is
-// known to stay inside it) straight, or as consecutive texels of one row.
-enum class Fetch { Clamped, Inside, Row };
+// known to stay inside it) as consecutive texels of one row.
+enum class Fetch { Clamped, Row };
 
 // Textured span of one colour. Tinted = the colour is not plain white. Additive spans take
 // premultiplied texels (colour times alpha), which saves most of the work per pixel.
@@ -234,10 +234,12 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
         return t;
     };
     int i = 0;
-    // Inside the rectangle texel indices fit 16 bits: each lane holds (ty, tx) as two halves of
-    // one 32-bit word, and one multiply-add makes ty * stride + tx of four pixels.
-    const bool packed = kFetch == Fetch::Inside && s.stride < 32768;
+    // Texel indices of four pixels at once: the high halves of v and u are ty and tx, so one
+    // 32-bit lane holds (ty, tx) as two 16-bit halves, which are clamped to the rectangle half
+    // by half, and one multiply-add makes ty * stride + tx.
+    const bool packed = kFetch == Fetch::Clamped && s.stride < 32768;
     const __m128i rowStep = _mm_set1_epi32(s.stride << 16 | 1);
+    const __m128i lowest = _mm_set1_epi32(s.vMin << 16 | s.uMin), highest = _mm_set1_epi32(s.vMax << 16 | s.uMax);
     const __m128i highHalf = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
     __m128i u4 = _mm_add_epi32(_mm_set1_epi32(u), _mm_setr_epi32(0, du, 2 * du, 3 * du));
     __m128i v4 = _mm_add_epi32(_mm_set1_epi32(v), _mm_setr_epi32(0, dv, 2 * dv, 3 * dv));
@@ -250,7 +252,8 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(dst, alphaBytes), _mm_set1_epi8(-1))) == 0xFFFF;
     };
     for (; packed && i + 4 <= n; i += 4, d += 16) {
-        const __m128i at = _mm_madd_epi16(_mm_or_si128(_mm_and_si128(v4, highHalf), _mm_srli_epi32(u4, 16)), rowStep);
+        const __m128i both = _mm_or_si128(_mm_and_si128(v4, highHalf), _mm_srli_epi32(u4, 16));
+        const __m128i at = _mm_madd_epi16(_mm_min_epi16(_mm_max_epi16(both, lowest), highest), rowStep);
         u4 = _mm_add_epi32(u4, du4);
         v4 = _mm_add_epi32(v4, dv4);
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
@@ -570,16 +573,15 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
                 std::uint8_t* d = target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
                 const float xc = static_cast<float>(first) + 0.5f;
                 const int fu = fixed(pu.at(xc, yc, c[0])), fv = fixed(pv.at(xc, yc, c[0]));
-                // Texel indices move linearly, so a span whose ends are inside the rectangle
-                // stays inside.
-                const std::int64_t uEnd = (fu + static_cast<std::int64_t>(len - 1) * du) >> 16;
-                const std::int64_t vEnd = (fv + static_cast<std::int64_t>(len - 1) * dv) >> 16;
-                const bool inside = within(fu >> 16, src.uMin, src.uMax) & within(uEnd, src.uMin, src.uMax) &
-                                    within(fv >> 16, src.vMin, src.vMax) & within(vEnd, src.vMin, src.vMax);
                 const Source& from = kBlend == Blend::Additive ? added : src;
-                if (!inside) texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, from, fu, fv, du, dv, colour);
-                else if (rowFetch) texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, from, fu, fv, du, dv, colour);
-                else texturedSpan<kBlend, kTinted, Fetch::Inside>(d, len, from, fu, fv, du, dv, colour);
+                // A row of consecutive texels must lie inside the rectangle (the ends do, then).
+                if (rowFetch && within(fu >> 16, src.uMin, src.uMax) &&
+                    within((fu >> 16) + static_cast<std::int64_t>(len) - 1, src.uMin, src.uMax) &&
+                    within(fv >> 16, src.vMin, src.vMax)) {
+                    texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, from, fu, fv, du, dv, colour);
+                } else {
+                    texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, from, fu, fv, du, dv, colour);
+                }
             }
         };
         if (blend == Blend::Additive) {
