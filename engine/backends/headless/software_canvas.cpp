@@ -186,10 +186,34 @@ inline __m128i blendTwo(__m128i t, __m128i d) {
 // known to stay inside it) as consecutive texels of one row.
 enum class Fetch { Clamped, Row };
 
+// What all spans of a shape share, worked out once per shape.
+struct SpanKit {
+#if defined(__SSE2__)
+    __m128i tint, strength, lowest, highest, rowStep, uSteps, vSteps, du4, dv4;
+
+    SpanKit(const Source& s, int du, int dv, Color c)
+        : tint(_mm_setr_epi16(c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a)),
+          lowest(_mm_set1_epi32(s.vMin << 16 | s.uMin)),
+          highest(_mm_set1_epi32(s.vMax << 16 | s.uMax)),
+          rowStep(_mm_set1_epi32(s.stride << 16 | 1)),
+          uSteps(_mm_setr_epi32(0, du, 2 * du, 3 * du)),
+          vSteps(_mm_setr_epi32(0, dv, 2 * dv, 3 * dv)),
+          du4(_mm_set1_epi32(4 * du)),
+          dv4(_mm_set1_epi32(4 * dv)) {
+        const short r = static_cast<short>(div255(c.r * c.a)), g = static_cast<short>(div255(c.g * c.a)),
+                    b = static_cast<short>(div255(c.b * c.a));
+        strength = _mm_setr_epi16(r, g, b, 0, r, g, b, 0);
+    }
+#else
+    SpanKit(const Source&, int, int, Color) {}
+#endif
+};
+
 // Textured span of one colour. Tinted = the colour is not plain white. Additive spans take
 // premultiplied texels (colour times alpha), which saves most of the work per pixel.
 template <Blend kBlend, bool kTinted, Fetch kFetch>
-void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du, int dv, Color c) {
+void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du, int dv, [[maybe_unused]] Color c,
+                  [[maybe_unused]] const SpanKit& kit) {
     auto texel = [&s](int fu, int fv) {
         int tx = fu >> 16, ty = fv >> 16;
         if constexpr (kFetch == Fetch::Clamped) {
@@ -203,10 +227,7 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     // Four pixels a step; a step whose four texels are all clear is skipped. The last one to
     // three pixels go the same way, the missing texels clear (which leaves pixels as they are).
     const __m128i zero = _mm_setzero_si128();
-    const __m128i tint = _mm_setr_epi16(c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a);
-    const short sr = static_cast<short>(div255(c.r * c.a)), sg = static_cast<short>(div255(c.g * c.a)),
-                sb = static_cast<short>(div255(c.b * c.a));
-    const __m128i strength = _mm_setr_epi16(sr, sg, sb, 0, sr, sg, sb, 0);
+    const __m128i tint = kit.tint, strength = kit.strength;
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     auto blendFour = [&](__m128i tex, __m128i dst) {
         if constexpr (kBlend == Blend::Alpha && !kTinted) {
@@ -238,12 +259,10 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     // 32-bit lane holds (ty, tx) as two 16-bit halves, which are clamped to the rectangle half
     // by half, and one multiply-add makes ty * stride + tx.
     const bool packed = kFetch == Fetch::Clamped && s.stride < 32768;
-    const __m128i rowStep = _mm_set1_epi32(s.stride << 16 | 1);
-    const __m128i lowest = _mm_set1_epi32(s.vMin << 16 | s.uMin), highest = _mm_set1_epi32(s.vMax << 16 | s.uMax);
+    const __m128i rowStep = kit.rowStep, lowest = kit.lowest, highest = kit.highest, du4 = kit.du4, dv4 = kit.dv4;
     const __m128i highHalf = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
-    __m128i u4 = _mm_add_epi32(_mm_set1_epi32(u), _mm_setr_epi32(0, du, 2 * du, 3 * du));
-    __m128i v4 = _mm_add_epi32(_mm_set1_epi32(v), _mm_setr_epi32(0, dv, 2 * dv, 3 * dv));
-    const __m128i du4 = _mm_set1_epi32(4 * du), dv4 = _mm_set1_epi32(4 * dv);
+    __m128i u4 = _mm_add_epi32(_mm_set1_epi32(u), kit.uSteps);
+    __m128i v4 = _mm_add_epi32(_mm_set1_epi32(v), kit.vSteps);
     const auto* texels32 = s.texels;
     // Adding to white changes nothing: four white pixels take no texels (where particles
     // pile up, most of them).
@@ -562,6 +581,7 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         const bool rowFetch = dv == 0 && du == static_cast<int>(kFixedOne);
         Source added = src;
         if (blend == Blend::Additive) added.texels = premultiplied(*texture);
+        const SpanKit kit(src, du, dv, colour);
         auto paint = [&]<Blend kBlend, bool kTinted>() {
             for (int row = rowFirst; row < rowEnd; ++row) {
                 const float yc = static_cast<float>(row) + 0.5f;
@@ -578,9 +598,9 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
                 if (rowFetch && within(fu >> 16, src.uMin, src.uMax) &&
                     within((fu >> 16) + static_cast<std::int64_t>(len) - 1, src.uMin, src.uMax) &&
                     within(fv >> 16, src.vMin, src.vMax)) {
-                    texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, from, fu, fv, du, dv, colour);
+                    texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, from, fu, fv, du, dv, colour, kit);
                 } else {
-                    texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, from, fu, fv, du, dv, colour);
+                    texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, from, fu, fv, du, dv, colour, kit);
                 }
             }
         };
@@ -643,7 +663,7 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         }
         const int fu = fixed(u), fv = fixed(v), du = fixed(pu.dx), dv = fixed(pv.dx);
         // What the copy could not take (a row running off its picture) is blended as usual.
-        texturedSpan<Blend::Alpha, false, Fetch::Clamped>(d, len, src, fu, fv, du, dv, colour);
+        texturedSpan<Blend::Alpha, false, Fetch::Clamped>(d, len, src, fu, fv, du, dv, colour, SpanKit(src, du, dv, colour));
     }
 }
 
