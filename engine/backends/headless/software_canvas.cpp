@@ -51,15 +51,19 @@ inline int ceilToInt(float x) {
 // The texel under coordinate f, kept in [lo, hi] (clamped in float, so NaN and infinity too).
 inline int texelIndex(float f, int lo, int hi) {
     const float k = std::floor(f);
-    return k >= static_cast<float>(lo) ? (k <= static_cast<float>(hi) ? static_cast<int>(k) : hi) : lo;
+    return k >= static_cast<float>(lo) ? (k <= static_cast<float>(hi) ? static_cast<int>(k) : hi)
+                                       : lo;
 }
 
 // x / 255 rounded, for x in [0, 255 * 255].
-inline int div255(int x) { return ((x + 128) * 257) >> 16; }
+inline int div255(int x) {
+    return ((x + 128) * 257) >> 16;
+}
 
 bool usable(const Texture& t) {
     return t.width() > 0 && t.height() > 0 &&
-           t.pixels().size() == static_cast<std::size_t>(t.width()) * static_cast<std::size_t>(t.height()) * 4;
+           t.pixels().size() ==
+               static_cast<std::size_t>(t.width()) * static_cast<std::size_t>(t.height()) * 4;
 }
 
 // One edge of a shape as a half-plane, a*(x - bx) + b*(y - by) >= 0 inside. The base point is
@@ -112,14 +116,16 @@ struct Bounds {
         end = std::min(width, roundToInt(std::max(hi, -1.0f)));
     }
 
-private:
+  private:
     bool two = false;
 };
 
 // An attribute's plane over the shape: f = f0 + dx * (x - x0) + dy * (y - y0).
 struct Plane {
     float f0 = 0, dx = 0, dy = 0;
-    float at(float x, float y, const Corner& o) const { return f0 + dx * (x - o.x) + dy * (y - o.y); }
+    float at(float x, float y, const Corner& o) const {
+        return f0 + dx * (x - o.x) + dy * (y - o.y);
+    }
 };
 
 Plane planeOf(const Corner* c, float f0, float f1, float f2) {
@@ -176,8 +182,10 @@ inline __m128i blendTwo(__m128i t, __m128i d) {
     } else {
         // The alpha lane becomes a + d * (255 - a) / 255 when the source's is 255.
         const __m128i full = _mm_set1_epi16(255);
-        const __m128i src = _mm_or_si128(_mm_andnot_si128(alphaLanes, t), _mm_and_si128(alphaLanes, full));
-        return div255(_mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+        const __m128i src =
+            _mm_or_si128(_mm_andnot_si128(alphaLanes, t), _mm_and_si128(alphaLanes, full));
+        return div255(
+            _mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
     }
 }
 #endif
@@ -200,7 +208,8 @@ struct SpanKit {
           vSteps(_mm_setr_epi32(0, dv, 2 * dv, 3 * dv)),
           du4(_mm_set1_epi32(4 * du)),
           dv4(_mm_set1_epi32(4 * dv)) {
-        const short r = static_cast<short>(div255(c.r * c.a)), g = static_cast<short>(div255(c.g * c.a)),
+        const short r = static_cast<short>(div255(c.r * c.a)),
+                    g = static_cast<short>(div255(c.g * c.a)),
                     b = static_cast<short>(div255(c.b * c.a));
         strength = _mm_setr_epi16(r, g, b, 0, r, g, b, 0);
     }
@@ -212,8 +221,8 @@ struct SpanKit {
 // Textured span of one colour. Tinted = the colour is not plain white. Additive spans take
 // premultiplied texels (colour times alpha), which saves most of the work per pixel.
 template <Blend kBlend, bool kTinted, Fetch kFetch>
-void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du, int dv, [[maybe_unused]] Color c,
-                  [[maybe_unused]] const SpanKit& kit) {
+void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du, int dv,
+                  [[maybe_unused]] Color c, [[maybe_unused]] const SpanKit& kit) {
     auto texel = [&s](int fu, int fv) {
         int tx = fu >> 16, ty = fv >> 16;
         if constexpr (kFetch == Fetch::Clamped) {
@@ -232,7 +241,9 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     auto blendFour = [&](__m128i tex, __m128i dst) {
         if constexpr (kBlend == Blend::Alpha && !kTinted) {
             // Four opaque texels untinted: the texels themselves.
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(tex, alphaBytes), alphaBytes)) == 0xFFFF) return tex;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(tex, alphaBytes), alphaBytes)) ==
+                0xFFFF)
+                return tex;
         }
         __m128i lo = _mm_unpacklo_epi8(tex, zero), hi = _mm_unpackhi_epi8(tex, zero);
         if constexpr (kBlend == Blend::Additive) {
@@ -259,7 +270,8 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     // 32-bit lane holds (ty, tx) as two 16-bit halves, which are clamped to the rectangle half
     // by half, and one multiply-add makes ty * stride + tx.
     const bool packed = kFetch == Fetch::Clamped && s.stride < 32768;
-    const __m128i rowStep = kit.rowStep, lowest = kit.lowest, highest = kit.highest, du4 = kit.du4, dv4 = kit.dv4;
+    const __m128i rowStep = kit.rowStep, lowest = kit.lowest, highest = kit.highest, du4 = kit.du4,
+                  dv4 = kit.dv4;
     const __m128i highHalf = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
     __m128i u4 = _mm_add_epi32(_mm_set1_epi32(u), kit.uSteps);
     __m128i v4 = _mm_add_epi32(_mm_set1_epi32(v), kit.vSteps);
@@ -268,11 +280,13 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     // pile up, most of them).
     auto white = [&](__m128i dst) {
         return kBlend == Blend::Additive &&
-               _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(dst, alphaBytes), _mm_set1_epi8(-1))) == 0xFFFF;
+               _mm_movemask_epi8(
+                   _mm_cmpeq_epi8(_mm_or_si128(dst, alphaBytes), _mm_set1_epi8(-1))) == 0xFFFF;
     };
     for (; packed && i + 4 <= n; i += 4, d += 16) {
         const __m128i both = _mm_or_si128(_mm_and_si128(v4, highHalf), _mm_srli_epi32(u4, 16));
-        const __m128i at = _mm_madd_epi16(_mm_min_epi16(_mm_max_epi16(both, lowest), highest), rowStep);
+        const __m128i at =
+            _mm_madd_epi16(_mm_min_epi16(_mm_max_epi16(both, lowest), highest), rowStep);
         u4 = _mm_add_epi32(u4, du4);
         v4 = _mm_add_epi32(v4, dv4);
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
@@ -285,8 +299,8 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
         std::memcpy(&t2, texels32 + static_cast<std::ptrdiff_t>(k[2]) * 4, 4);
         std::memcpy(&t3, texels32 + static_cast<std::ptrdiff_t>(k[3]) * 4, 4);
         if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte (x86)
-        const __m128i tex =
-            _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
+        const __m128i tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1),
+                                           static_cast<int>(t2), static_cast<int>(t3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blendFour(tex, dst));
     }
     if (packed) {
@@ -303,26 +317,31 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
         __m128i tex;
         if constexpr (kFetch == Fetch::Row) {
             tex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i * 4));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(tex, 24), zero)) == 0xFFFF) continue;
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(tex, 24), zero)) == 0xFFFF)
+                continue;
         } else {
             // Kept in registers: one wide load of four small stores would stall.
             const std::uint32_t t0 = fetch(0), t1 = fetch(1), t2 = fetch(2), t3 = fetch(3);
             u += 4 * du;
             v += 4 * dv;
             if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte (x86)
-            tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
+            tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2),
+                                 static_cast<int>(t3));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blendFour(tex, dst));
     }
     const int left = n - i;
     if (left == 0) return;
     const int k0 = kFetch == Fetch::Row ? i : 0;  // Row fetches count from the span's start
-    const std::uint32_t t0 = fetch(k0), t1 = left > 1 ? fetch(k0 + 1) : 0, t2 = left > 2 ? fetch(k0 + 2) : 0;
+    const std::uint32_t t0 = fetch(k0), t1 = left > 1 ? fetch(k0 + 1) : 0,
+                        t2 = left > 2 ? fetch(k0 + 2) : 0;
     if (((t0 | t1 | t2) & 0xff000000u) == 0) return;
     std::uint32_t px[3] = {0, 0, 0};
     std::memcpy(px, d, static_cast<std::size_t>(left) * 4);
-    const __m128i out = blendFour(_mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), 0),
-                                  _mm_setr_epi32(static_cast<int>(px[0]), static_cast<int>(px[1]), static_cast<int>(px[2]), 0));
+    const __m128i out = blendFour(
+        _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), 0),
+        _mm_setr_epi32(static_cast<int>(px[0]), static_cast<int>(px[1]), static_cast<int>(px[2]),
+                       0));
     alignas(16) std::uint32_t res[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(res), out);
     std::memcpy(d, res, static_cast<std::size_t>(left) * 4);
@@ -357,7 +376,9 @@ void plainSpan(std::uint8_t* d, int n, Color c) {
     for (int i = 0; i < n; ++i, d += 4) blendPixel(d, c.r, c.g, c.b, c.a, kBlend);
 }
 
-std::uint8_t channel(float f) { return static_cast<std::uint8_t>(std::clamp(std::lround(f), 0L, 255L)); }
+std::uint8_t channel(float f) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(f), 0L, 255L));
+}
 
 bool sameColour(const Corner* c, int n) {
     for (int i = 1; i < n; ++i)
@@ -376,11 +397,14 @@ bool parallelogram(const Corner& a, const Corner& b, const Corner& c, const Corn
 
 }  // namespace
 
-SoftwareCanvas::SoftwareCanvas(PixelBuffer target, Size design) : target_(target) { setDesignSize(design); }
+SoftwareCanvas::SoftwareCanvas(PixelBuffer target, Size design) : target_(target) {
+    setDesignSize(design);
+}
 
 void SoftwareCanvas::setDesignSize(Size design) {
     design_ = design;
-    scale_ = exactFitScale({static_cast<float>(target_.width), static_cast<float>(target_.height)}, design);
+    scale_ = exactFitScale({static_cast<float>(target_.width), static_cast<float>(target_.height)},
+                           design);
 }
 
 void SoftwareCanvas::beginFrame(Color clear) {
@@ -426,7 +450,8 @@ void SoftwareCanvas::endFrame() {
     for (int y = 0; y < static_cast<int>(uncleared_.size()); ++y)
         if (uncleared_[static_cast<std::size_t>(y)]) clearRow(y);
     // A texture only this cache still holds is gone from the scene: so is its copy.
-    std::erase_if(premultiplied_, [](const Premultiplied& p) { return p.texture->refCount() == 1; });
+    std::erase_if(premultiplied_,
+                  [](const Premultiplied& p) { return p.texture->refCount() == 1; });
     lastDrawCalls_ = drawCalls_;
     lastTriangles_ = triangles_;
 }
@@ -454,9 +479,12 @@ void SoftwareCanvas::drawTriangles(const Texture* texture, std::span<const Verte
     if (texture != nullptr && !usable(*texture)) {
         if (!badTextureReported_) {
             badTextureReported_ = true;
-            log::warn("Canvas", log::format("texture %s (%dx%d): pixel data does not match its size; drawn as nothing "
-                                            "(reported once)",
-                                            texture->name().c_str(), texture->width(), texture->height()));
+            log::warn(
+                "Canvas",
+                log::format(
+                    "texture %s (%dx%d): pixel data does not match its size; drawn as nothing "
+                    "(reported once)",
+                    texture->name().c_str(), texture->width(), texture->height()));
         }
         return;
     }
@@ -478,7 +506,8 @@ void SoftwareCanvas::drawTriangles(const Texture* texture, std::span<const Verte
         // The two triangles a-b-c and a-c-d of a sprite's quad: one shape, when it is a
         // parallelogram of one colour.
         if (i + 6 <= n && indices[i + 3] == a && indices[i + 4] == c && valid(indices[i + 5])) {
-            const Corner q[4] = {corner(vertices[a], texture), corner(vertices[b], texture), corner(vertices[c], texture),
+            const Corner q[4] = {corner(vertices[a], texture), corner(vertices[b], texture),
+                                 corner(vertices[c], texture),
                                  corner(vertices[indices[i + 5]], texture)};
             if (sameColour(q, 4) && parallelogram(q[0], q[1], q[2], q[3])) {
                 fill(texture, q, 4, blend);
@@ -487,7 +516,8 @@ void SoftwareCanvas::drawTriangles(const Texture* texture, std::span<const Verte
                 continue;
             }
         }
-        const Corner t[3] = {corner(vertices[a], texture), corner(vertices[b], texture), corner(vertices[c], texture)};
+        const Corner t[3] = {corner(vertices[a], texture), corner(vertices[b], texture),
+                             corner(vertices[c], texture)};
         fill(texture, t, 3, blend);
         ++triangles_;
         i += 3;
@@ -515,7 +545,8 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
     // Clamped in float first: far-off (or infinite) corners must not overflow int.
     const float rowLimit = static_cast<float>(target_.height) + 1;
     int rowFirst = std::max(0, static_cast<int>(std::floor(std::clamp(yMin, -1.0f, rowLimit))));
-    int rowEnd = std::min(target_.height, static_cast<int>(std::ceil(std::clamp(yMax, -1.0f, rowLimit))) + 1);
+    int rowEnd = std::min(target_.height,
+                          static_cast<int>(std::ceil(std::clamp(yMax, -1.0f, rowLimit))) + 1);
 
     // Edges with the inside to their right bound spans from the left, the others from the
     // right; level edges bound the rows. Centres on an edge go to the shape whose edge takes ties.
@@ -530,9 +561,12 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
             bounds.rights[bounds.rightCount++] = {e.bx, e.by, e.slope};
         } else {
             // Inside where b * (y - by) > 0, and on the edge itself when it takes ties (b > 0).
-            const int k = ceilToInt(std::clamp(e.by - 0.5f, -1.0f, static_cast<float>(target_.height) + 1));
-            if (e.b > 0) rowFirst = std::max(rowFirst, k);
-            else rowEnd = std::min(rowEnd, k);
+            const int k =
+                ceilToInt(std::clamp(e.by - 0.5f, -1.0f, static_cast<float>(target_.height) + 1));
+            if (e.b > 0)
+                rowFirst = std::max(rowFirst, k);
+            else
+                rowEnd = std::min(rowEnd, k);
         }
     }
     if (rowFirst >= rowEnd || bounds.leftCount == 0 || bounds.rightCount == 0) return;
@@ -567,8 +601,9 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         src.vMin = texelIndex(vLo, 0, h - 1);
         src.vMax = std::max(src.vMin, texelIndex(std::ceil(vHi) - 1, 0, h - 1));
         // An opaque picture drawn untinted, one texel per pixel and upright is a copy.
-        copyRows = blend == Blend::Alpha && texture->opaque() && oneColour && c[0].color == Color{} &&
-                   std::abs(pu.dx - 1) < kUnitStep && std::abs(pu.dy) < kUnitStep && std::abs(pv.dx) < kUnitStep &&
+        copyRows = blend == Blend::Alpha && texture->opaque() && oneColour &&
+                   c[0].color == Color{} && std::abs(pu.dx - 1) < kUnitStep &&
+                   std::abs(pu.dy) < kUnitStep && std::abs(pv.dx) < kUnitStep &&
                    std::abs(pv.dy - 1) < kUnitStep;
     }
     const Color colour = c[0].color;
@@ -590,7 +625,8 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
                 if (first >= end) continue;
                 if (uncleared_[static_cast<std::size_t>(row)]) clearRow(row);
                 const int len = end - first;
-                std::uint8_t* d = target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
+                std::uint8_t* d =
+                    target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
                 const float xc = static_cast<float>(first) + 0.5f;
                 const int fu = fixed(pu.at(xc, yc, c[0])), fv = fixed(pv.at(xc, yc, c[0]));
                 const Source& from = kBlend == Blend::Additive ? added : src;
@@ -598,17 +634,21 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
                 if (rowFetch && within(fu >> 16, src.uMin, src.uMax) &&
                     within((fu >> 16) + static_cast<std::int64_t>(len) - 1, src.uMin, src.uMax) &&
                     within(fv >> 16, src.vMin, src.vMax)) {
-                    texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, from, fu, fv, du, dv, colour, kit);
+                    texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, from, fu, fv, du, dv, colour,
+                                                              kit);
                 } else {
-                    texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, from, fu, fv, du, dv, colour, kit);
+                    texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, from, fu, fv, du, dv,
+                                                                  colour, kit);
                 }
             }
         };
         if (blend == Blend::Additive) {
             paint.template operator()<Blend::Additive, true>();
         } else {
-            if (white) paint.template operator()<Blend::Alpha, false>();
-            else paint.template operator()<Blend::Alpha, true>();
+            if (white)
+                paint.template operator()<Blend::Alpha, false>();
+            else
+                paint.template operator()<Blend::Alpha, true>();
         }
         return;
     }
@@ -620,25 +660,29 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         if (first >= end) continue;
         const int len = end - first;
         const bool wholeRow = first == 0 && end == target_.width;
-        std::uint8_t* d = target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
+        std::uint8_t* d =
+            target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
         const float xc = static_cast<float>(first) + 0.5f;
         if (uncleared_[static_cast<std::size_t>(row)] && !copyRows) clearRow(row);
 
         if (texture == nullptr && oneColour) {
-            if (blend == Blend::Additive) plainSpan<Blend::Additive>(d, len, colour);
-            else plainSpan<Blend::Alpha>(d, len, colour);
+            if (blend == Blend::Additive)
+                plainSpan<Blend::Additive>(d, len, colour);
+            else
+                plainSpan<Blend::Alpha>(d, len, colour);
             continue;
         }
         if (!oneColour) {
             // Colours vary across the shape (rare): worked out per pixel.
             for (int i = 0; i < len; ++i, d += 4) {
                 const float x = xc + static_cast<float>(i);
-                int r = channel(pr.at(x, yc, c[0])), g = channel(pg.at(x, yc, c[0])), b = channel(pb.at(x, yc, c[0])),
-                    a = channel(pa.at(x, yc, c[0]));
+                int r = channel(pr.at(x, yc, c[0])), g = channel(pg.at(x, yc, c[0])),
+                    b = channel(pb.at(x, yc, c[0])), a = channel(pa.at(x, yc, c[0]));
                 if (texture != nullptr) {
                     const int tx = texelIndex(pu.at(x, yc, c[0]), src.uMin, src.uMax);
                     const int ty = texelIndex(pv.at(x, yc, c[0]), src.vMin, src.vMax);
-                    const std::uint8_t* t = src.texels + (static_cast<std::ptrdiff_t>(ty) * src.stride + tx) * 4;
+                    const std::uint8_t* t =
+                        src.texels + (static_cast<std::ptrdiff_t>(ty) * src.stride + tx) * 4;
                     r = div255(t[0] * r);
                     g = div255(t[1] * g);
                     b = div255(t[2] * b);
@@ -653,8 +697,10 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
             const int ty = texelIndex(v, src.vMin, src.vMax);
             const int tx = texelIndex(u, src.uMin - 1, src.uMax + 1);
             if (tx >= src.uMin && tx + len - 1 <= src.uMax) {
-                if (wholeRow) uncleared_[static_cast<std::size_t>(row)] = 0;
-                else if (uncleared_[static_cast<std::size_t>(row)]) clearRow(row);
+                if (wholeRow)
+                    uncleared_[static_cast<std::size_t>(row)] = 0;
+                else if (uncleared_[static_cast<std::size_t>(row)])
+                    clearRow(row);
                 std::memcpy(d, src.texels + (static_cast<std::ptrdiff_t>(ty) * src.stride + tx) * 4,
                             static_cast<std::size_t>(len) * 4);
                 continue;
@@ -663,7 +709,8 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         }
         const int fu = fixed(u), fv = fixed(v), du = fixed(pu.dx), dv = fixed(pv.dx);
         // What the copy could not take (a row running off its picture) is blended as usual.
-        texturedSpan<Blend::Alpha, false, Fetch::Clamped>(d, len, src, fu, fv, du, dv, colour, SpanKit(src, du, dv, colour));
+        texturedSpan<Blend::Alpha, false, Fetch::Clamped>(d, len, src, fu, fv, du, dv, colour,
+                                                          SpanKit(src, du, dv, colour));
     }
 }
 

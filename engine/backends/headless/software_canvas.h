@@ -23,8 +23,8 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ptr.h"
-#include "engine/scene/texture.h"
 #include "engine/scene/canvas.h"
+#include "engine/scene/texture.h"
 
 namespace eng {
 
@@ -37,7 +37,7 @@ struct PixelBuffer {
 };
 
 class SoftwareCanvas final : public Canvas {
-public:
+  public:
     SoftwareCanvas(PixelBuffer target, Size design);
 
     void setDesignSize(Size design);
@@ -60,7 +60,7 @@ public:
         Color color;
     };
 
-private:
+  private:
     void fill(const Texture* texture, const Corner* corners, int count, Blend blend);
     Corner corner(const Vertex& v, const Texture* texture) const;
     void clearRow(int y);

@@ -30,7 +30,8 @@ Ptr<Texture> artTexture(int size = 48) {
             p[0] = static_cast<std::uint8_t>(x * 255 / size);
             p[1] = static_cast<std::uint8_t>(y * 255 / size);
             p[2] = static_cast<std::uint8_t>((x + y) * 255 / (2 * size));
-            p[3] = static_cast<std::uint8_t>(r2 >= size * size ? 0 : 255 - r2 * 200 / (size * size));
+            p[3] =
+                static_cast<std::uint8_t>(r2 >= size * size ? 0 : 255 - r2 * 200 / (size * size));
         }
     return make<Texture>(size, size, std::move(px), "art");
 }
@@ -75,7 +76,8 @@ struct SoftwareCanvasTest : ::testing::Test {
         out->draw(stage);
         return out;
     }
-    Sprite* add(const Ptr<Texture>& t, Vec2 at, float rotation, float scale, float opacity, Color tint, Blend blend) {
+    Sprite* add(const Ptr<Texture>& t, Vec2 at, float rotation, float scale, float opacity,
+                Color tint, Blend blend) {
         auto s = test::spriteOf(t);
         s->setPosition(at);
         s->setRotation(rotation);
@@ -93,7 +95,10 @@ struct SoftwareCanvasTest : ::testing::Test {
 // coverage rounds differently) and a texel's step of the gradients (sampling rounds differently;
 // SDL filters upright quads).
 TEST_F(SoftwareCanvasTest, DrawsWhatSdlsSoftwareRendererDraws) {
-    auto background = make<Texture>(2, 2, std::vector<std::uint8_t>{40, 60, 90, 255, 40, 60, 90, 255, 40, 60, 90, 255, 40, 60, 90, 255}, "sky");
+    auto background = make<Texture>(2, 2,
+                                    std::vector<std::uint8_t>{40, 60, 90, 255, 40, 60, 90, 255, 40,
+                                                              60, 90, 255, 40, 60, 90, 255},
+                                    "sky");
     add(background, {270, 480}, 0, 1, 1, {}, Blend::Alpha)->setScale(270, 480);
     auto art = artTexture();
     const float turns[] = {0, 90, 180, -90, 30, 45, 137, 200};
@@ -101,8 +106,10 @@ TEST_F(SoftwareCanvasTest, DrawsWhatSdlsSoftwareRendererDraws) {
     for (int row = 0; row < 6; ++row)
         for (int col = 0; col < 6; ++col, ++k) {
             const float scale = 0.6f + 0.2f * static_cast<float>(k % 5);
-            Sprite* s = add(art, {50.0f + 88 * col, 80.0f + 150 * row}, turns[k % 8], scale, k % 3 == 0 ? 0.5f : 1.0f,
-                            k % 4 == 1 ? Color{255, 160, 60, 255} : Color{}, k % 5 == 2 ? Blend::Additive : Blend::Alpha);
+            Sprite* s =
+                add(art, {50.0f + 88 * col, 80.0f + 150 * row}, turns[k % 8], scale,
+                    k % 3 == 0 ? 0.5f : 1.0f, k % 4 == 1 ? Color{255, 160, 60, 255} : Color{},
+                    k % 5 == 2 ? Blend::Additive : Blend::Alpha);
             if (k % 7 == 3) s->setScale(-scale, scale);
         }
     for (Size pixels : {Size{540, 960}, Size{360, 640}}) {
@@ -127,17 +134,20 @@ TEST_F(SoftwareCanvasTest, DrawsWhatSdlsSoftwareRendererDraws) {
 // twice would show brighter and one covered by neither would show black.
 TEST_F(SoftwareCanvasTest, PixelsOnSharedEdgesAreCoveredOnce) {
     const Color half{0, 0, 255, 128};
-    scene->addChild(make<Shape>(std::vector<Vertex>{{{100, 100}, half}, {{300, 120}, half}, {{280, 400}, half},
-                                                    {{90, 330}, half}},
-                                std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Additive));
+    scene->addChild(make<Shape>(
+        std::vector<Vertex>{
+            {{100, 100}, half}, {{300, 120}, half}, {{280, 400}, half}, {{90, 330}, half}},
+        std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Additive));
     // Two quads side by side, turned by 30 degrees about (400, 700).
     const float c = 0.8660254f, s = 0.5f;
     auto turned = [&](float x, float y) { return Vec2{400 + c * x + s * y, 700 - s * x + c * y}; };
     std::vector<Vertex> v;
     for (float x0 : {-60.0f, 0.0f}) {
-        for (Vec2 p : {turned(x0, -50), turned(x0 + 60, -50), turned(x0 + 60, 50), turned(x0, 50)}) v.push_back({p, half});
+        for (Vec2 p : {turned(x0, -50), turned(x0 + 60, -50), turned(x0 + 60, 50), turned(x0, 50)})
+            v.push_back({p, half});
     }
-    scene->addChild(make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, Blend::Additive));
+    scene->addChild(
+        make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, Blend::Additive));
     auto out = drawn(Rasterizer::Own);
     const Color once{0, 0, 128, 255};
     int inside = 0;
@@ -161,11 +171,13 @@ TEST_F(SoftwareCanvasTest, PixelsOnSharedEdgesAreCoveredOnce) {
 TEST_F(SoftwareCanvasTest, AnOpaquePictureIsCopiedExactlyAndStillFadesAndTints) {
     auto picture = opaqueTexture(200, 100);
     add(picture, {140, 860}, 0, 1, 1, {}, Blend::Alpha);  // top-left pixel (40, 50)
-    scene->addChild(make<Shape>(std::vector<Vertex>{{{0, 0}, kGreen}, {{540, 0}, kGreen}, {{540, 400}, kGreen},
-                                                    {{0, 400}, kGreen}},
-                                std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Alpha),
-                    -1);
-    add(picture, {140, 200}, 0, 1, 0.5f, {}, Blend::Alpha);               // faded, over green
+    scene->addChild(
+        make<Shape>(
+            std::vector<Vertex>{
+                {{0, 0}, kGreen}, {{540, 0}, kGreen}, {{540, 400}, kGreen}, {{0, 400}, kGreen}},
+            std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Alpha),
+        -1);
+    add(picture, {140, 200}, 0, 1, 0.5f, {}, Blend::Alpha);                    // faded, over green
     add(picture, {400, 200}, 0, 1, 1, Color{0, 255, 255, 255}, Blend::Alpha);  // no red
     auto out = drawn(Rasterizer::Own);
     for (int y = 0; y < 100; y += 7)
@@ -174,9 +186,11 @@ TEST_F(SoftwareCanvasTest, AnOpaquePictureIsCopiedExactlyAndStillFadesAndTints) 
             ASSERT_EQ(out->pixel(40 + x, 50 + y), (Color{t[0], t[1], t[2], 255})) << x << ", " << y;
         }
     const std::uint8_t* t = &picture->pixels()[static_cast<std::size_t>((50 * 200 + 100) * 4)];
-    EXPECT_TRUE(test::near(out->pixelAtDesign({140, 200}), {static_cast<std::uint8_t>(t[0] / 2),
-                                                            static_cast<std::uint8_t>((t[1] + 255) / 2),
-                                                            static_cast<std::uint8_t>(t[2] / 2), 255}, 2));
+    EXPECT_TRUE(test::near(
+        out->pixelAtDesign({140, 200}),
+        {static_cast<std::uint8_t>(t[0] / 2), static_cast<std::uint8_t>((t[1] + 255) / 2),
+         static_cast<std::uint8_t>(t[2] / 2), 255},
+        2));
     EXPECT_EQ(out->pixelAtDesign({400, 200}).r, 0);
 }
 
@@ -185,8 +199,10 @@ TEST_F(SoftwareCanvasTest, AnOpaquePictureIsCopiedExactlyAndStillFadesAndTints) 
 // part-way through a step of four pixels.
 TEST_F(SoftwareCanvasTest, AddingOverWhiteKeepsWhiteAndAddsBesideIt) {
     const Color white{255, 255, 255, 255};
-    auto area = make<Shape>(std::vector<Vertex>{{{0, 0}, white}, {{201, 0}, white}, {{201, 960}, white}, {{0, 960}, white}},
-                            std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Alpha);
+    auto area = make<Shape>(
+        std::vector<Vertex>{
+            {{0, 0}, white}, {{201, 0}, white}, {{201, 960}, white}, {{0, 960}, white}},
+        std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Alpha);
     scene->addChild(area, -1);
     add(test::cornerTexture(), {201, 480}, 30, 1, 0.5f, {}, Blend::Additive);
     auto withWhite = drawn(Rasterizer::Own);
@@ -205,7 +221,8 @@ TEST_F(SoftwareCanvasTest, EveryFrameStartsCleared) {
     auto made = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::Own);
     ASSERT_TRUE(made.ok());
     OffscreenCanvas& out = *made.value();
-    Sprite* wall = add(opaqueTexture(540, 480), {270, 720}, 0, 1, 1, {}, Blend::Alpha);  // the top half
+    Sprite* wall =
+        add(opaqueTexture(540, 480), {270, 720}, 0, 1, 1, {}, Blend::Alpha);  // the top half
     Sprite* spot = add(artTexture(), {270, 200}, 0, 1, 1, {}, Blend::Alpha);
     out.draw(stage);
     EXPECT_NE(out.pixel(270, 100), kBlack);
@@ -220,20 +237,22 @@ TEST_F(SoftwareCanvasTest, EveryFrameStartsCleared) {
 // Vertices far off, infinite or not numbers, and shapes of no area: nothing drawn out of
 // bounds (the address sanitizer build watches), and a sane shape after them still drawn.
 TEST_F(SoftwareCanvasTest, OddVerticesDrawNothingWrong) {
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity(),
+                nan = std::numeric_limits<float>::quiet_NaN();
     const Color c{255, 0, 0, 255};
     const std::vector<std::vector<Vec2>> odd = {
         {{-1e9f, -1e9f}, {1e9f, -1e9f}, {1e9f, 1e9f}, {-1e9f, 1e9f}},  // far beyond every side
         {{0, 0}, {inf, 0}, {inf, inf}, {0, inf}},
         {{nan, 0}, {100, 0}, {100, 100}, {0, 100}},
-        {{10, 10}, {10, 10}, {10, 10}, {10, 10}},   // a point
+        {{10, 10}, {10, 10}, {10, 10}, {10, 10}},    // a point
         {{10, 10}, {200, 10}, {400, 10}, {20, 10}},  // a line
     };
     auto art = artTexture();
     for (const auto& corners : odd) {
         std::vector<Vertex> v;
         for (Vec2 p : corners) v.push_back({p, c, nan, inf});
-        scene->addChild(make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3, 0, 1, 2}, Blend::Additive, art));
+        scene->addChild(
+            make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3, 0, 1, 2}, Blend::Additive, art));
         scene->addChild(make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Alpha));
     }
     add(art, {270, 480}, 0, 1, 1, {}, Blend::Alpha);
