@@ -37,7 +37,7 @@ struct PixelBuffer {
 };
 
 class SoftwareCanvas final : public Canvas {
-  public:
+public:
     SoftwareCanvas(PixelBuffer target, Size design);
 
     void setDesignSize(Size design);
@@ -60,7 +60,7 @@ class SoftwareCanvas final : public Canvas {
         Color color;
     };
 
-  private:
+private:
     void fill(const Texture* texture, const Corner* corners, int count, Blend blend);
     Corner corner(const Vertex& v, const Texture* texture) const;
     void clearRow(int y);
