@@ -116,7 +116,7 @@ struct Bounds {
         end = std::min(width, roundToInt(std::max(hi, -1.0f)));
     }
 
-  private:
+private:
     bool two = false;
 };
 
