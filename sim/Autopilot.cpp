@@ -214,6 +214,15 @@ double Autopilot::steer(const eng::Stage& stage) {
                          seen.frame >= plannedFrame_ + kReplanFrames;
     if (changed) {
         plan_ = planSteering(seen, motion_, x, limits, scratch_);
+        if (limits.skipReusable && !plan_.hasTarget) {
+            // Nothing else to go for: hopping in place beats falling.
+            limits.skipReusable = false;
+            plan_ = planSteering(seen, motion_, x, limits, scratch_);
+            limits.skipReusable = true;
+            restlessHopping_ = true;
+        } else {
+            restlessHopping_ = false;
+        }
         planned_ = true;
         plannedMotionStart_ = motion_.motionStart();
         plannedMode_ = motion_.mode();
@@ -246,7 +255,13 @@ double Autopilot::steer(const eng::Stage& stage) {
     // An invincibility charge turns a spike into a shield and a bounce.
     // Even a spike the money would pay for ends the rise and costs 35 coins: kept clear of too.
     g.protectedFor = seen.wudi > 0 ? 1e9 : spikesHarmlessFor(seen, motion_);
-    g.avoidStaying = limits.skipReusable;
+    if (plan_.kind == ITEM_DICI1) g.paying = plan_.item;
+    std::size_t sent = 0;
+    for (std::size_t i = 0; i < samples_.size() && sent < sentSince_.size(); ++i)
+        sentSince_[sent++] = samples_[i].second;
+    g.sentSince = std::span<const double>(sentSince_.data(), sent);
+    g.seenHeroX = seen.hero.x;
+    g.avoidStaying = limits.skipReusable && !restlessHopping_;
     const GuardResult guard = guardSpikes(seen, motion_, plan_.x, g);
     // The plan stands; only this frame's aim gives way to the guard.
     aimX_ = guard.x;
@@ -256,9 +271,10 @@ double Autopilot::steer(const eng::Stage& stage) {
 
 void Autopilot::reportDeath(const WorldSnapshot& now, const char* what) const {
     using eng::log::format;
-    eng::log::debug("bot", format("%s t=%.2f money=%d wudi=%d effect=%d hero (%.0f,%.0f) state=%d",
+    eng::log::debug("bot", format("%s t=%.2f money=%d wudi=%d effect=%d hero (%.0f,%.0f) state=%d "
+                                  "map %d height %d",
                                   what, now.time, now.money, now.wudi, now.heroEffect, now.hero.x,
-                                  now.hero.y, now.heroState));
+                                  now.hero.y, now.heroState, now.curMapIndex, now.height));
     const std::size_t n = std::min(trailNext_, kTrail);
     for (std::size_t i = 0; i < n; i += 3) {
         const Decision& d = trail_[(trailNext_ - n + i) % kTrail];

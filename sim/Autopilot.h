@@ -103,6 +103,7 @@ class Autopilot final {
     WorldMotion motion_;
     SteeringPlan plan_;
     SteeringScratch scratch_;
+    std::array<double, 64> sentSince_{};  // the guard's copy of the samples since the snapshot
     float aimX_ = 0;  // where this frame steers: the plan's x unless a spike is in the way
     // What the standing plan was made on.
     bool planned_ = false;
@@ -110,6 +111,7 @@ class Autopilot final {
     WorldMotion::Mode plannedMode_ = WorldMotion::Mode::Still;
     int plannedItems_ = 0;
     bool plannedRestless_ = false;
+    bool restlessHopping_ = false;  // restless, but nothing else in reach
     std::uint64_t plannedFrame_ = 0;
     std::uint64_t plans_ = 0;
     // Own tilt samples not yet visible in the delayed snapshot (frame queued, tilt).

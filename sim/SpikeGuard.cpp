@@ -16,8 +16,8 @@ constexpr float kScreenWidth = 540;
 constexpr int kFrames = 36;
 constexpr float kTryStep = 15;
 // Clearance kept from a spike's box, sideways and vertically.
-constexpr float kGapX = 5;
-constexpr float kGapY = 8;
+constexpr float kGapX = 9;
+constexpr float kGapY = 14;
 // The hero's rise to its flight height after a bounce, points a second, and that height.
 constexpr float kHeroRiseSpeed = 50 / 0.15f;
 constexpr float kHeroFlight = 470;
@@ -59,6 +59,7 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
     const float heroY = seen.hero.y;
     for (const ItemView& item : seen.items) {
         if (!item.visible || !item.attached) continue;
+        if (item.kind == ITEM_DICI1 && in.paying != nullptr && item.id == in.paying) continue;
         const bool spike =
             item.kind == ITEM_DICI1 || (in.avoidStaying && staysAfterBounce(item.kind));
         if (!spike && !(bouncesHero(item.kind) && item.takeable)) continue;
@@ -72,14 +73,44 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
     }
     if (!anySpike) return out;
 
+    // The frames already sent: a bounce among them changes everything after it.
+    double sentBounceAt = -1;
+    float sentJump = 0, sentOffset = 0, sentY = 0;
+    {
+        float x = in.seenHeroX;
+        for (std::size_t f = 0; f < in.sentSince.size() && sentBounceAt < 0; ++f) {
+            x += static_cast<float>(kPointsPerG * in.sentSince[f]);
+            if (x >= kScreenWidth)
+                x -= kScreenWidth;
+            else if (x <= 0)
+                x += kScreenWidth;
+            const double t = (static_cast<double>(f) + 1) * in.frame;
+            const float off = motion.offsetChange(t);
+            const float y = motion.heroY(t);
+            for (int i = 0; i < n; ++i) {
+                const Near& e = near[i];
+                if (e.spike || std::fabs(e.item->screen.y + off - y) >= e.halfH ||
+                    std::fabs(wrapDelta(x, e.item->screen.x)) >= e.halfW)
+                    continue;
+                bool safeAfter = false;
+                sentJump = jumpFor(e.item->kind, seen, safeAfter);
+                if (safeAfter) return out;
+                sentBounceAt = t;
+                sentOffset = off;
+                sentY = y;
+                break;
+            }
+        }
+    }
+
     // Plays the frames heading for `target`: the first frame that touches a spike.
     auto play = [&](float target) {
         float x = in.heroX;
         double tilt = in.tilt;
-        double bounceAt = -1;
-        float bounceJump = 0;
-        float bounceOffset = 0;
-        float bounceY = 0;
+        double bounceAt = sentBounceAt;
+        float bounceJump = sentJump;
+        float bounceOffset = sentOffset;
+        float bounceY = sentY;
         for (int f = 0; f < kFrames; ++f) {
             const float d = wrapDelta(x, target);
             const double want =

@@ -6,6 +6,8 @@
 // the game.
 #pragma once
 
+#include <span>
+
 #include "sim/WorldMotion.h"
 #include "sim/WorldSnapshot.h"
 
@@ -22,6 +24,12 @@ struct GuardInput {
     // Keep clear of the items that stay after a bounce too (a bot hopping in place gives them
     // up for a while).
     bool avoidStaying = false;
+    // The spike the plan means to pay (ItemView::id): let through, the others are not.
+    const void* paying = nullptr;
+    // The tilts sent since the snapshot, oldest first, and the hero's x in the snapshot: from
+    // them the guard works out a bounce the hero has made that the snapshot does not show yet.
+    std::span<const double> sentSince;
+    float seenHeroX = 0;
 };
 
 struct GuardResult {

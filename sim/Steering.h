@@ -27,6 +27,7 @@ struct SteeringPlan {
     float x = 0;         // where to go
     int kind = 0;        // the item aimed at (0: none, only evading or holding)
     double arrival = 0;  // seconds from now until the hero meets it
+    const void* item = nullptr;  // the item aimed at (ItemView::id)
 };
 
 // Whether touching an item of this kind bounces the hero.

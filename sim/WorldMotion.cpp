@@ -208,9 +208,11 @@ float WorldMotion::heroY(double ahead) const {
         case Mode::Rising: {
             const double now = last_.time - start_;
             const double riseLeft = std::max(0.0, duration_ - now);
-            if (linear_) return approach(y, kHeroSkill, kHeroSkillSpeed * step);
-            if (ahead <= riseLeft) return approach(y, kHeroJump, kHeroJumpSpeed * step);
-            const float top = approach(y, kHeroJump, kHeroJumpSpeed * static_cast<float>(riseLeft));
+            const float high = linear_ ? kHeroSkill : kHeroJump;
+            const float speed = linear_ ? kHeroSkillSpeed : kHeroJumpSpeed;
+            if (ahead <= riseLeft) return approach(y, high, speed * step);
+            // The hero sinks back to its rest height once the world's move is over.
+            const float top = approach(y, high, speed * static_cast<float>(riseLeft));
             return approach(top, kHeroRest, kHeroFallSpeed * static_cast<float>(ahead - riseLeft));
         }
     }

@@ -47,8 +47,7 @@ int deaths(const sim::RunStats& s) {
 }
 
 TEST(AutopilotTest, WithDefaultLimitsClimbsThroughTenMinutesOfPlay) {
-    AutopilotOptions pilot;
-    pilot.policy = DeathPolicy::Replay;  // every death ends a run: runs are lives
+    const AutopilotOptions pilot;  // reaction 0.15 s, max tilt 0.6 g, policy mixed
     const PlayedSession p = play(pilot, 600);
     const sim::RunStats& s = p.stats;
     std::printf(
@@ -63,18 +62,37 @@ TEST(AutopilotTest, WithDefaultLimitsClimbsThroughTenMinutesOfPlay) {
                     r.end.c_str());
     EXPECT_TRUE(s.faults.empty()) << s.faults.front();
     ASSERT_FALSE(s.runs.empty());
-    // The figures the bot reaches today are printed above (lives are skewed: a few last for
-    // minutes); these guard against them getting much worse.
-    EXPECT_GE(s.medianRunSeconds(), 10.0);
-    EXPECT_LE(deaths(s), 20) << "at most one death per 30 s of play";
-    EXPECT_GE(s.bestHeight(), 50000);
+    EXPECT_GE(s.medianRunSeconds(), 60.0) << "half the runs last a minute or more";
+    EXPECT_LE(deaths(s), 10) << "at most one death per minute of play";
+    EXPECT_GE(s.bestHeight(), 100000);
     EXPECT_EQ(s.maps.size(), 30u) << "every map segment is reached";
     EXPECT_GE(s.segments, 100);
-    // Every death ended its run, except one the session may have ended on.
+    // No revive charges in a fresh store: under the mixed policy every death ended its run,
+    // except one the session may have ended on.
     EXPECT_GE(s.replays, deaths(s) - 1);
     EXPECT_LE(s.replays, deaths(s));
     EXPECT_EQ(s.revives, 0);
     EXPECT_NE(p.endPhase, sim::GamePhase::Unknown);
+}
+
+// The bot's thinking allocates nothing once its buffers have grown: a snapshot taken into
+// storage that has seen as many items keeps its buffer.
+TEST(AutopilotTest, SnapshotsReuseTheirItemStorage) {
+    simtest::Game game;
+    sim::Autopilot pilot;
+    ASSERT_TRUE(game.launch());
+    for (int f = 0; f < 60 * 20; ++f) {
+        pilot.step(game.stage);
+        game.stage.stepFrame();
+    }
+    sim::WorldSnapshot s = sim::takeSnapshot(game.stage);
+    ASSERT_FALSE(s.items.empty()) << "a run is on";
+    s.items.reserve(s.items.size() * 2);
+    const sim::ItemView* storage = s.items.data();
+    sim::takeSnapshot(game.stage, s);
+    EXPECT_EQ(s.items.data(), storage);
+    EXPECT_GT(pilot.plans(), 0u);
+    EXPECT_LT(pilot.plans(), game.stage.frames()) << "it plans when the picture changes";
 }
 
 // A bot that cannot tilt dies quickly; what it does then is the policy's.
