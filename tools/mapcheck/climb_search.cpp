@@ -51,6 +51,7 @@ class ClimbSearch final {
         for (std::size_t i = 0; i < stretch.items().size(); ++i)
             if (stretch.items()[i].kind == Kind::Coin)
                 coinMask_[i / 64] |= std::uint64_t{1} << (i % 64);
+        prepareReach();
     }
 
     SearchResult run() {
@@ -68,7 +69,7 @@ class ClimbSearch final {
             const std::uint32_t slot = queue_.back().slot;
             queue_.pop_back();
             Work& w = works_[slot];
-            if (admit(w)) {
+            if (admit(w) && worthClimbing(w)) {
                 if (++result_.states > o_.maxStates) {
                     result_.exhausted = true;
                     break;
@@ -126,6 +127,116 @@ class ClimbSearch final {
         int money;
         HeroPositions pos;
     };
+
+    // What a way could still reach, for leaving out states that can neither get to the target
+    // nor change what a failure reports (the highest jump and how the ways from it end).
+    struct ReachItem {
+        float cy, halfH;  // as in the stretch (cy relative to its group's offset)
+        float jump;       // the most it can lift the world; < 0 for the target
+        int group, index;
+        bool spike;
+    };
+    struct Reach {
+        bool target = false;  // the target row may be touched
+        // With `present` only: an item higher than the highest jump so far, the item of that
+        // jump, a spike may be touched.
+        bool higher = false, highest = false, spike = false;
+    };
+
+    void prepareReach() {
+        bool power = false, balloon = false, shoes = false;
+        for (const StretchItem& it : s_.items()) {
+            if (it.kind == Kind::Magnet) return;  // pulled coins are met anywhere: no bound
+            power = power || it.kind == Kind::Power;
+            balloon = balloon || it.kind == Kind::Balloon;
+            shoes = shoes || it.kind == Kind::Shoes;
+        }
+        reachBound_ = true;
+        const float heroTop = power ? rules::kHeroSkillY : rules::kHeroFlyY;
+        const float halfHero =
+            o_.heroHeight / 4 * (balloon ? rules::kBalloonScale : rules::kHeroScale);
+        reachAbove_ = heroTop + halfHero;
+        touchBelow_ = halfHero - rules::kHeroRestY;
+        const float bonus = shoes ? rules::kShoesBonus : 0;
+        for (std::size_t i = 0; i < s_.items().size(); ++i) {
+            const StretchItem& it = s_.items()[i];
+            float jump = rules::kNormalJump + bonus;
+            if (it.kind == Kind::Target) jump = -1;
+            if (it.kind == Kind::Power) jump = rules::kSkillJump + bonus;
+            if (it.kind == Kind::Star) {
+                if (!s_.liveStars()) continue;
+                jump = rules::kStarJump + bonus;
+            }
+            if (it.group >= ClimbState::kMaxGroups) continue;  // never placed
+            reachItems_.push_back({it.cy, it.halfH, jump, it.group, static_cast<int>(i),
+                                   it.kind == Kind::Spike});
+        }
+    }
+
+    // A bound on where the ways from `st` can go: the world never rises above its current
+    // move's end but by jumps off items the hero touches, each from no higher than that item
+    // allows (the hero is never below y 420 on screen) and by at most its largest jump; a
+    // segment not placed yet lands no lower than its placing height. Without `present` every
+    // item counts, taken or not, so the answer depends only on the state's key.
+    Reach reach(const ClimbState& st, bool present) const {
+        Reach r;
+        if (!reachBound_) {
+            r.target = r.higher = r.highest = r.spike = true;
+            return r;
+        }
+        constexpr float kMargin = 1;  // moves start from heights rounded to whole points
+        float top = std::max(st.world.from, st.world.to) + kMargin;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const ReachItem& it : reachItems_) {
+                const bool placed = it.group < st.placed;
+                if (present && (st.isGone(it.index) ||
+                                (placed && it.index < st.removedUpTo[static_cast<std::size_t>(
+                                                          it.group)])))
+                    continue;
+                float y = it.cy;
+                if (placed) {
+                    y += offset(st, it.group);
+                } else {
+                    const float due = Stretch::placeHeight(it.group);
+                    if (top < due) continue;
+                    y += due;
+                }
+                if (y - it.halfH > top + reachAbove_) continue;
+                if (it.jump < 0) {
+                    r.target = true;
+                    if (!present) return r;
+                    continue;
+                }
+                if (present) {
+                    // Where an item not placed yet lands is open: it may be the highest.
+                    r.higher = r.higher || !placed || y > highestY_;
+                    r.highest = r.highest || it.index == highest_;
+                    r.spike = r.spike || it.spike;
+                }
+                const float from = placed ? std::min(top, y + it.halfH + touchBelow_) : top;
+                if (from + it.jump + kMargin > top) {
+                    top = from + it.jump + kMargin;
+                    grew = true;
+                }
+            }
+        }
+        return r;
+    }
+
+    // A state that can get to the target is climbed; one that cannot only if it may still
+    // change what a failure reports: jump higher than the highest jump so far, or end a way
+    // from that jump in a way not reported yet (a fall, once one is, adds nothing; spikes and
+    // a too tight next jump may). Whether the target can be reached depends only on the key,
+    // so states left out never change how the ones that can reach it merge.
+    bool worthClimbing(const Work& w) const {
+        if (reach(w.st, false).target) return true;
+        const Reach r = reach(w.st, true);
+        if (r.higher) return true;
+        if (!r.highest && sourceOf(w.node) != highest_) return false;
+        const Fate& f = fates_[static_cast<std::size_t>(highest_)];
+        return !(f.fell && !r.spike && (o_.minSlack <= 0 || f.tight));
+    }
 
     const StretchItem& item(int i) const { return s_.items()[static_cast<std::size_t>(i)]; }
     float offset(const ClimbState& st, int group) const {
@@ -225,6 +336,7 @@ class ClimbSearch final {
                 fates_[static_cast<std::size_t>(sourceOf(w.node))].fell = true;
                 return;
             }
+            height_ = st.height();
             for (Flight& f : st.flights) --f.framesLeft;
             for (Burst& b : st.bursts) ++b.frames;
             contacts(w, before);
@@ -295,7 +407,7 @@ class ClimbSearch final {
 
     void candidates(ClimbState& st, std::vector<Candidate>& out) const {
         out.clear();
-        const float h = st.height();
+        const float h = height_;
         const float heroLayerY = st.heroY.value() + h;
         const float hw = st.heroHalfWidth(o_.heroWidth);
         const float hh = st.heroHalfHeight(o_.heroHeight);
@@ -366,7 +478,7 @@ class ClimbSearch final {
                         jump(i, Jump::Normal, rules::kNormalJump);
                         break;
                     case Kind::Box:
-                        if (screenY >= itemY(st, i) - st.height())
+                        if (screenY >= itemY(st, i) - height_)
                             c.setGone(i);
                         else
                             c.unarm(i);
@@ -528,7 +640,7 @@ class ClimbSearch final {
                         fates_[static_cast<std::size_t>(source)].tight = true;
                         break;
                     }
-                    finish(w.node, Hop{a.source, parent.height(), slack});
+                    finish(w.node, Hop{a.source, height_, slack});
                     return;
                 }
                 case Outcome::Child: {
@@ -547,7 +659,7 @@ class ClimbSearch final {
                     if (a.newMotion) {
                         noteJump(parent, a.source);
                         node = static_cast<int>(nodes_.size());
-                        nodes_.push_back({w.node, Hop{a.source, parent.height(), slack}});
+                        nodes_.push_back({w.node, Hop{a.source, height_, slack}});
                     }
                     insert(child, in_, split ? &before : nullptr, node);
                     break;
@@ -593,6 +705,10 @@ class ClimbSearch final {
     std::vector<int> takenUnarmed_;
     HeroPositions in_;
     ClimbState child_;
+    std::vector<ReachItem> reachItems_;
+    bool reachBound_ = false;
+    float reachAbove_ = 0, touchBelow_ = 0;
+    float height_ = 0;  // the simulated state's height in this frame, once its tweens stepped
     int highest_ = -1;
     float highestY_ = 0;
     SearchResult result_;

@@ -60,6 +60,7 @@ class Digest {
 
 float Tween::value() const {
     if (done()) return to;
+    if (frames == 0) return from;  // what the ease gives at 0, without the trigonometry
     const double t = std::min(1.0, frames * rules::kFrameSeconds / seconds);
     double e = t;
     if (ease == Ease::SineOut) e = std::sin(t * std::numbers::pi / 2);

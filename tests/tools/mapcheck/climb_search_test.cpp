@@ -108,11 +108,25 @@ TEST(MapcheckClimbSearch, SeamFixturesClimbAlone) {
 }
 
 TEST(MapcheckClimbSearch, StateBudgetEndsTheSearch) {
+    // The ladder climbs, but not within two states.
     SearchOptions o;
-    o.maxStates = 3;
-    const Climb c = climb({"low_exit", "high_entry"}, o);
+    o.maxStates = 2;
+    const Climb c = climb({"ladder"}, o);
     EXPECT_FALSE(c.result.ok);
     EXPECT_TRUE(c.result.exhausted);
+}
+
+TEST(MapcheckClimbSearch, WaysThatCannotReachTheTargetEndWithoutExhaustingTheBudget) {
+    // Nine empty rows stop every way through the second segment; the ways that cannot get
+    // past them are left out once they can change nothing in the report, so the search
+    // ends well within a budget far below what following them all would need.
+    SearchOptions o;
+    o.maxStates = 20000;
+    const Climb c = climb({"ladder", "gap"}, o);
+    EXPECT_FALSE(c.result.ok);
+    EXPECT_FALSE(c.result.exhausted);
+    EXPECT_TRUE(c.result.fellShort);
+    EXPECT_EQ(c.highest.rfind("gap row 12 col 4 (coin)", 0), 0u) << c.highest;
 }
 
 }  // namespace
