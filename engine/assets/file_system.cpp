@@ -120,9 +120,9 @@ std::optional<std::string> normalizeJoined(std::string_view head, std::string_vi
     // The joined name starts like head (a head of one character is a lone separator).
     std::string_view first = head.empty() ? tail : head;
     if (first.empty() || isAbsoluteName(first)) return std::nullopt;
+    if (foldedDepth(head, tail) <= 0) return std::nullopt;
     if (head.find('\0') != std::string_view::npos || tail.find('\0') != std::string_view::npos)
         return std::nullopt;
-    if (foldedDepth(head, tail) <= 0) return std::nullopt;
     std::string out;
     if (!appendSegments(head, out) || !appendSegments(tail, out)) return std::nullopt;
     if (out.empty()) return std::nullopt;
@@ -140,9 +140,11 @@ std::optional<std::string> FileSystem::normalize(std::string_view relPath) {
 std::optional<std::string> FileSystem::siblingPath(std::string_view baseFile,
                                                    std::string_view target) {
     if (target.empty() || isAbsoluteName(target)) return std::nullopt;
-    size_t slash = baseFile.find_last_of("/\\");
-    if (slash == std::string_view::npos) return normalize(target);
-    return normalizeJoined(baseFile.substr(0, slash + 1), target);
+    size_t dirLength = baseFile.size();  // up to and with the last separator
+    while (dirLength > 0 && baseFile[dirLength - 1] != '/' && baseFile[dirLength - 1] != '\\')
+        --dirLength;
+    if (dirLength == 0) return normalize(target);
+    return normalizeJoined(baseFile.substr(0, dirLength), target);
 }
 
 std::string FileSystem::rootList() const {

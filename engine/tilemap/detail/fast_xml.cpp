@@ -14,7 +14,8 @@ constexpr std::uint8_t kNameStart = 2;   // [A-Za-z_:]
 constexpr std::uint8_t kName = 4;        // [A-Za-z0-9_:.-]
 constexpr std::uint8_t kQuote = 16;      // " '
 constexpr std::uint8_t kNotValue = 8;    // what an attribute value this reader takes may not
-                                         // hold (pugixml would turn blanks to spaces): < \n \t
+                                         // hold (pugixml would turn blanks to spaces): < \n \t,
+                                         // and the NUL after the text
 
 constexpr std::array<std::uint8_t, 256> makeClasses() {
     std::array<std::uint8_t, 256> t{};
@@ -24,7 +25,7 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') v |= kBlank;
         if (letter || c == '_' || c == ':') v |= kNameStart | kName;
         if ((c >= '0' && c <= '9') || c == '-' || c == '.') v |= kName;
-        if (c == '<' || c == '\n' || c == '\t') v |= kNotValue;
+        if (c == '<' || c == '\n' || c == '\t' || c == '\0') v |= kNotValue;
         if (c == '"' || c == '\'') v |= kQuote;
         t[static_cast<size_t>(c)] = v;
     }
@@ -44,16 +45,18 @@ bool isNameStart(char c) {
     return (classOf(c) & kNameStart) != 0;
 }
 
-char* skipBlanks(char* p, const char* end) {
-    while (p < end && isBlank(*p)) ++p;
+// The scans below need no bound: the copy ends with the NUL std::string keeps after its
+// text, which is no blank, no name character and ends a value; the text itself holds no NUL.
+char* skipBlanks(char* p) {
+    while (isBlank(*p)) ++p;
     return p;
 }
 
 // Name at p, or p itself when none starts there.
-char* nameEnd(char* p, const char* end) {
-    if (p == end || !isNameStart(*p)) return p;
+char* nameEnd(char* p) {
+    if (!isNameStart(*p)) return p;
     ++p;
-    while (p < end && (classOf(*p) & kName) != 0) ++p;
+    while ((classOf(*p) & kName) != 0) ++p;
     return p;
 }
 
@@ -95,7 +98,7 @@ bool FastXml::parse(std::string_view input) {
 
     p = declarationEnd(p, end);
     if (p == nullptr) return false;
-    p = skipBlanks(p, end);
+    p = skipBlanks(p);
     std::int32_t open = -1;  // innermost open element
     // Per open element, outermost first: its index and its last child so far.
     std::vector<std::pair<std::int32_t, std::int32_t>> stack;
@@ -103,7 +106,7 @@ bool FastXml::parse(std::string_view input) {
         if (*p != '<') {
             // A text run up to the next tag.
             char* start = p;
-            p = skipBlanks(p, end);
+            p = skipBlanks(p);
             if (p < end && *p == '<') continue;  // blanks between tags are no text
             auto* lt = static_cast<char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
             p = lt != nullptr ? lt : end;
@@ -118,23 +121,23 @@ bool FastXml::parse(std::string_view input) {
         if (*q == '/') {
             if (open < 0) return false;
             char* nameStart = q + 1;
-            char* nameStop = nameEnd(nameStart, end);
+            char* nameStop = nameEnd(nameStart);
             const char* openName = nodes_[static_cast<size_t>(open)].name;
             const auto len = static_cast<size_t>(nameStop - nameStart);
             if (len == 0 || std::strlen(openName) != len ||
                 std::memcmp(openName, nameStart, len) != 0)
                 return false;
-            q = skipBlanks(nameStop, end);
+            q = skipBlanks(nameStop);
             if (q == end || *q != '>') return false;
             p = q + 1;
             stack.pop_back();
-            if (stack.empty()) return skipBlanks(p, end) == end;  // the root has closed
+            if (stack.empty()) return skipBlanks(p) == end;  // the root has closed
             open = stack.back().first;
             continue;
         }
         if (!isNameStart(*q)) return false;  // comments, CDATA, PIs, DOCTYPE...
         char* nameStart = q;
-        char* nameStop = nameEnd(q, end);
+        char* nameStop = nameEnd(q);
         if (nameStop == end) return false;
         const auto index = static_cast<std::int32_t>(nodes_.size());
         nodes_.push_back({nameStart, static_cast<std::uint32_t>(attributes_.size()),
@@ -154,20 +157,20 @@ bool FastXml::parse(std::string_view input) {
         // Attributes: each after at least one blank.
         while (true) {
             if (isBlank(c)) {
-                q = skipBlanks(q + 1, end);
+                q = skipBlanks(q + 1);
                 if (q == end) return false;
                 c = *q;
                 if (!isNameStart(c)) continue;
                 char* attrName = q;
-                char* attrStop = nameEnd(q, end);
-                char* eq = skipBlanks(attrStop, end);
+                char* attrStop = nameEnd(q);
+                char* eq = skipBlanks(attrStop);
                 if (eq == end || *eq != '=') return false;
-                char* quote = skipBlanks(eq + 1, end);
+                char* quote = skipBlanks(eq + 1);
                 if (quote == end || (*quote != '"' && *quote != '\'')) return false;
                 const char mark = *quote;
                 char* value = quote + 1;
                 char* v = value;
-                while (v < end && (classOf(*v) & (kNotValue | kQuote)) == 0) ++v;
+                while ((classOf(*v) & (kNotValue | kQuote)) == 0) ++v;
                 if (v == end || *v != mark) return false;  // a quote of the other kind: pugixml's
                 *attrStop = '\0';
                 *v = '\0';
@@ -184,7 +187,7 @@ bool FastXml::parse(std::string_view input) {
         if (c == '/') {
             if (q + 1 == end || q[1] != '>') return false;
             p = q + 2;
-            if (open < 0) return skipBlanks(p, end) == end;  // the root was empty
+            if (open < 0) return skipBlanks(p) == end;  // the root was empty
             continue;
         }
         if (c != '>') return false;

@@ -21,6 +21,13 @@ std::string_view trim(std::string_view s) {
 std::optional<std::int64_t> parseInt(std::string_view text) {
     std::string_view t = trim(text);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    // Plain digits, too few to overflow: the usual attribute, read without from_chars.
+    if (!t.empty() && t.size() <= 18) {
+        std::int64_t v = 0;
+        size_t i = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') v = v * 10 + (t[i++] - '0');
+        if (i == t.size()) return v;
+    }
     std::int64_t v = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
