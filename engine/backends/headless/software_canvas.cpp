@@ -285,12 +285,12 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     };
     for (; packed && i + 4 <= n; i += 4, d += 16) {
         const __m128i both = _mm_or_si128(_mm_and_si128(v4, highHalf), _mm_srli_epi32(u4, 16));
-        const __m128i at =
-            _mm_madd_epi16(_mm_min_epi16(_mm_max_epi16(both, lowest), highest), rowStep);
         u4 = _mm_add_epi32(u4, du4);
         v4 = _mm_add_epi32(v4, dv4);
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
         if (white(dst)) continue;
+        const __m128i at =
+            _mm_madd_epi16(_mm_min_epi16(_mm_max_epi16(both, lowest), highest), rowStep);
         alignas(16) std::int32_t k[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(k), at);
         std::uint32_t t0, t1, t2, t3;
@@ -414,19 +414,20 @@ void SoftwareCanvas::beginFrame(Color clear) {
     triangles_ = 0;
     // Rows are cleared when first drawn on (or at the end): a row that an opaque picture
     // covers first is never cleared at all.
-    clear_ = clear;
     uncleared_.assign(static_cast<std::size_t>(std::max(0, target_.height)), 1);
+    clearRow_.resize(static_cast<std::size_t>(std::max(0, target_.width)) * 4);
+    for (std::size_t i = 0; i < clearRow_.size(); i += 4) {
+        clearRow_[i] = clear.r;
+        clearRow_[i + 1] = clear.g;
+        clearRow_[i + 2] = clear.b;
+        clearRow_[i + 3] = clear.a;
+    }
 }
 
 void SoftwareCanvas::clearRow(int y) {
     uncleared_[static_cast<std::size_t>(y)] = 0;
-    std::uint8_t* row = target_.pixels + static_cast<std::ptrdiff_t>(y) * target_.pitch;
-    if (clear_.r == clear_.g && clear_.g == clear_.b && clear_.b == clear_.a) {
-        std::memset(row, clear_.r, static_cast<std::size_t>(target_.width) * 4);
-        return;
-    }
-    const std::uint8_t px[4] = {clear_.r, clear_.g, clear_.b, clear_.a};
-    for (int x = 0; x < target_.width; ++x) std::memcpy(row + x * 4, px, 4);
+    std::memcpy(target_.pixels + static_cast<std::ptrdiff_t>(y) * target_.pitch, clearRow_.data(),
+                clearRow_.size());
 }
 
 const std::uint8_t* SoftwareCanvas::premultiplied(const Texture& texture) {

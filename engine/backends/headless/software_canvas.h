@@ -70,7 +70,7 @@ private:
     PixelBuffer target_;
     Size design_;
     Vec2 scale_;
-    Color clear_{0, 0, 0, 255};
+    std::vector<std::uint8_t> clearRow_;   // one row of the clear colour
     std::vector<std::uint8_t> uncleared_;  // per row: not yet cleared this frame
     struct Premultiplied {
         Ptr<Texture> texture;  // held, so that the entry cannot outlive it
