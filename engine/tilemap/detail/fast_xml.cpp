@@ -82,9 +82,9 @@ char* declarationEnd(char* p, const char* end) {
 bool FastXml::parse(std::string_view input) {
     nodes_.clear();
     attributes_.clear();
-    // NULs, a byte order mark or a document not starting with markup: leave it to pugixml
-    // (encodings, UTF-16 without a mark).
-    // Entity references and carriage returns need pugixml's conversions: not taken anywhere.
+    // Left to pugixml: a byte order mark or anything else before the first tag (encodings,
+    // UTF-16 without a mark), NULs, and entity references and carriage returns anywhere (its
+    // conversions).
     if (input.empty() || input.front() != '<') return false;
     for (char c : {'\0', '&', '\r'}) {
         if (std::memchr(input.data(), c, input.size()) != nullptr) return false;
@@ -171,7 +171,8 @@ bool FastXml::parse(std::string_view input) {
                 char* value = quote + 1;
                 char* v = value;
                 while ((classOf(*v) & (kNotValue | kQuote)) == 0) ++v;
-                if (v == end || *v != mark) return false;  // a quote of the other kind: pugixml's
+                // The other quote inside a value is left to pugixml too.
+                if (v == end || *v != mark) return false;
                 *attrStop = '\0';
                 *v = '\0';
                 attributes_.push_back({attrName, value});
