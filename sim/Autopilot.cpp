@@ -203,14 +203,13 @@ double Autopilot::steer(const eng::Stage& stage) {
     if (stuck >= kStuckSeconds + kRestlessSeconds) progressTime_ = seen.time;
     limits.speed = kPointsPerG * options_.maxTilt / stage.frameInterval();
     limits.lead = options_.reaction;
-    // Plan again when the picture changes: a bounce or a fall begins, an item appears, is taken
-    // or goes, the restless spell starts or ends; and every few frames anyway, as the hero
-    // moves. In between, the target stands (items do not move sideways).
-    int itemsInPlay = 0;
-    for (const ItemView& item : seen.items) itemsInPlay += item.visible && item.attached ? 1 : 0;
+    // Plan again when the picture changes: a bounce or a fall begins, an item is taken (the
+    // money or the invincibility charges change), the restless spell starts or ends; and every
+    // few frames anyway, as the hero moves and items come and go at the screen's edges. In
+    // between, the target stands (items do not move sideways).
     const bool changed = !planned_ || motion_.motionStart() != plannedMotionStart_ ||
-                         motion_.mode() != plannedMode_ || itemsInPlay != plannedItems_ ||
-                         limits.skipReusable != plannedRestless_ ||
+                         motion_.mode() != plannedMode_ || seen.money != plannedMoney_ ||
+                         seen.wudi != plannedWudi_ || limits.skipReusable != plannedRestless_ ||
                          seen.frame >= plannedFrame_ + kReplanFrames;
     if (changed) {
         plan_ = planSteering(seen, motion_, x, limits, scratch_);
@@ -226,7 +225,8 @@ double Autopilot::steer(const eng::Stage& stage) {
         planned_ = true;
         plannedMotionStart_ = motion_.motionStart();
         plannedMode_ = motion_.mode();
-        plannedItems_ = itemsInPlay;
+        plannedMoney_ = seen.money;
+        plannedWudi_ = seen.wudi;
         plannedRestless_ = limits.skipReusable;
         plannedFrame_ = seen.frame;
         ++plans_;

@@ -109,7 +109,8 @@ class Autopilot final {
     bool planned_ = false;
     double plannedMotionStart_ = 0;
     WorldMotion::Mode plannedMode_ = WorldMotion::Mode::Still;
-    int plannedItems_ = 0;
+    int plannedMoney_ = 0;
+    int plannedWudi_ = 0;
     bool plannedRestless_ = false;
     bool restlessHopping_ = false;  // restless, but nothing else in reach
     std::uint64_t plannedFrame_ = 0;

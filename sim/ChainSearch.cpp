@@ -150,26 +150,32 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         highOff = std::max(highOff, off[k]);
     }
 
-    // When each spike crosses the hero's height on the way: the samples from its first to its
-    // last crossing (on the way down and again on the way up).
-    std::array<std::pair<int, int>, kMaxSpikes> spikeWhen{};
+    // When each spike crosses the hero's height on the way: up to two runs of samples (on the
+    // way down and again on the way up).
+    struct Crossing {
+        int from[2] = {-1, -1};
+        int to[2] = {-2, -2};
+    };
+    std::array<Crossing, kMaxSpikes> spikeWhen{};
     const int spikeCount = std::min(static_cast<int>(spikes_.size()), kMaxSpikes);
     const int safeFrom = static_cast<int>(std::ceil((limits_.spikesSafeUntil - last.at) / kDt));
     for (int i = 0; i < spikeCount; ++i) {
         const Entry& sp = spikes_[i];
-        int first = -1, lastK = -2;
+        Crossing& c = spikeWhen[i];
         if (sp.y + lowOff - kHeroFlightY >= sp.reachY ||
-            sp.y + highOff - kHeroFlightY <= -sp.reachY) {
-            spikeWhen[i] = {first, lastK};
+            sp.y + highOff - kHeroFlightY <= -sp.reachY)
             continue;
-        }
+        int run = -1;
+        bool inside = false;
         for (int k = std::max(0, safeFrom); k < samples; ++k) {
-            if (std::fabs(sp.y + off[k] - kHeroFlightY) < sp.reachY) {
-                if (first < 0) first = k;
-                lastK = k;
+            const bool in = std::fabs(sp.y + off[k] - kHeroFlightY) < sp.reachY;
+            if (in && !inside) {
+                if (++run > 1) break;
+                c.from[run] = k;
             }
+            if (in) c.to[run] = k;
+            inside = in;
         }
-        spikeWhen[i] = {first, lastK};
     }
 
     // Bouncing items met along the way, highest first.
@@ -206,16 +212,18 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         // The way there: the hero holds its x for the lead, then heads over at full speed.
         bool blocked = false;
         for (int i = 0; i < spikeCount && !blocked; ++i) {
-            const auto [from, to] = spikeWhen[i];
-            if (from < 0 || from > hit) continue;
             const Entry& sp = spikes_[i];
-            for (int k = from; k <= std::min(to, hit) && !blocked; ++k) {
-                if (std::fabs(sp.y + off[k] - kHeroFlightY) >= sp.reachY) continue;
-                const double moving = std::max(0.0, k * kDt - limits_.lead - kRampSeconds / 2);
-                const auto moved = static_cast<float>(moving * limits_.speed);
-                const float x =
-                    wrapX(last.x + (std::fabs(dx) <= moved ? dx : std::copysign(moved, dx)));
-                blocked = std::fabs(wrapDelta(x, sp.x)) < sp.halfW;
+            for (int r = 0; r < 2 && !blocked; ++r) {
+                const int from = spikeWhen[i].from[r];
+                if (from < 0 || from > hit) continue;
+                for (int k = from; k <= std::min(spikeWhen[i].to[r], hit) && !blocked; ++k) {
+                    const double moving =
+                        std::max(0.0, k * kDt - limits_.lead - kRampSeconds / 2);
+                    const auto moved = static_cast<float>(moving * limits_.speed);
+                    const float x =
+                        wrapX(last.x + (std::fabs(dx) <= moved ? dx : std::copysign(moved, dx)));
+                    blocked = std::fabs(wrapDelta(x, sp.x)) < sp.halfW;
+                }
             }
         }
         if (blocked) continue;

@@ -242,12 +242,48 @@ float wrapX(float x) {
     return x < 0 ? x + kScreenWidth : x;
 }
 
+// Chains found in earlier plans of the same picture: the chain after a bounce off an item at a
+// given moment does not change while the world's motion, the items and the spike rules stay.
+struct ChainMemo {
+    const void* item = nullptr;
+    long long at = 0;  // frame of the bounce (game time / kStep)
+    ChainSearch::Result result;
+};
+struct ChainEpoch {
+    double motionStart = -1;
+    int mode = -1;
+    int money = -1;  // changes when a coin is taken or a spike paid
+    bool paid = false;
+    bool harmless = false;
+    bool guarded = false;
+    bool operator==(const ChainEpoch&) const = default;
+};
+constexpr std::size_t kMemoSize = 32;
+
 struct SteeringScratch::Impl {
     MotionCurve curve;
     std::vector<Spike> deadly, paid, all;
     std::vector<Candidate> candidates;
     ChainSearch chains;
+    ChainEpoch epoch;
+    std::array<ChainMemo, kMemoSize> memo{};
+    std::size_t memoNext = 0;
 };
+
+namespace {
+
+ChainSearch::Result cachedChain(SteeringScratch& scratch, ChainSearch& chains,
+                                const ItemView& item, double snapshotTime, double at, float jump) {
+    SteeringScratch::Impl& s = *scratch.impl;
+    const long long frame = std::llround((snapshotTime + at) / kStep);
+    for (const ChainMemo& m : s.memo)
+        if (m.item == item.id && m.at == frame) return m.result;
+    ChainMemo& slot = s.memo[s.memoNext++ % kMemoSize];
+    slot = ChainMemo{item.id, frame, chains.after(item, at, jump)};
+    return slot.result;
+}
+
+}  // namespace
 
 SteeringScratch::SteeringScratch() : impl(std::make_unique<Impl>()) {}
 SteeringScratch::~SteeringScratch() = default;
@@ -327,6 +363,19 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
     chainLimits.budget = kChainBudget;
     ChainSearch& chains = scratch.impl->chains;
     chains.reset(seen, motion, chainLimits);
+    {
+        ChainEpoch now;
+        now.motionStart = motion.motionStart();
+        now.mode = static_cast<int>(motion.mode());
+        now.money = seen.money;
+        now.paid = paidRule;
+        now.harmless = chainLimits.spikesHarmless;
+        now.guarded = safeUntil > 0;
+        if (!(now == scratch.impl->epoch)) {
+            scratch.impl->epoch = now;
+            for (ChainMemo& m : scratch.impl->memo) m = ChainMemo{};
+        }
+    }
 
     // First keep clear of every spike, paid or not; only when that leaves nothing, accept paying.
     bool leadsOn = false;  // the chosen bounce has a chain after it
@@ -352,7 +401,8 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
             if (cost - kMaxChainBonus < best && !safeAfter && followUpChecks < kFollowUpChecks &&
                 limits.lookAhead > 0) {
                 ++followUpChecks;
-                const ChainSearch::Result r = chains.after(*c.item, c.arrival + limits.lead, jump);
+                const ChainSearch::Result r =
+                    cachedChain(scratch, chains, *c.item, seen.time, c.arrival + limits.lead, jump);
                 followed = r.followed;
                 if (!r.followed) cost += kNoFollowUpPenalty;
                 cost -= std::min(kMaxChainBonus,
