@@ -336,15 +336,20 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
     const std::uint32_t t0 = fetch(k0), t1 = left > 1 ? fetch(k0 + 1) : 0,
                         t2 = left > 2 ? fetch(k0 + 2) : 0;
     if (((t0 | t1 | t2) & 0xff000000u) == 0) return;
-    std::uint32_t px[3] = {0, 0, 0};
-    std::memcpy(px, d, static_cast<std::size_t>(left) * 4);
+    // Fixed-size moves only (a copy of a variable size would be a library call).
+    auto load32 = [](const std::uint8_t* p) {
+        std::uint32_t x;
+        std::memcpy(&x, p, 4);
+        return static_cast<int>(x);
+    };
+    auto store32 = [](std::uint8_t* p, int x) { std::memcpy(p, &x, 4); };
+    const __m128i dst =
+        _mm_setr_epi32(load32(d), left > 1 ? load32(d + 4) : 0, left > 2 ? load32(d + 8) : 0, 0);
     const __m128i out = blendFour(
-        _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), 0),
-        _mm_setr_epi32(static_cast<int>(px[0]), static_cast<int>(px[1]), static_cast<int>(px[2]),
-                       0));
-    alignas(16) std::uint32_t res[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(res), out);
-    std::memcpy(d, res, static_cast<std::size_t>(left) * 4);
+        _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), 0), dst);
+    store32(d, _mm_cvtsi128_si32(out));
+    if (left > 1) store32(d + 4, _mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    if (left > 2) store32(d + 8, _mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
 #else
     const int cr = c.r, cg = c.g, cb = c.b, ca = c.a;
     for (int i = 0; i < n; ++i, d += 4, u += du, v += dv) {
