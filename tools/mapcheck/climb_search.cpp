@@ -270,22 +270,29 @@ class ClimbSearch final {
     // agree on the key have the same priority, so they are taken in the order they came, and
     // most states are never taken at all.
     void insert(const ClimbState& st, const HeroPositions& pos, const PosSet* heldFrom, int node) {
-        const float priority = st.height() + st.heroY.value();
-        std::uint32_t slot;
+        const std::uint32_t slot = takeSlot();
+        works_[slot].st = st;
+        works_[slot].pos = pos;
+        enqueue(slot, heldFrom, node);
+    }
+
+    // A slot of works_ for a new state, built in place (and given back if it is not queued).
+    std::uint32_t takeSlot() {
         if (free_.empty()) {
-            slot = static_cast<std::uint32_t>(works_.size());
             works_.emplace_back();
-        } else {
-            slot = free_.back();
-            free_.pop_back();
+            return static_cast<std::uint32_t>(works_.size() - 1);
         }
+        const std::uint32_t slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+
+    void enqueue(std::uint32_t slot, const PosSet* heldFrom, int node) {
         Work& w = works_[slot];
-        w.st = st;
-        w.pos = pos;
         w.splitHeld = heldFrom != nullptr;
         if (heldFrom) w.before = *heldFrom;
         w.node = node;
-        queue_.push_back(Queued{priority, order_++, slot});
+        queue_.push_back(Queued{w.st.height() + w.st.heroY.value(), order_++, slot});
         std::push_heap(queue_.begin(), queue_.end(), Later{});
     }
 
@@ -337,6 +344,12 @@ class ClimbSearch final {
                 return;
             }
             height_ = st.height();
+            // With a minimum slack, a state past it makes no jump and no climb any more (the
+            // time left only shrinks until a jump, and every jump would come too late).
+            if (o_.minSlack > 0 && st.secondsToDeath() + 1e-9 < o_.minSlack) {
+                fates_[static_cast<std::size_t>(sourceOf(w.node))].tight = true;
+                return;
+            }
             for (Flight& f : st.flights) --f.framesLeft;
             for (Burst& b : st.bursts) ++b.frames;
             contacts(w, before);
@@ -611,12 +624,20 @@ class ClimbSearch final {
         const int source = sourceOf(w.node);
         for (const Group& group : groups_) {
             const PosSet& cell = group.cell;
-            pos.maskInto(cell, in_);
-            if (in_.empty()) continue;
+            // The new state is made in a free slot; the slot goes back unless it is queued.
+            const std::uint32_t slot = takeSlot();
+            Work& made = works_[slot];
+            HeroPositions& in = made.pos;
+            pos.maskInto(cell, in);
+            if (in.empty()) {
+                free_.push_back(slot);
+                continue;
+            }
             const std::span<const int> touched(groupItems_.data() + group.begin,
                                                group.end - group.begin);
-            ClimbState& child = child_;
+            ClimbState& child = made.st;
             const Applied a = apply(parent, touched, child);
+            bool queued = false;
             switch (a.what) {
                 case Outcome::Unchanged:
                     // Only taken items and money changed: applied to every way of this state
@@ -641,6 +662,7 @@ class ClimbSearch final {
                         break;
                     }
                     finish(w.node, Hop{a.source, height_, slack});
+                    free_.push_back(slot);
                     return;
                 }
                 case Outcome::Child: {
@@ -654,17 +676,19 @@ class ClimbSearch final {
                         }
                         child.holdFrames = hold_;
                     }
-                    const bool split = a.newMotion && !in_.held && hold_ > 0;
+                    const bool split = a.newMotion && !in.held && hold_ > 0;
                     int node = w.node;
                     if (a.newMotion) {
                         noteJump(parent, a.source);
                         node = static_cast<int>(nodes_.size());
                         nodes_.push_back({w.node, Hop{a.source, height_, slack}});
                     }
-                    insert(child, in_, split ? &before : nullptr, node);
+                    enqueue(slot, split ? &before : nullptr, node);
+                    queued = true;
                     break;
                 }
             }
+            if (!queued) free_.push_back(slot);
         }
         for (std::size_t i = 0; i < takenGone_.size(); ++i) st.gone[i] |= takenGone_[i];
         for (int u : takenUnarmed_) st.unarm(u);
@@ -703,8 +727,7 @@ class ClimbSearch final {
     std::vector<int> flown_;
     std::vector<std::uint64_t> takenGone_;
     std::vector<int> takenUnarmed_;
-    HeroPositions in_;
-    ClimbState child_;
+
     std::vector<ReachItem> reachItems_;
     bool reachBound_ = false;
     float reachAbove_ = 0, touchBelow_ = 0;

@@ -61,12 +61,15 @@ class Digest {
 float Tween::value() const {
     if (done()) return to;
     if (frames == 0) return from;  // what the ease gives at 0, without the trigonometry
+    if (memoFrames == frames) return memo;
     const double t = std::min(1.0, frames * rules::kFrameSeconds / seconds);
     double e = t;
     if (ease == Ease::SineOut) e = std::sin(t * std::numbers::pi / 2);
     if (ease == Ease::SineIn) e = 1 - std::cos(t * std::numbers::pi / 2);
     if (t >= 1) e = 1;
-    return static_cast<float>(from + (to - from) * e);
+    memo = static_cast<float>(from + (to - from) * e);
+    memoFrames = frames;
+    return memo;
 }
 
 bool Tween::done() const {

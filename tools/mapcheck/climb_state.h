@@ -25,6 +25,11 @@ struct Tween {
     float value() const;
     bool done() const;
     double secondsLeft() const;
+
+    // value() at frame memoFrames (-1: none); only frames changes in place, so the memo
+    // stays right. Not part of the state.
+    mutable int memoFrames = -1;
+    mutable float memo = 0;
 };
 
 struct Flight {  // a coin the magnet pulls in

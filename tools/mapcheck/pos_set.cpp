@@ -16,13 +16,13 @@ PosSet PosSet::range(int lo, int hi) {
     PosSet s;
     lo = std::max(lo, 0);
     hi = std::min(hi, kMax);
-    for (int b = lo + kOffset; b <= hi + kOffset;) {
-        const auto word = static_cast<std::size_t>(b / 64);
-        const unsigned first = static_cast<unsigned>(b % 64);
-        const unsigned last = std::min(63u, first + static_cast<unsigned>(hi + kOffset - b));
-        s.w_[word] |= lowBits(last + 1) & ~lowBits(first);
-        b += static_cast<int>(last - first + 1);
-    }
+    if (lo > hi) return s;
+    const auto first = static_cast<unsigned>(lo + kOffset);
+    const auto last = static_cast<unsigned>(hi + kOffset);
+    const unsigned a = first / 64, b = last / 64;
+    for (unsigned i = a; i <= b; ++i) s.w_[i] = ~std::uint64_t{0};
+    s.w_[a] &= ~lowBits(first % 64);
+    s.w_[b] &= lowBits(last % 64 + 1);
     return s;
 }
 
@@ -106,19 +106,32 @@ void PosSet::shift(int dx) {
 PosSet PosSet::spread(int reach) const {
     static const PosSet kAll = all();
     if (*this == kAll) return *this;
-    // Radius r grows to r + a with a <= 2r + 1 per step, so the spread stays contiguous.
-    Words b = w_;
-    int r = 0;
-    while (r < reach) {
-        const int a = std::min(2 * r + 1, reach - r);
-        Words up = b, down = b;
-        shiftUp(up, static_cast<unsigned>(a));
-        shiftDown(down, static_cast<unsigned>(a));
-        for (std::size_t i = 0; i < kWords; ++i) b[i] |= up[i] | down[i];
-        r += a;
-    }
+    // Word by word: a move of at most kMaxMove < 64 reaches only the neighbouring words, so
+    // each word is spread on a window of three. Radius r grows to r + a with a <= 2r + 1 per
+    // step, so the spread stays contiguous.
     PosSet s;
-    s.w_ = b;
+    for (std::size_t i = 0; i < kWords; ++i) {
+        std::uint64_t mid = w_[i];
+        if (mid == ~std::uint64_t{0}) {
+            s.w_[i] = mid;
+            continue;
+        }
+        std::uint64_t lo = i > 0 ? w_[i - 1] : 0;
+        std::uint64_t hi = i + 1 < kWords ? w_[i + 1] : 0;
+        if ((lo | mid | hi) == 0) continue;
+        for (int r = 0; r < reach;) {
+            const auto a = static_cast<unsigned>(std::min(2 * r + 1, reach - r));
+            const std::uint64_t nlo = lo | (lo << a) | (lo >> a) | (mid << (64 - a));
+            const std::uint64_t nmid =
+                mid | (mid << a) | (lo >> (64 - a)) | (mid >> a) | (hi << (64 - a));
+            const std::uint64_t nhi = hi | (hi << a) | (mid >> (64 - a)) | (hi >> a);
+            lo = nlo;
+            mid = nmid;
+            hi = nhi;
+            r += static_cast<int>(a);
+        }
+        s.w_[i] = mid;
+    }
     fold(s.w_);
     return s;
 }
