@@ -623,6 +623,12 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         Source added = src;
         if (blend == Blend::Additive) added.texels = premultiplied(*texture);
         const SpanKit kit(src, du, dv, colour);
+        // u and v at the centre of a row's pixel 0, in 16.16 and stepped row by row (wide: left
+        // of the shape they may not fit 32 bits; inside it they do).
+        auto wide = [](double f) { return static_cast<std::int64_t>(std::llround(f * kFixedOne)); };
+        const float top = static_cast<float>(rowFirst) + 0.5f;
+        const std::int64_t uTop = wide(pu.at(0.5f, top, c[0])), vTop = wide(pv.at(0.5f, top, c[0]));
+        const std::int64_t uDown = wide(pu.dy), vDown = wide(pv.dy);
         auto paint = [&]<Blend kBlend, bool kTinted>() {
             for (int row = rowFirst; row < rowEnd; ++row) {
                 const float yc = static_cast<float>(row) + 0.5f;
@@ -633,8 +639,9 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
                 const int len = end - first;
                 std::uint8_t* d =
                     target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
-                const float xc = static_cast<float>(first) + 0.5f;
-                const int fu = fixed(pu.at(xc, yc, c[0])), fv = fixed(pv.at(xc, yc, c[0]));
+                const std::int64_t down = row - rowFirst;
+                const int fu = static_cast<int>(uTop + down * uDown + std::int64_t{first} * du);
+                const int fv = static_cast<int>(vTop + down * vDown + std::int64_t{first} * dv);
                 const Source& from = kBlend == Blend::Additive ? added : src;
                 // A row of consecutive texels must lie inside the rectangle (the ends do, then).
                 if (rowFetch && within(fu >> 16, src.uMin, src.uMax) &&
