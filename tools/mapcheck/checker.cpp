@@ -103,12 +103,13 @@ ClimbVerdict checkClimb(std::span<const Segment* const> segments, const ItemSize
     const std::span<const float> shifts = segments.size() > 1
                                               ? std::span<const float>(kLateShifts)
                                               : std::span<const float>(kLateShifts, 1);
+    SearchSpace space;  // shared by the searches below
     for (float shift : shifts) {
         const Stretch stretch(segments, sizes, shift, options.liveStars);
         for (int phase = 0; phase < rules::kTickFrames; ++phase) {
             so.phase = phase;
             so.minSlack = 0;
-            SearchResult r = searchClimb(stretch, so);
+            SearchResult r = searchClimb(stretch, so, space);
             if (!r.ok) {
                 verdict.ok = false;
                 verdict.why = describeFailure(stretch, r, phase, shift);
@@ -120,7 +121,7 @@ ClimbVerdict checkClimb(std::span<const Segment* const> segments, const ItemSize
             so.maxStates = std::min(options.maxStates, kMeasureStates);
             while (hi - best.slack > kSlackResolution) {
                 so.minSlack = (best.slack + hi) / 2;
-                SearchResult better = searchClimb(stretch, so);
+                SearchResult better = searchClimb(stretch, so, space);
                 if (better.ok)
                     best = tightest(better.path);
                 else

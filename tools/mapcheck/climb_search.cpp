@@ -39,10 +39,22 @@ struct Fate {
     std::vector<int> killers;
 };
 
+// A queued state of the search, and the slot it lives in.
+struct SearchWork {
+    ClimbState st;
+    HeroPositions pos;
+    PosSet before;           // splitHeld: where the positions were a frame before
+    bool splitHeld = false;  // see ClimbSearch::insert()
+    int node = 0;
+};
+
 class ClimbSearch final {
   public:
-    ClimbSearch(const Stretch& stretch, const SearchOptions& o)
-        : s_(stretch), o_(o), fates_(stretch.items().size()) {
+    // `works`: slots left by an earlier search, reused (their contents are overwritten).
+    ClimbSearch(const Stretch& stretch, const SearchOptions& o, std::deque<SearchWork>& works)
+        : s_(stretch), o_(o), works_(works), fates_(stretch.items().size()) {
+        free_.reserve(works_.size());
+        for (std::size_t i = works_.size(); i-- > 0;) free_.push_back(static_cast<std::uint32_t>(i));
         reach_ = static_cast<int>(std::floor(o.maxTilt * rules::kTiltPoints + 1e-6));
         reach_ = std::clamp(reach_, 0, 30);
         hold_ = static_cast<int>(std::lround(o.reaction / rules::kFrameSeconds));
@@ -92,13 +104,7 @@ class ClimbSearch final {
     }
 
   private:
-    struct Work {
-        ClimbState st;
-        HeroPositions pos;
-        PosSet before;           // splitHeld: where the positions were a frame before
-        bool splitHeld = false;  // see insert()
-        int node = 0;
-    };
+    using Work = SearchWork;
     // The queue orders small entries; the states stay in place in works_.
     struct Queued {
         float priority;       // height of the hero when the state began: highest goes first
@@ -712,7 +718,7 @@ class ClimbSearch final {
     SearchOptions o_;
     int reach_ = 0, hold_ = 0, moneyCap_ = 0;
     std::vector<std::uint64_t> coinMask_;  // the stretch's coins, bursts included
-    std::deque<Work> works_;               // queued states, and slots free_ for reuse
+    std::deque<Work>& works_;              // queued states, and slots free_ for reuse
     std::vector<std::uint32_t> free_;
     std::vector<Queued> queue_;            // a heap by Later
     std::uint64_t order_ = 0;
@@ -739,8 +745,21 @@ class ClimbSearch final {
 
 }  // namespace
 
+struct SearchSpace::Impl {
+    std::deque<SearchWork> works;
+};
+
+SearchSpace::SearchSpace() : impl_(std::make_unique<Impl>()) {}
+SearchSpace::~SearchSpace() = default;
+
 SearchResult searchClimb(const Stretch& stretch, const SearchOptions& options) {
-    return ClimbSearch(stretch, options).run();
+    SearchSpace space;
+    return searchClimb(stretch, options, space);
+}
+
+SearchResult searchClimb(const Stretch& stretch, const SearchOptions& options,
+                         SearchSpace& space) {
+    return ClimbSearch(stretch, options, space.impl_->works).run();
 }
 
 }  // namespace tools::mapcheck

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tools::mapcheck {
@@ -45,6 +46,22 @@ struct SearchResult {
     std::size_t states = 0;
 };
 
+// Storage one search leaves to the next: searches made one after another (on one thread) may
+// share it, which spares most of their allocations. The results do not depend on it.
+class SearchSpace final {
+  public:
+    SearchSpace();
+    ~SearchSpace();
+    SearchSpace(const SearchSpace&) = delete;
+    SearchSpace& operator=(const SearchSpace&) = delete;
+
+  private:
+    struct Impl;
+    friend SearchResult searchClimb(const Stretch&, const SearchOptions&, SearchSpace&);
+    std::unique_ptr<Impl> impl_;
+};
+
 SearchResult searchClimb(const Stretch& stretch, const SearchOptions& options);
+SearchResult searchClimb(const Stretch& stretch, const SearchOptions& options, SearchSpace& space);
 
 }  // namespace tools::mapcheck
