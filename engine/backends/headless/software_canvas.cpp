@@ -48,11 +48,18 @@ inline int ceilToInt(float x) {
     return k + (static_cast<float>(k) < x ? 1 : 0);
 }
 
-// The texel under coordinate f, kept in [lo, hi] (clamped in float, so NaN and infinity too).
+// floor(x) for x well inside int's range, without a library call.
+inline int floorToInt(float x) {
+    const int k = static_cast<int>(x);
+    return k - (static_cast<float>(k) > x ? 1 : 0);
+}
+
+// The texel under coordinate f, kept in [lo, hi] (clamped in float first, so NaN and infinity
+// too).
 inline int texelIndex(float f, int lo, int hi) {
-    const float k = std::floor(f);
-    return k >= static_cast<float>(lo) ? (k <= static_cast<float>(hi) ? static_cast<int>(k) : hi)
-                                       : lo;
+    if (!(f >= static_cast<float>(lo))) return lo;
+    if (!(f < static_cast<float>(hi) + 1)) return hi;
+    return std::clamp(floorToInt(f), lo, hi);
 }
 
 // x / 255 rounded, for x in [0, 255 * 255].
@@ -550,9 +557,8 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
     }
     // Clamped in float first: far-off (or infinite) corners must not overflow int.
     const float rowLimit = static_cast<float>(target_.height) + 1;
-    int rowFirst = std::max(0, static_cast<int>(std::floor(std::clamp(yMin, -1.0f, rowLimit))));
-    int rowEnd = std::min(target_.height,
-                          static_cast<int>(std::ceil(std::clamp(yMax, -1.0f, rowLimit))) + 1);
+    int rowFirst = std::max(0, floorToInt(std::clamp(yMin, -1.0f, rowLimit)));
+    int rowEnd = std::min(target_.height, ceilToInt(std::clamp(yMax, -1.0f, rowLimit)) + 1);
 
     // Edges with the inside to their right bound spans from the left, the others from the
     // right; level edges bound the rows. Centres on an edge go to the shape whose edge takes ties.
@@ -603,9 +609,9 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         src.texels = texture->pixels().data();
         src.stride = w;
         src.uMin = texelIndex(uLo, 0, w - 1);
-        src.uMax = std::max(src.uMin, texelIndex(std::ceil(uHi) - 1, 0, w - 1));
+        src.uMax = std::max(src.uMin, texelIndex(static_cast<float>(ceilToInt(uHi) - 1), 0, w - 1));
         src.vMin = texelIndex(vLo, 0, h - 1);
-        src.vMax = std::max(src.vMin, texelIndex(std::ceil(vHi) - 1, 0, h - 1));
+        src.vMax = std::max(src.vMin, texelIndex(static_cast<float>(ceilToInt(vHi) - 1), 0, h - 1));
         // An opaque picture drawn untinted, one texel per pixel and upright is a copy.
         copyRows = blend == Blend::Alpha && texture->opaque() && oneColour &&
                    c[0].color == Color{} && std::abs(pu.dx - 1) < kUnitStep &&
@@ -625,7 +631,13 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         const SpanKit kit(src, du, dv, colour);
         // u and v at the centre of a row's pixel 0, in 16.16 and stepped row by row (wide: left
         // of the shape they may not fit 32 bits; inside it they do).
-        auto wide = [](double f) { return static_cast<std::int64_t>(std::llround(f * kFixedOne)); };
+        auto wide = [](double f) {
+#if defined(__SSE2__)
+            return static_cast<std::int64_t>(_mm_cvtsd_si64(_mm_set_sd(f * kFixedOne)));
+#else
+            return static_cast<std::int64_t>(std::llrint(f * kFixedOne));
+#endif
+        };
         const float top = static_cast<float>(rowFirst) + 0.5f;
         const std::int64_t uTop = wide(pu.at(0.5f, top, c[0])), vTop = wide(pv.at(0.5f, top, c[0]));
         const std::int64_t uDown = wide(pu.dy), vDown = wide(pv.dy);
