@@ -178,22 +178,17 @@ inline __m128i div255(__m128i x) {
     return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
-// blendPixel on two pixels at once (t: source, d: destination, 16-bit lanes), bit for bit the
-// same results.
-template <Blend kBlend>
+// blendPixel's alpha blending of two pixels at once (t: source, d: destination, 16-bit
+// lanes), bit for bit the same results.
 inline __m128i blendTwo(__m128i t, __m128i d) {
     const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
-    if constexpr (kBlend == Blend::Additive) {
-        return _mm_add_epi16(d, div255(_mm_mullo_epi16(t, _mm_andnot_si128(alphaLanes, a))));
-    } else {
-        // The alpha lane becomes a + d * (255 - a) / 255 when the source's is 255.
-        const __m128i full = _mm_set1_epi16(255);
-        const __m128i src =
-            _mm_or_si128(_mm_andnot_si128(alphaLanes, t), _mm_and_si128(alphaLanes, full));
-        return div255(
-            _mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
-    }
+    // The alpha lane becomes a + d * (255 - a) / 255 when the source's is 255.
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i src =
+        _mm_or_si128(_mm_andnot_si128(alphaLanes, t), _mm_and_si128(alphaLanes, full));
+    return div255(
+        _mm_add_epi16(_mm_mullo_epi16(src, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
 }
 #endif
 
@@ -263,8 +258,8 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
             lo = div255(_mm_mullo_epi16(lo, tint));
             hi = div255(_mm_mullo_epi16(hi, tint));
         }
-        lo = blendTwo<kBlend>(lo, _mm_unpacklo_epi8(dst, zero));
-        hi = blendTwo<kBlend>(hi, _mm_unpackhi_epi8(dst, zero));
+        lo = blendTwo(lo, _mm_unpacklo_epi8(dst, zero));
+        hi = blendTwo(hi, _mm_unpackhi_epi8(dst, zero));
         return _mm_packus_epi16(lo, hi);
     };
     auto fetch = [&](int k) {
