@@ -292,6 +292,9 @@ bool SdlAudio::isEffectPlaying(int id) const {
 void SdlAudio::pauseAll() {
     impl_->suspended = true;
     if (!impl_->open) return;
+    // SDL_mixer marks a paused channel with the time of the pause, and time 0 reads as "not
+    // paused": a pause within SDL's first millisecond would be lost.
+    if (SDL_GetTicks64() == 0) SDL_Delay(1);
     Mix_Pause(-1);
     Mix_PauseMusic();
 }
