@@ -27,7 +27,7 @@ struct Candidate {
 
 enum class Outcome { Unchanged, Child, Died, Success };
 
-struct Applied {  // the new state itself is left in the search's scratch state
+struct Applied {  // the new state itself is written where apply() is told
     Outcome what = Outcome::Unchanged;
     bool newMotion = false;  // a jump or a fall started: the player's tilt is held again
     int source = -1;         // the item that gave the jump
@@ -54,7 +54,8 @@ class ClimbSearch final {
     ClimbSearch(const Stretch& stretch, const SearchOptions& o, std::deque<SearchWork>& works)
         : s_(stretch), o_(o), works_(works), fates_(stretch.items().size()) {
         free_.reserve(works_.size());
-        for (std::size_t i = works_.size(); i-- > 0;) free_.push_back(static_cast<std::uint32_t>(i));
+        for (std::size_t i = works_.size(); i-- > 0;)
+            free_.push_back(static_cast<std::uint32_t>(i));
         reach_ = static_cast<int>(std::floor(o.maxTilt * rules::kTiltPoints + 1e-6));
         reach_ = std::clamp(reach_, 0, 30);
         hold_ = static_cast<int>(std::lround(o.reaction / rules::kFrameSeconds));
@@ -174,8 +175,8 @@ class ClimbSearch final {
                 jump = rules::kStarJump + bonus;
             }
             if (it.group >= ClimbState::kMaxGroups) continue;  // never placed
-            reachItems_.push_back({it.cy, it.halfH, jump, it.group, static_cast<int>(i),
-                                   it.kind == Kind::Spike});
+            reachItems_.push_back(
+                {it.cy, it.halfH, jump, it.group, static_cast<int>(i), it.kind == Kind::Spike});
         }
     }
 
@@ -196,9 +197,9 @@ class ClimbSearch final {
             grew = false;
             for (const ReachItem& it : reachItems_) {
                 const bool placed = it.group < st.placed;
-                if (present && (st.isGone(it.index) ||
-                                (placed && it.index < st.removedUpTo[static_cast<std::size_t>(
-                                                          it.group)])))
+                if (present &&
+                    (st.isGone(it.index) ||
+                     (placed && it.index < st.removedUpTo[static_cast<std::size_t>(it.group)])))
                     continue;
                 float y = it.cy;
                 if (placed) {
@@ -720,7 +721,7 @@ class ClimbSearch final {
     std::vector<std::uint64_t> coinMask_;  // the stretch's coins, bursts included
     std::deque<Work>& works_;              // queued states, and slots free_ for reuse
     std::vector<std::uint32_t> free_;
-    std::vector<Queued> queue_;            // a heap by Later
+    std::vector<Queued> queue_;  // a heap by Later
     std::uint64_t order_ = 0;
     std::vector<PathNode> nodes_;
     std::unordered_map<ClimbState::Key, std::vector<Seen>, KeyHash> seen_;
@@ -757,8 +758,7 @@ SearchResult searchClimb(const Stretch& stretch, const SearchOptions& options) {
     return searchClimb(stretch, options, space);
 }
 
-SearchResult searchClimb(const Stretch& stretch, const SearchOptions& options,
-                         SearchSpace& space) {
+SearchResult searchClimb(const Stretch& stretch, const SearchOptions& options, SearchSpace& space) {
     return ClimbSearch(stretch, options, space.impl_->works).run();
 }
 
