@@ -36,12 +36,10 @@ constexpr float kJumpHeight = 350;
 constexpr double kChainWeight = 0.1;
 constexpr double kMaxChainBonus = 0.6;
 // Paying a spike on purpose: only with this much money (one payment leaves enough for
-// another), at most kPayLater after a bounce that leads nowhere, aiming this far inside the
-// spike's width.
+// another), aiming this far inside the spike's width.
 constexpr int kSpikePrice = 35;
 constexpr int kPayReserve = 2 * kSpikePrice;
 constexpr float kPayAim = 0.5f;
-constexpr double kPayLater = 0.3;
 // Items this far below the screen's bottom are gone at the next step of the ground manager.
 constexpr float kRemovedBelow = -440;
 // Longer than anything the planner looks at.
@@ -378,7 +376,6 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
     }
 
     // First keep clear of every spike, paid or not; only when that leaves nothing, accept paying.
-    bool leadsOn = false;  // the chosen bounce has a chain after it
     for (int pass = 0; pass < 2 && !plan.hasTarget; ++pass) {
         const std::vector<Spike>& avoid = pass == 0 ? all : deadly;
         double best = 1e9;
@@ -397,13 +394,11 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
             }
             if (pass == 1 && pathHits(paid, heroX, x, c.arrival + 0.05, limits))
                 cost += kPaidSpikePenalty;
-            bool followed = safeAfter;
             if (cost - kMaxChainBonus < best && !safeAfter && followUpChecks < kFollowUpChecks &&
                 limits.lookAhead > 0) {
                 ++followUpChecks;
                 const ChainSearch::Result r =
                     cachedChain(scratch, chains, *c.item, seen.time, c.arrival + limits.lead, jump);
-                followed = r.followed;
                 if (!r.followed) cost += kNoFollowUpPenalty;
                 cost -= std::min(kMaxChainBonus,
                                  kChainWeight * (r.apex - seen.hero.y) / kJumpHeight);
@@ -415,13 +410,14 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
                 plan.kind = c.item->kind;
                 plan.arrival = c.arrival;
                 plan.item = c.item->id;
-                leadsOn = followed;
             }
         }
     }
-    // A dead end ahead, and money to spare: pay a spike instead. The hit ends the rise, but the
-    // fall starts afresh and the eight coins it bursts into give new bounces.
-    if ((!plan.hasTarget || !leadsOn) && seen.wudi == 0 && seen.money >= kPayReserve &&
+    // Nothing in reach, and money to spare: pay a spike instead. The hit ends the rise, but the
+    // fall starts afresh and the eight coins it bursts into give new bounces. Not merely because
+    // the chosen bounce seems to lead nowhere: that is often a short sight of the search, and a
+    // paid spike usually sits in a field of spikes that drains the rest of the money.
+    if (!plan.hasTarget && seen.wudi == 0 && seen.money >= kPayReserve &&
         safeUntil <= 0) {
         double soonest = kNever;
         for (const Spike& sp : all) {
@@ -431,7 +427,7 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
                 travelTime(std::max(0.0f, dx - sp.halfWidth * kPayAim), limits);
             if (travel > sp.when.leave) continue;
             const double arrival = std::max({sp.when.enter, travel, 0.0});
-            if (arrival < soonest && (!plan.hasTarget || arrival < plan.arrival + kPayLater)) {
+            if (arrival < soonest) {
                 soonest = arrival;
                 plan.hasTarget = true;
                 plan.x = sp.item->screen.x;
