@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define UPDRAFT_AVX2_SPANS 1
+#endif
 
 namespace eng {
 namespace {
@@ -123,7 +127,7 @@ struct Bounds {
         end = std::min(width, roundToInt(std::max(hi, -1.0f)));
     }
 
-private:
+  private:
     bool two = false;
 };
 
@@ -200,6 +204,7 @@ enum class Fetch { Clamped, Row };
 struct SpanKit {
 #if defined(__SSE2__)
     __m128i tint, strength, lowest, highest, rowStep, uSteps, vSteps, du4, dv4;
+    alignas(32) std::int32_t uSteps8[8], vSteps8[8];  // for eight pixels a step (AVX2)
 
     SpanKit(const Source& s, int du, int dv, Color c)
         : tint(_mm_setr_epi16(c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a)),
@@ -210,6 +215,10 @@ struct SpanKit {
           vSteps(_mm_setr_epi32(0, dv, 2 * dv, 3 * dv)),
           du4(_mm_set1_epi32(4 * du)),
           dv4(_mm_set1_epi32(4 * dv)) {
+        for (int k = 0; k < 8; ++k) {
+            uSteps8[k] = k * du;
+            vSteps8[k] = k * dv;
+        }
         const short r = static_cast<short>(div255(c.r * c.a)),
                     g = static_cast<short>(div255(c.g * c.a)),
                     b = static_cast<short>(div255(c.b * c.a));
@@ -221,10 +230,12 @@ struct SpanKit {
 };
 
 // Textured span of one colour. Tinted = the colour is not plain white. Additive spans take
-// premultiplied texels (colour times alpha), which saves most of the work per pixel.
+// premultiplied texels (colour times alpha), which saves most of the work per pixel. `room`:
+// pixels from d to the end of its row (at least n); a last step of fewer than four pixels that
+// has room for four reads and writes all four, the ones past the span left as they are.
 template <Blend kBlend, bool kTinted, Fetch kFetch>
-void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du, int dv,
-                  [[maybe_unused]] Color c, [[maybe_unused]] const SpanKit& kit) {
+void texturedSpan(std::uint8_t* d, int n, [[maybe_unused]] int room, const Source& s, int u, int v,
+                  int du, int dv, [[maybe_unused]] Color c, [[maybe_unused]] const SpanKit& kit) {
     auto texel = [&s](int fu, int fv) {
         int tx = fu >> 16, ty = fv >> 16;
         if constexpr (kFetch == Fetch::Clamped) {
@@ -285,7 +296,10 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
                _mm_movemask_epi8(
                    _mm_cmpeq_epi8(_mm_or_si128(dst, alphaBytes), _mm_set1_epi8(-1))) == 0xFFFF;
     };
-    for (; packed && i + 4 <= n; i += 4, d += 16) {
+    // Lanes of the last step that lie past the span take clear texels (which change nothing).
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const int steps = packed ? (n + 3 <= room ? n + 3 : n) : 0;  // pixels covered by steps
+    for (; i + 4 <= steps; i += 4, d += 16) {
         const __m128i both = _mm_or_si128(_mm_and_si128(v4, highHalf), _mm_srli_epi32(u4, 16));
         u4 = _mm_add_epi32(u4, du4);
         v4 = _mm_add_epi32(v4, dv4);
@@ -300,11 +314,13 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
         std::memcpy(&t1, texels32 + static_cast<std::ptrdiff_t>(k[1]) * 4, 4);
         std::memcpy(&t2, texels32 + static_cast<std::ptrdiff_t>(k[2]) * 4, 4);
         std::memcpy(&t3, texels32 + static_cast<std::ptrdiff_t>(k[3]) * 4, 4);
-        if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte (x86)
-        const __m128i tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1),
-                                           static_cast<int>(t2), static_cast<int>(t3));
+        __m128i tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1),
+                                     static_cast<int>(t2), static_cast<int>(t3));
+        if (n - i < 4) tex = _mm_and_si128(tex, _mm_cmpgt_epi32(_mm_set1_epi32(n - i), lanes));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(tex, 24), zero)) == 0xFFFF) continue;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), blendFour(tex, dst));
     }
+    if (i >= n) return;
     if (packed) {
         u += i * du;
         v += i * dv;
@@ -372,6 +388,71 @@ void texturedSpan(std::uint8_t* d, int n, const Source& s, int u, int v, int du,
 #endif
 }
 
+#if defined(__SSE2__) && defined(UPDRAFT_AVX2_SPANS)
+// texturedSpan's additive span with clamped texel indices, eight pixels a step: the same
+// operations lane by lane, so the same pixels bit for bit. For textures under 32768 texels wide;
+// the pixels without room for a step of eight go to texturedSpan.
+__attribute__((target("avx2"))) void additiveSpanAvx2(std::uint8_t* d, int n, int room,
+                                                      const Source& s, int u, int v, int du, int dv,
+                                                      Color c, const SpanKit& kit) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i ones = _mm256_set1_epi8(-1);
+    const __m256i highHalf = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
+    const __m256i strength = _mm256_broadcastsi128_si256(kit.strength);
+    const __m256i lowest = _mm256_broadcastsi128_si256(kit.lowest);
+    const __m256i highest = _mm256_broadcastsi128_si256(kit.highest);
+    const __m256i rowStep = _mm256_broadcastsi128_si256(kit.rowStep);
+    const __m256i round = _mm256_set1_epi16(128), by257 = _mm256_set1_epi16(257);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du8 = _mm256_set1_epi32(8 * du), dv8 = _mm256_set1_epi32(8 * dv);
+    __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(u),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(kit.uSteps8)));
+    __m256i v8 = _mm256_add_epi32(_mm256_set1_epi32(v),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(kit.vSteps8)));
+    const int* texels = reinterpret_cast<const int*>(s.texels);
+    const int steps = n + 7 <= room ? n + 7 : n;  // pixels covered by steps of eight
+    int i = 0;
+    for (; i + 8 <= steps; i += 8, d += 32) {
+        const __m256i both =
+            _mm256_or_si256(_mm256_and_si256(v8, highHalf), _mm256_srli_epi32(u8, 16));
+        u8 = _mm256_add_epi32(u8, du8);
+        v8 = _mm256_add_epi32(v8, dv8);
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        // Adding to white changes nothing.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(dst, alphaBytes), ones)) == -1)
+            continue;
+        const __m256i at =
+            _mm256_madd_epi16(_mm256_min_epi16(_mm256_max_epi16(both, lowest), highest), rowStep);
+        __m256i tex = _mm256_i32gather_epi32(texels, at, 4);
+        if (n - i < 8)
+            tex = _mm256_and_si256(tex, _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes));
+        if (_mm256_testz_si256(tex, alphaBytes)) continue;  // all clear
+        __m256i lo = _mm256_unpacklo_epi8(tex, zero), hi = _mm256_unpackhi_epi8(tex, zero);
+        lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(lo, strength), round), by257);
+        hi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(hi, strength), round), by257);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                            _mm256_adds_epu8(dst, _mm256_packus_epi16(lo, hi)));
+    }
+    if (i < n)
+        texturedSpan<Blend::Additive, true, Fetch::Clamped>(d, n - i, room - i, s, u + i * du,
+                                                            v + i * dv, du, dv, c, kit);
+}
+
+bool hasAvx2() {
+    return __builtin_cpu_supports("avx2");
+}
+#else
+void additiveSpanAvx2(std::uint8_t* d, int n, int room, const Source& s, int u, int v, int du,
+                      int dv, Color c, const SpanKit& kit) {
+    texturedSpan<Blend::Additive, true, Fetch::Clamped>(d, n, room, s, u, v, du, dv, c, kit);
+}
+
+bool hasAvx2() {
+    return false;
+}
+#endif
+
 // k in [lo, hi], with one comparison.
 inline bool within(std::int64_t k, int lo, int hi) {
     return static_cast<std::uint64_t>(k - lo) <= static_cast<std::uint64_t>(hi - lo);
@@ -404,8 +485,14 @@ bool parallelogram(const Corner& a, const Corner& b, const Corner& c, const Corn
 
 }  // namespace
 
-SoftwareCanvas::SoftwareCanvas(PixelBuffer target, Size design) : target_(target) {
+SoftwareCanvas::SoftwareCanvas(PixelBuffer target, Size design)
+    : target_(target), avx2_(hasAvx2()) {
     setDesignSize(design);
+}
+
+bool SoftwareCanvas::allowAvx2(bool allowed) {
+    avx2_ = allowed && hasAvx2();
+    return avx2_;
 }
 
 void SoftwareCanvas::setDesignSize(Size design) {
@@ -636,6 +723,7 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         const float top = static_cast<float>(rowFirst) + 0.5f;
         const std::int64_t uTop = wide(pu.at(0.5f, top, c[0])), vTop = wide(pv.at(0.5f, top, c[0]));
         const std::int64_t uDown = wide(pu.dy), vDown = wide(pv.dy);
+        const bool avx2 = avx2_;
         auto paint = [&]<Blend kBlend, bool kTinted>() {
             for (int row = rowFirst; row < rowEnd; ++row) {
                 const float yc = static_cast<float>(row) + 0.5f;
@@ -654,11 +742,14 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
                 if (rowFetch && within(fu >> 16, src.uMin, src.uMax) &&
                     within((fu >> 16) + static_cast<std::int64_t>(len) - 1, src.uMin, src.uMax) &&
                     within(fv >> 16, src.vMin, src.vMax)) {
-                    texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, from, fu, fv, du, dv, colour,
-                                                              kit);
+                    texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, target_.width - first, from,
+                                                              fu, fv, du, dv, colour, kit);
+                } else if (kBlend == Blend::Additive && avx2 && src.stride < 32768) {
+                    additiveSpanAvx2(d, len, target_.width - first, from, fu, fv, du, dv, colour,
+                                     kit);
                 } else {
-                    texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, len, from, fu, fv, du, dv,
-                                                                  colour, kit);
+                    texturedSpan<kBlend, kTinted, Fetch::Clamped>(
+                        d, len, target_.width - first, from, fu, fv, du, dv, colour, kit);
                 }
             }
         };
@@ -729,7 +820,8 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         }
         const int fu = fixed(u), fv = fixed(v), du = fixed(pu.dx), dv = fixed(pv.dx);
         // What the copy could not take (a row running off its picture) is blended as usual.
-        texturedSpan<Blend::Alpha, false, Fetch::Clamped>(d, len, src, fu, fv, du, dv, colour,
+        texturedSpan<Blend::Alpha, false, Fetch::Clamped>(d, len, target_.width - first, src, fu,
+                                                          fv, du, dv, colour,
                                                           SpanKit(src, du, dv, colour));
     }
 }

@@ -11,6 +11,7 @@
 //  - A pixel is covered when its centre lies inside a triangle; a pixel on an edge shared by two
 //    triangles is covered by exactly one of them (no seams, no doubled additive diagonals).
 //  - A drawing whose texture's pixel data does not match its size draws nothing (reported once).
+//  - The processor's wider instructions (AVX2), used where it has them, change no pixel.
 //  - drawCalls() counts runs of consecutive triangles of one texture and blend mode (what
 //    SdlRenderer sends as one SDL_RenderGeometry call), triangles() the triangles; both for the
 //    last finished frame.
@@ -37,7 +38,7 @@ struct PixelBuffer {
 };
 
 class SoftwareCanvas final : public Canvas {
-public:
+  public:
     SoftwareCanvas(PixelBuffer target, Size design);
 
     void setDesignSize(Size design);
@@ -51,6 +52,10 @@ public:
     // beginFrame, the stage's scene, endFrame.
     void renderStage(const Stage& stage, Color clear = {0, 0, 0, 255});
 
+    // AVX2 is used where the processor has it; allowAvx2(false) keeps to SSE2 (to compare the
+    // two). Returns whether AVX2 is used now.
+    bool allowAvx2(bool allowed);
+
     int drawCalls() const { return lastDrawCalls_; }
     int triangles() const { return lastTriangles_; }
 
@@ -60,7 +65,7 @@ public:
         Color color;
     };
 
-private:
+  private:
     void fill(const Texture* texture, const Corner* corners, int count, Blend blend);
     Corner corner(const Vertex& v, const Texture* texture) const;
     void clearRow(int y);
@@ -68,6 +73,7 @@ private:
     const std::uint8_t* premultiplied(const Texture& texture);
 
     PixelBuffer target_;
+    bool avx2_ = false;
     Size design_;
     Vec2 scale_;
     std::vector<std::uint8_t> clearRow_;   // one row of the clear colour

@@ -216,6 +216,46 @@ TEST_F(SoftwareCanvasTest, AddingOverWhiteKeepsWhiteAndAddsBesideIt) {
         }
 }
 
+// The wider instructions change no pixel: sprites of many sizes and turns, additive and
+// alpha-blended, tinted or not, over white and coloured areas and across the buffer's right
+// edge (where a step of eight has no room), drawn with AVX2 and with SSE2 only.
+TEST_F(SoftwareCanvasTest, ThePictureIsTheSameWithAndWithoutAvx2) {
+    const Color white{255, 255, 255, 255}, blue{20, 40, 200, 255};
+    scene->addChild(
+        make<Shape>(
+            std::vector<Vertex>{
+                {{0, 0}, white}, {{270, 0}, white}, {{270, 960}, blue}, {{0, 960}, blue}},
+            std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Alpha),
+        -1);
+    auto art = artTexture(32);
+    for (int k = 0; k < 160; ++k) {
+        const float x = static_cast<float>((k * 97) % 560), y = static_cast<float>((k * 61) % 980);
+        add(art, {x, y}, static_cast<float>(k * 23 % 360),
+            0.2f + 0.05f * static_cast<float>(k % 19), k % 3 == 0 ? 0.6f : 1.0f,
+            k % 4 == 1 ? Color{255, 200, 80, 255} : Color{},
+            k % 5 == 4 ? Blend::Alpha : Blend::Additive);
+    }
+    std::vector<std::uint8_t> pixels[2];
+    for (int wide = 0; wide < 2; ++wide) {
+        pixels[wide].assign(540 * 960 * 4, 0);
+        SoftwareCanvas canvas({pixels[wide].data(), 540, 960, 540 * 4}, {540, 960});
+        if (canvas.allowAvx2(wide == 1) != (wide == 1)) GTEST_SKIP() << "no AVX2 here";
+        canvas.renderStage(stage);
+    }
+    int lit = 0;
+    for (std::size_t i = 0; i < pixels[0].size(); i += 4) {
+        ASSERT_EQ(pixels[1][i], pixels[0][i]) << "pixel " << i / 4 % 540 << ", " << i / 4 / 540;
+        ASSERT_EQ(pixels[1][i + 1], pixels[0][i + 1])
+            << "pixel " << i / 4 % 540 << ", " << i / 4 / 540;
+        ASSERT_EQ(pixels[1][i + 2], pixels[0][i + 2])
+            << "pixel " << i / 4 % 540 << ", " << i / 4 / 540;
+        ASSERT_EQ(pixels[1][i + 3], pixels[0][i + 3])
+            << "pixel " << i / 4 % 540 << ", " << i / 4 / 540;
+        lit += pixels[0][i] > 0 && pixels[0][i] < 255;
+    }
+    EXPECT_GT(lit, 10000);  // the sprites are there
+}
+
 // Each frame starts from the clear colour, rows under an opaque picture included.
 TEST_F(SoftwareCanvasTest, EveryFrameStartsCleared) {
     auto made = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::Own);
