@@ -389,21 +389,40 @@ void texturedSpan(std::uint8_t* d, int n, [[maybe_unused]] int room, const Sourc
 }
 
 #if defined(__SSE2__) && defined(UPDRAFT_AVX2_SPANS)
-// texturedSpan's additive span with clamped texel indices, eight pixels a step: the same
-// operations lane by lane, so the same pixels bit for bit. For textures under 32768 texels wide;
-// the pixels without room for a step of eight go to texturedSpan.
-__attribute__((target("avx2"))) void additiveSpanAvx2(std::uint8_t* d, int n, int room,
-                                                      const Source& s, int u, int v, int du, int dv,
-                                                      Color c, const SpanKit& kit) {
+// Lambdas do not take on their function's target, hence these helpers.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i div255Avx2(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// blendTwo on four pixels.
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline __m256i blendFourAvx2(__m256i t,
+                                                                                    __m256i d) {
+    const __m256i alphaLanes =
+        _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, 0xFF), 0xFF);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i src =
+        _mm256_or_si256(_mm256_andnot_si256(alphaLanes, t), _mm256_and_si256(alphaLanes, full));
+    return div255Avx2(_mm256_add_epi16(_mm256_mullo_epi16(src, a),
+                                       _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))));
+}
+
+// texturedSpan with clamped texel indices, eight pixels a step: the same operations lane by
+// lane, so the same pixels bit for bit. For textures under 32768 texels wide; the pixels
+// without room for a step of eight go to texturedSpan.
+template <Blend kBlend, bool kTinted>
+__attribute__((target("avx2"))) void spanAvx2(std::uint8_t* d, int n, int room, const Source& s,
+                                              int u, int v, int du, int dv, Color c,
+                                              const SpanKit& kit) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i ones = _mm256_set1_epi8(-1);
     const __m256i highHalf = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
     const __m256i strength = _mm256_broadcastsi128_si256(kit.strength);
+    const __m256i tint = _mm256_broadcastsi128_si256(kit.tint);
     const __m256i lowest = _mm256_broadcastsi128_si256(kit.lowest);
     const __m256i highest = _mm256_broadcastsi128_si256(kit.highest);
     const __m256i rowStep = _mm256_broadcastsi128_si256(kit.rowStep);
-    const __m256i round = _mm256_set1_epi16(128), by257 = _mm256_set1_epi16(257);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i du8 = _mm256_set1_epi32(8 * du), dv8 = _mm256_set1_epi32(8 * dv);
     __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(u),
@@ -420,32 +439,54 @@ __attribute__((target("avx2"))) void additiveSpanAvx2(std::uint8_t* d, int n, in
         v8 = _mm256_add_epi32(v8, dv8);
         const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
         // Adding to white changes nothing.
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(dst, alphaBytes), ones)) == -1)
+        if (kBlend == Blend::Additive &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(dst, alphaBytes), ones)) == -1)
             continue;
         const __m256i at =
             _mm256_madd_epi16(_mm256_min_epi16(_mm256_max_epi16(both, lowest), highest), rowStep);
         __m256i tex = _mm256_i32gather_epi32(texels, at, 4);
-        if (n - i < 8)
+        const bool whole = n - i >= 8;
+        if (!whole)
             tex = _mm256_and_si256(tex, _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes));
         if (_mm256_testz_si256(tex, alphaBytes)) continue;  // all clear
+        __m256i out;
+        if constexpr (kBlend == Blend::Alpha && !kTinted) {
+            // Eight opaque texels untinted: the texels themselves.
+            if (whole && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(tex, alphaBytes),
+                                                                 alphaBytes)) == -1) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), tex);
+                continue;
+            }
+        }
         __m256i lo = _mm256_unpacklo_epi8(tex, zero), hi = _mm256_unpackhi_epi8(tex, zero);
-        lo = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(lo, strength), round), by257);
-        hi = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(hi, strength), round), by257);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                            _mm256_adds_epu8(dst, _mm256_packus_epi16(lo, hi)));
+        if constexpr (kBlend == Blend::Additive) {
+            lo = div255Avx2(_mm256_mullo_epi16(lo, strength));
+            hi = div255Avx2(_mm256_mullo_epi16(hi, strength));
+            out = _mm256_adds_epu8(dst, _mm256_packus_epi16(lo, hi));
+        } else {
+            if constexpr (kTinted) {
+                lo = div255Avx2(_mm256_mullo_epi16(lo, tint));
+                hi = div255Avx2(_mm256_mullo_epi16(hi, tint));
+            }
+            lo = blendFourAvx2(lo, _mm256_unpacklo_epi8(dst, zero));
+            hi = blendFourAvx2(hi, _mm256_unpackhi_epi8(dst, zero));
+            out = _mm256_packus_epi16(lo, hi);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
     }
     if (i < n)
-        texturedSpan<Blend::Additive, true, Fetch::Clamped>(d, n - i, room - i, s, u + i * du,
-                                                            v + i * dv, du, dv, c, kit);
+        texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, n - i, room - i, s, u + i * du, v + i * dv,
+                                                      du, dv, c, kit);
 }
 
 bool hasAvx2() {
     return __builtin_cpu_supports("avx2");
 }
 #else
-void additiveSpanAvx2(std::uint8_t* d, int n, int room, const Source& s, int u, int v, int du,
-                      int dv, Color c, const SpanKit& kit) {
-    texturedSpan<Blend::Additive, true, Fetch::Clamped>(d, n, room, s, u, v, du, dv, c, kit);
+template <Blend kBlend, bool kTinted>
+void spanAvx2(std::uint8_t* d, int n, int room, const Source& s, int u, int v, int du, int dv,
+              Color c, const SpanKit& kit) {
+    texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, n, room, s, u, v, du, dv, c, kit);
 }
 
 bool hasAvx2() {
@@ -734,6 +775,15 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
                 const int len = end - first;
                 std::uint8_t* d =
                     target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
+#if defined(__SSE2__)
+                // Small shapes land anywhere in a buffer larger than the cache: the row two
+                // below is asked for while this one is drawn.
+                if (row + 2 < rowEnd) {
+                    const char* below = reinterpret_cast<const char*>(d) + 2 * target_.pitch;
+                    _mm_prefetch(below, _MM_HINT_T0);
+                    _mm_prefetch(below + 4 * len - 1, _MM_HINT_T0);
+                }
+#endif
                 const std::int64_t down = row - rowFirst;
                 const int fu = static_cast<int>(uTop + down * uDown + std::int64_t{first} * du);
                 const int fv = static_cast<int>(vTop + down * vDown + std::int64_t{first} * dv);
@@ -744,9 +794,9 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
                     within(fv >> 16, src.vMin, src.vMax)) {
                     texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, target_.width - first, from,
                                                               fu, fv, du, dv, colour, kit);
-                } else if (kBlend == Blend::Additive && avx2 && src.stride < 32768) {
-                    additiveSpanAvx2(d, len, target_.width - first, from, fu, fv, du, dv, colour,
-                                     kit);
+                } else if (avx2 && src.stride < 32768) {
+                    spanAvx2<kBlend, kTinted>(d, len, target_.width - first, from, fu, fv, du, dv,
+                                              colour, kit);
                 } else {
                     texturedSpan<kBlend, kTinted, Fetch::Clamped>(
                         d, len, target_.width - first, from, fu, fv, du, dv, colour, kit);
