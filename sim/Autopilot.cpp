@@ -28,6 +28,8 @@ constexpr double kTapPause = 0.5;
 constexpr double kRetryPause = 3.0;
 // A standing plan is renewed at least this often, as the hero moves.
 constexpr std::uint64_t kReplanFrames = 6;
+// How far back a death report goes.
+constexpr double kTrailSeconds = 6;
 
 // The first widget with this tag that would take a touch now, depth first in child order.
 const eng::Widget* findWidget(const eng::Node& node, int tag) {
@@ -242,7 +244,8 @@ double Autopilot::steer(const eng::Stage& stage) {
                                                static_cast<int>(motion_.mode()),
                                                motion_.riseDistance(),
                                                motion_.fallEndsIn(),
-                                               seen.money};
+                                               seen.money,
+                                               seen.height};
         ++trailNext_;
     }
     GuardInput g;
@@ -278,12 +281,12 @@ void Autopilot::reportDeath(const WorldSnapshot& now, const char* what) const {
     const std::size_t n = std::min(trailNext_, kTrail);
     for (std::size_t i = 0; i < n; i += 3) {
         const Decision& d = trail_[(trailNext_ - n + i) % kTrail];
-        if (d.time < now.time - 3) continue;
+        if (d.time < now.time - kTrailSeconds) continue;
         eng::log::debug("bot", format("  t=%.2f x=%.0f -> %s%.0f kind=%d in %.2f s  mode=%d rise=%.0f "
-                                      "fallEnds=%.2f money=%d",
+                                      "fallEnds=%.2f money=%d height=%d",
                                       d.time, d.heroX, d.plan.hasTarget ? "" : "(hold) ",
                                       d.plan.x, d.plan.kind, d.plan.arrival, d.mode, d.rise,
-                                      d.fallEnds, d.money));
+                                      d.fallEnds, d.money, d.height));
     }
     for (std::size_t b = 0; b < std::min(bounces_, bounceSeen_.size()); ++b) {
         const WorldSnapshot& s = bounceSeen_[(bounces_ - 1 - b) % bounceSeen_.size()];

@@ -87,8 +87,9 @@ class Autopilot final {
         float rise = 0;
         double fallEnds = 0;
         int money = 0;
+        int height = 0;
     };
-    static constexpr std::size_t kTrail = 240;
+    static constexpr std::size_t kTrail = 400;  // more than kTrailSeconds of frames
     std::array<Decision, kTrail> trail_{};
     std::size_t trailNext_ = 0;
     bool sawDead_ = false;

@@ -226,8 +226,11 @@ float jumpFor(int kind, const WorldSnapshot& seen, bool& safeAfter) {
     return jumpOf(kind, seen, safeAfter);
 }
 
+// fmod only when needed: the library call was a tenth of the bot's time, and within one screen
+// width either way it would return its argument unchanged.
 float wrapDelta(float from, float to) {
-    float d = std::fmod(to - from, kScreenWidth);
+    float d = to - from;
+    if (d >= kScreenWidth || d <= -kScreenWidth) d = std::fmod(d, kScreenWidth);
     if (d > kScreenWidth / 2)
         d -= kScreenWidth;
     else if (d < -kScreenWidth / 2)
@@ -236,7 +239,7 @@ float wrapDelta(float from, float to) {
 }
 
 float wrapX(float x) {
-    x = std::fmod(x, kScreenWidth);
+    if (x >= kScreenWidth || x <= -kScreenWidth) x = std::fmod(x, kScreenWidth);
     return x < 0 ? x + kScreenWidth : x;
 }
 
