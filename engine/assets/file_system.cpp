@@ -71,14 +71,24 @@ void FileSystem::setRoots(std::vector<fs::path> roots) {
 
 namespace {
 
-// Appends the segments of `part` to `out` ("a/b" form), folding "." and "..". False when a
-// ".." climbs above the start.
-bool appendSegments(std::string_view part, std::string& out) {
+// Calls step(segment) for each segment of `part` between '/' or '\\' separators (empty ones
+// included), stopping when it returns false; false then.
+template <class Step>
+bool eachSegment(std::string_view part, Step&& step) {
     size_t start = 0;
     while (start <= part.size()) {
         size_t end = start;
         while (end < part.size() && part[end] != '/' && part[end] != '\\') ++end;
-        std::string_view seg = part.substr(start, end - start);
+        if (!step(part.substr(start, end - start))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Appends the segments of `part` to `out` ("a/b" form), folding "." and "..". False when a
+// ".." climbs above the start.
+bool appendSegments(std::string_view part, std::string& out) {
+    return eachSegment(part, [&out](std::string_view seg) {
         if (seg == "..") {
             if (out.empty()) return false;
             size_t slash = out.rfind('/');
@@ -87,29 +97,25 @@ bool appendSegments(std::string_view part, std::string& out) {
             if (!out.empty()) out.push_back('/');
             out.append(seg);
         }
-        start = end + 1;
-    }
-    return true;
+        return true;
+    });
 }
 
 // Number of segments head + tail keeps after folding, or -1 when a ".." climbs above the
 // start: the common refusal of an image outside the root costs no allocation.
 int foldedDepth(std::string_view head, std::string_view tail) {
     int depth = 0;
-    for (std::string_view part : {head, tail}) {
-        size_t start = 0;
-        while (start <= part.size()) {
-            size_t end = start;
-            while (end < part.size() && part[end] != '/' && part[end] != '\\') ++end;
-            std::string_view seg = part.substr(start, end - start);
-            if (seg == "..") {
-                if (depth == 0) return -1;
-                --depth;
-            } else if (!seg.empty() && seg != ".") {
-                ++depth;
-            }
-            start = end + 1;
+    const auto fold = [&depth](std::string_view seg) {
+        if (seg == "..") {
+            if (depth == 0) return false;
+            --depth;
+        } else if (!seg.empty() && seg != ".") {
+            ++depth;
         }
+        return true;
+    };
+    for (std::string_view part : {head, tail}) {
+        if (!eachSegment(part, fold)) return -1;
     }
     return depth;
 }
