@@ -10,14 +10,12 @@
 #include "game/actors/Hero.h"
 #include "game/actors/ItemType.h"
 #include "game/scene/GameScene.h"
+#include "sim/GameRules.h"
 #include "sim/SpikeGuard.h"
 
 namespace sim {
 namespace {
 
-// The game's tilt rule: each sample moves the hero this many points per g.
-constexpr double kPointsPerG = 25;
-constexpr float kScreenWidth = 540;
 // Without a new greatest height for this long the bot stops bouncing on springboards, for a
 // while: better to risk the run than to hop in place for ever.
 constexpr double kStuckSeconds = 20;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/actors/ItemType.h"
+#include "sim/GameRules.h"
 #include "sim/Steering.h"
 
 namespace sim {
@@ -25,7 +26,6 @@ constexpr float kAboveExtra = 150;
 constexpr int kMaxChildren = 12;
 constexpr float kRemovedBelow = -440;
 constexpr int kMaxSpikes = 48;
-constexpr double kFall = 1.5;
 constexpr double kMoveMargin = 0.05;
 // A bounce after which spikes are harmless (skill jump, shield) is worth this much height.
 constexpr float kSafeBonus = 700;

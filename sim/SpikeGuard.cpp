@@ -5,22 +5,18 @@
 #include <cmath>
 
 #include "game/actors/ItemType.h"
+#include "sim/GameRules.h"
 #include "sim/Steering.h"
 
 namespace sim {
 namespace {
 
-constexpr double kPointsPerG = 25;
-constexpr float kScreenWidth = 540;
 // How far ahead the guard looks, and the x positions it tries instead of the planned one.
 constexpr int kFrames = 36;
 constexpr float kTryStep = 15;
 // Clearance kept from a spike's box, sideways and vertically.
 constexpr float kGapX = 9;
 constexpr float kGapY = 14;
-// The hero's rise to its flight height after a bounce, points a second, and that height.
-constexpr float kHeroRiseSpeed = 50 / 0.15f;
-constexpr float kHeroFlight = 470;
 // Items far from the hero's height cannot matter within the look-ahead.
 constexpr float kNearY = 900;
 constexpr int kMaxNear = 96;
@@ -129,7 +125,7 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
                 y = motion.heroY(t);
             } else {
                 off = bounceOffset + motion.jumpOffset(bounceJump, t - bounceAt);
-                y = std::min(kHeroFlight, bounceY + kHeroRiseSpeed * static_cast<float>(t - bounceAt));
+                y = std::min(kHeroJump, bounceY + kHeroJumpSpeed * static_cast<float>(t - bounceAt));
             }
             const bool armed = t >= in.protectedFor;
             const bool armedStaying = in.avoidStaying;

@@ -9,11 +9,11 @@
 #include "game/actors/Hero.h"
 #include "game/actors/ItemType.h"
 #include "sim/ChainSearch.h"
+#include "sim/GameRules.h"
 
 namespace sim {
 namespace {
 
-constexpr float kScreenWidth = 540;
 constexpr double kStep = 1.0 / 60;
 constexpr double kHorizon = 3.0;
 // Spikes that money would pay for cost the run's coins and end the rise: avoided when it is

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "game/actors/Hero.h"
+#include "sim/GameRules.h"
 
 namespace sim {
 namespace {
@@ -17,13 +18,10 @@ constexpr float kNormalJump = 350;
 constexpr float kStarJump = 1500;
 constexpr float kSkillJump = 3000;
 constexpr float kShoesBonus = 200;
-constexpr double kFall = 1.5;
 constexpr double kParachuteFall = 2.5;
 // Hero heights on screen: resting, after a jump, during a skill jump, and its vertical speeds.
 constexpr float kHeroRest = 420;
-constexpr float kHeroJump = 470;
 constexpr float kHeroSkill = 720;
-constexpr float kHeroJumpSpeed = 50 / 0.15f;
 constexpr float kHeroSkillSpeed = 300;
 constexpr float kHeroFallSpeed = 200;
 // A jump that starts again while the world still rises shows as a jump in its speed.
