@@ -113,9 +113,35 @@ struct Bounds {
         two = leftCount <= 2 && rightCount <= 2;
         if (leftCount == 1) lefts[1] = lefts[0];
         if (rightCount == 1) rights[1] = rights[0];
+#if defined(__SSE2__)
+        // The four edges' crossings in one register: lanes left 0, left 1, right 0, right 1.
+        bx4 = _mm_setr_ps(lefts[0].bx, lefts[1].bx, rights[0].bx, rights[1].bx);
+        by4 = _mm_setr_ps(lefts[0].by, lefts[1].by, rights[0].by, rights[1].by);
+        slope4 = _mm_setr_ps(lefts[0].slope, lefts[1].slope, rights[0].slope, rights[1].slope);
+        lowest = _mm_set1_ps(-1);
+        farthest = _mm_set1_ps(far);
+#endif
     }
     [[gnu::always_inline]] void span(float yc, int& first, int& end) const {
         float lo = -1, hi = far;
+#if defined(__SSE2__)
+        if (two) {
+            // The same operations as below lane by lane; std::max(p, q) is _mm_max_ps(q, p) and
+            // std::min(p, q) is _mm_min_ps(q, p), NaN included.
+            const __m128 at = _mm_sub_ps(bx4, _mm_mul_ps(slope4, _mm_sub_ps(_mm_set1_ps(yc), by4)));
+            const __m128 swapped = _mm_shuffle_ps(at, at, _MM_SHUFFLE(2, 3, 0, 1));
+            // Lane 0: max(left 0, left 1); lane 2: min(right 0, right 1).
+            const __m128 most = _mm_max_ps(swapped, at), least = _mm_min_ps(swapped, at);
+            // lo = max(-1, that) then min(lo, far); hi = min(far, that) then max(hi, -1).
+            const __m128 lo4 = _mm_min_ps(farthest, _mm_max_ps(most, lowest));
+            const __m128 hi4 = _mm_max_ps(lowest, _mm_min_ps(least, farthest));
+            const __m128 loHi = _mm_shuffle_ps(lo4, hi4, _MM_SHUFFLE(2, 2, 0, 0));
+            const __m128i k = _mm_cvtps_epi32(loHi);
+            first = std::max(0, _mm_cvtsi128_si32(k));
+            end = std::min(width, _mm_cvtsi128_si32(_mm_srli_si128(k, 8)));
+            return;
+        }
+#endif
         if (two) {
             lo = std::max(lo, std::max(lefts[0].at(yc), lefts[1].at(yc)));
             hi = std::min(hi, std::min(rights[0].at(yc), rights[1].at(yc)));
@@ -129,6 +155,9 @@ struct Bounds {
 
   private:
     bool two = false;
+#if defined(__SSE2__)
+    __m128 bx4, by4, slope4, lowest, farthest;
+#endif
 };
 
 // An attribute's plane over the shape: f = f0 + dx * (x - x0) + dy * (y - y0).
