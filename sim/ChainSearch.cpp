@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "game/actors/ItemType.h"
 #include "sim/GameRules.h"
@@ -72,6 +74,10 @@ void ChainSearch::reset(const WorldSnapshot& seen, const WorldMotion& motion,
     bouncers_.clear();
     spikes_.clear();
     curves_.reserve(8);
+    for (int k = 0; k < kCurveSamples; ++k) {
+        const double moving = std::max(0.0, k * kDt - limits.lead - kRampSeconds / 2);
+        moved_[k] = static_cast<float>(moving * limits.speed);
+    }
     const float heroY = seen.hero.y;
     for (const ItemView& item : seen.items) {
         if (!item.visible) continue;
@@ -103,17 +109,6 @@ const std::array<float, ChainSearch::kCurveSamples>& ChainSearch::jumpCurve(floa
     return c.off;
 }
 
-float ChainSearch::chainOffset(int n, double t) const {
-    if (n == 0 || t < hops_[0].at) return motion_->offsetChange(t);
-    float off = motion_->offsetChange(hops_[0].at);
-    for (int i = 0; i < n; ++i) {
-        const double next = i + 1 < n ? hops_[i + 1].at : t;
-        if (t < next || i + 1 == n) return off + motion_->jumpOffset(hops_[i].jump, t - hops_[i].at);
-        off += motion_->jumpOffset(hops_[i].jump, next - hops_[i].at);
-    }
-    return off;
-}
-
 ChainSearch::Result ChainSearch::after(const ItemView& first, double at, float jump) {
     hops_[0] = Hop{at, jump, -1, first.screen.x, first.screen.y};
     budget_ = limits_.budget;
@@ -136,7 +131,13 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
     const double move = last.jump * 1.2 / 960;
     const int samples =
         std::min(kMaxSamples, static_cast<int>((move + kFall - kMoveMargin) / kDt));
-    const float base = chainOffset(n - 1, last.at);
+    // The offset at this bounce: the one at the bounce before plus that jump's move until now
+    // (summed in the same order as a walk along the chain would).
+    Hop& self = hops_[n - 1];
+    self.base = n == 1 ? motion_->offsetChange(last.at)
+                       : hops_[n - 2].base +
+                             motion_->jumpOffset(hops_[n - 2].jump, last.at - hops_[n - 2].at);
+    const float base = self.base;
     const std::array<float, kMaxSamples>& curve = jumpCurve(last.jump);
     std::array<float, kMaxSamples> off{};
     float lowOff = 1e9f, highOff = -1e9f;
@@ -165,26 +166,31 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         if (sp.y + lowOff - kHeroFlightY >= sp.reachY ||
             sp.y + highOff - kHeroFlightY <= -sp.reachY)
             continue;
-        int run = -1;
-        bool inside = false;
-        for (int k = std::max(0, safeFrom); k < samples; ++k) {
-            const bool in = std::fabs(sp.y + off[k] - kHeroFlightY) < sp.reachY;
-            if (in && !inside) {
-                if (++run > 1) break;
-                c.from[run] = k;
-            }
-            if (in) c.to[run] = k;
-            inside = in;
+        // Which samples have the spike at the hero's height, as bits: the runs are read off
+        // the mask without a branch per sample.
+        std::uint64_t in = 0;
+        for (int k = std::max(0, safeFrom); k < samples; ++k)
+            in |= static_cast<std::uint64_t>(std::fabs(sp.y + off[k] - kHeroFlightY) < sp.reachY)
+                  << k;
+        for (int run = 0; run < 2 && in != 0; ++run) {
+            const int from = std::countr_zero(in);
+            const std::uint64_t rest = ~(in >> from);  // zero bits where the run goes on
+            const int length = rest == 0 ? 64 - from : std::countr_zero(rest);
+            c.from[run] = from;
+            c.to[run] = from + length - 1;
+            in = from + length >= 64 ? 0 : in & (~std::uint64_t{0} << (from + length));
         }
     }
 
     // Bouncing items met along the way, highest first.
     std::array<std::pair<float, int>, kMaxChildren> kids{};
     int count = 0;
+    float lowBound = -1e30f;  // no kept child is lower; a full list takes only higher ones
     for (int i = 0; i < static_cast<int>(bouncers_.size()); ++i) {
         const Entry& e = bouncers_[i];
         const float above = e.y - last.y;
         if (above < -kBelow || above > last.jump + kAboveExtra) continue;
+        if (count == kMaxChildren && e.y <= lowBound) continue;
         if (e.y + lowOff - kHeroFlightY >= e.reachY || e.y + highOff - kHeroFlightY <= -e.reachY)
             continue;
         // The ground manager removes what the rise takes this far below the screen.
@@ -194,8 +200,9 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         if (used) continue;
         if (count < kMaxChildren) {
             kids[count++] = {e.y, i};
-        } else {
+        } else if (e.y > lowBound) {
             auto low = std::min_element(kids.begin(), kids.end());
+            lowBound = low->first;
             if (low->first < e.y) *low = {e.y, i};
         }
     }
@@ -210,20 +217,23 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         const int hit = firstMeeting(off, samples, lowest, ready, e.y - kHeroFlightY, e.reachY);
         if (hit < 0) continue;
         // The way there: the hero holds its x for the lead, then heads over at full speed.
+        std::array<float, kMaxSamples> pathX;
+        int pathDone = -1;  // samples up to here have their x in pathX
+        const float absDx = std::fabs(dx);
         bool blocked = false;
         for (int i = 0; i < spikeCount && !blocked; ++i) {
             const Entry& sp = spikes_[i];
             for (int r = 0; r < 2 && !blocked; ++r) {
                 const int from = spikeWhen[i].from[r];
                 if (from < 0 || from > hit) continue;
-                for (int k = from; k <= std::min(spikeWhen[i].to[r], hit) && !blocked; ++k) {
-                    const double moving =
-                        std::max(0.0, k * kDt - limits_.lead - kRampSeconds / 2);
-                    const auto moved = static_cast<float>(moving * limits_.speed);
-                    const float x =
-                        wrapX(last.x + (std::fabs(dx) <= moved ? dx : std::copysign(moved, dx)));
-                    blocked = std::fabs(wrapDelta(x, sp.x)) < sp.halfW;
+                const int to = std::min(spikeWhen[i].to[r], hit);
+                for (; pathDone < to; ++pathDone) {
+                    const float moved = moved_[pathDone + 1];
+                    pathX[pathDone + 1] =
+                        wrapX(last.x + (absDx <= moved ? dx : std::copysign(moved, dx)));
                 }
+                for (int k = from; k <= to && !blocked; ++k)
+                    blocked = std::fabs(wrapDelta(pathX[k], sp.x)) < sp.halfW;
             }
         }
         if (blocked) continue;

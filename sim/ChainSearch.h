@@ -51,9 +51,9 @@ class ChainSearch final {
         float jump;
         int entry;  // index into bouncers_, -1 for the first
         float x, y;
+        float base = 0;  // the world's offset change at the bounce, set when it is expanded
     };
     float expand(int n, int depth, bool& followed);
-    float chainOffset(int n, double t) const;
     // The world's move after a bounce of `jump`, sampled every 1/30 s (kept per jump length).
     const std::array<float, kCurveSamples>& jumpCurve(float jump);
     struct Curve {
@@ -68,6 +68,8 @@ class ChainSearch final {
     std::vector<Entry> bouncers_;
     std::vector<Entry> spikes_;
     Hop hops_[8];
+    // How far the hero has moved sideways k samples after a bounce (the same for every hop).
+    std::array<float, kCurveSamples> moved_{};
     int budget_ = 0;
 };
 

@@ -99,6 +99,21 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
         }
     }
 
+    // Until a play meets a bounce of its own, the world and the hero's height move the same way
+    // whatever x it heads for: worked out once for all the tries.
+    std::array<float, kFrames> startOff{}, startY{};
+    for (int f = 0; f < kFrames; ++f) {
+        const double t = in.ahead + (f + 1) * in.frame;
+        if (sentBounceAt < 0) {
+            startOff[f] = motion.offsetChange(t);
+            startY[f] = motion.heroY(t);
+        } else {
+            startOff[f] = sentOffset + motion.jumpOffset(sentJump, t - sentBounceAt);
+            startY[f] = std::min(kHeroJump,
+                                 sentY + kHeroJumpSpeed * static_cast<float>(t - sentBounceAt));
+        }
+    }
+
     // Plays the frames heading for `target`: the first frame that touches a spike.
     auto play = [&](float target) {
         float x = in.heroX;
@@ -107,6 +122,7 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
         float bounceJump = sentJump;
         float bounceOffset = sentOffset;
         float bounceY = sentY;
+        bool ownBounce = false;
         for (int f = 0; f < kFrames; ++f) {
             const float d = wrapDelta(x, target);
             const double want =
@@ -120,9 +136,9 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
                 x += kScreenWidth;
             const double t = in.ahead + (f + 1) * in.frame;
             float off, y;
-            if (bounceAt < 0) {
-                off = motion.offsetChange(t);
-                y = motion.heroY(t);
+            if (!ownBounce) {
+                off = startOff[f];
+                y = startY[f];
             } else {
                 off = bounceOffset + motion.jumpOffset(bounceJump, t - bounceAt);
                 y = std::min(kHeroJump, bounceY + kHeroJumpSpeed * static_cast<float>(t - bounceAt));
@@ -142,6 +158,7 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
                     bounceAt = t;
                     bounceOffset = off;
                     bounceY = y;
+                    ownBounce = true;
                 }
             }
         }

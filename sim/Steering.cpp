@@ -226,23 +226,6 @@ float jumpFor(int kind, const WorldSnapshot& seen, bool& safeAfter) {
     return jumpOf(kind, seen, safeAfter);
 }
 
-// fmod only when needed: the library call was a tenth of the bot's time, and within one screen
-// width either way it would return its argument unchanged.
-float wrapDelta(float from, float to) {
-    float d = to - from;
-    if (d >= kScreenWidth || d <= -kScreenWidth) d = std::fmod(d, kScreenWidth);
-    if (d > kScreenWidth / 2)
-        d -= kScreenWidth;
-    else if (d < -kScreenWidth / 2)
-        d += kScreenWidth;
-    return d;
-}
-
-float wrapX(float x) {
-    if (x >= kScreenWidth || x <= -kScreenWidth) x = std::fmod(x, kScreenWidth);
-    return x < 0 ? x + kScreenWidth : x;
-}
-
 // Chains found in earlier plans of the same picture: the chain after a bounce off an item at a
 // given moment does not change while the world's motion, the items and the spike rules stay.
 struct ChainMemo {
