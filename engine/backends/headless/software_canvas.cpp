@@ -436,28 +436,42 @@ void texturedSpan(std::uint8_t* d, int n, [[maybe_unused]] int room, const Sourc
                                        _mm256_mullo_epi16(d, _mm256_sub_epi16(full, a))));
 }
 
+// SpanKit's constants widened to eight pixels, made once per shape.
+struct Avx2Kit {
+    __m256i zero, alphaBytes, ones, highHalf, strength, tint, lowest, highest, rowStep, lanes,
+        uSteps, vSteps, du8, dv8;
+
+    [[gnu::always_inline]] __attribute__((target("avx2"))) Avx2Kit(const SpanKit& kit, int du,
+                                                                   int dv)
+        : zero(_mm256_setzero_si256()),
+          alphaBytes(_mm256_set1_epi32(static_cast<int>(0xFF000000u))),
+          ones(_mm256_set1_epi8(-1)),
+          highHalf(_mm256_set1_epi32(static_cast<int>(0xFFFF0000u))),
+          strength(_mm256_broadcastsi128_si256(kit.strength)),
+          tint(_mm256_broadcastsi128_si256(kit.tint)),
+          lowest(_mm256_broadcastsi128_si256(kit.lowest)),
+          highest(_mm256_broadcastsi128_si256(kit.highest)),
+          rowStep(_mm256_broadcastsi128_si256(kit.rowStep)),
+          lanes(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+          uSteps(_mm256_load_si256(reinterpret_cast<const __m256i*>(kit.uSteps8))),
+          vSteps(_mm256_load_si256(reinterpret_cast<const __m256i*>(kit.vSteps8))),
+          du8(_mm256_set1_epi32(8 * du)),
+          dv8(_mm256_set1_epi32(8 * dv)) {}
+};
+
 // texturedSpan with clamped texel indices, eight pixels a step: the same operations lane by
 // lane, so the same pixels bit for bit. For textures under 32768 texels wide; the pixels
 // without room for a step of eight go to texturedSpan.
 template <Blend kBlend, bool kTinted>
-__attribute__((target("avx2"))) void spanAvx2(std::uint8_t* d, int n, int room, const Source& s,
-                                              int u, int v, int du, int dv, Color c,
-                                              const SpanKit& kit) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i ones = _mm256_set1_epi8(-1);
-    const __m256i highHalf = _mm256_set1_epi32(static_cast<int>(0xFFFF0000u));
-    const __m256i strength = _mm256_broadcastsi128_si256(kit.strength);
-    const __m256i tint = _mm256_broadcastsi128_si256(kit.tint);
-    const __m256i lowest = _mm256_broadcastsi128_si256(kit.lowest);
-    const __m256i highest = _mm256_broadcastsi128_si256(kit.highest);
-    const __m256i rowStep = _mm256_broadcastsi128_si256(kit.rowStep);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i du8 = _mm256_set1_epi32(8 * du), dv8 = _mm256_set1_epi32(8 * dv);
-    __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(u),
-                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(kit.uSteps8)));
-    __m256i v8 = _mm256_add_epi32(_mm256_set1_epi32(v),
-                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(kit.vSteps8)));
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void spanAvx2(
+    std::uint8_t* d, int n, int room, const Source& s, int u, int v, int du, int dv, Color c,
+    const SpanKit& kit, const Avx2Kit& k8) {
+    const __m256i zero = k8.zero, alphaBytes = k8.alphaBytes, ones = k8.ones,
+                  highHalf = k8.highHalf, strength = k8.strength, tint = k8.tint,
+                  lowest = k8.lowest, highest = k8.highest, rowStep = k8.rowStep,
+                  lanes = k8.lanes, du8 = k8.du8, dv8 = k8.dv8;
+    __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(u), k8.uSteps);
+    __m256i v8 = _mm256_add_epi32(_mm256_set1_epi32(v), k8.vSteps);
     const int* texels = reinterpret_cast<const int*>(s.texels);
     const int steps = n + 7 <= room ? n + 7 : n;  // pixels covered by steps of eight
     int i = 0;
@@ -512,12 +526,6 @@ bool hasAvx2() {
     return __builtin_cpu_supports("avx2");
 }
 #else
-template <Blend kBlend, bool kTinted>
-void spanAvx2(std::uint8_t* d, int n, int room, const Source& s, int u, int v, int du, int dv,
-              Color c, const SpanKit& kit) {
-    texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, n, room, s, u, v, du, dv, c, kit);
-}
-
 bool hasAvx2() {
     return false;
 }
@@ -552,6 +560,97 @@ bool parallelogram(const Corner& a, const Corner& b, const Corner& c, const Corn
     return near(a.x + c.x, b.x + d.x, kPixels) && near(a.y + c.y, b.y + d.y, kPixels) &&
            near(a.u + c.u, b.u + d.u, kTexels) && near(a.v + c.v, b.v + d.v, kTexels);
 }
+
+// The rows of a shape of one colour with a texture: what they share, and where each row's
+// span lies.
+struct RowJob {
+    Bounds bounds;
+    int rowFirst = 0, rowEnd = 0;
+    std::uint8_t* pixels = nullptr;
+    int pitch = 0, width = 0;
+    std::uint8_t* uncleared = nullptr;  // per row: not yet cleared this frame
+    const std::uint8_t* clear = nullptr;  // one row of the clear colour
+    std::size_t clearBytes = 0;
+    std::int64_t uTop = 0, vTop = 0, uDown = 0, vDown = 0;  // 16.16, see fill()
+    int du = 0, dv = 0;
+    bool rowFetch = false;
+    Source src, from;  // from: the texels spans read (premultiplied for additive ones)
+    Color colour;
+
+    struct Row {
+        std::uint8_t* d;
+        int len, room, fu, fv;
+        bool consecutive;  // the span's texels are consecutive ones of one row
+    };
+
+    // False when the row has no pixel of the shape.
+    [[gnu::always_inline]] bool start(int row, Row& r) const {
+        const float yc = static_cast<float>(row) + 0.5f;
+        int first = 0, end = 0;
+        bounds.span(yc, first, end);
+        if (first >= end) return false;
+        if (uncleared[row]) {
+            uncleared[row] = 0;
+            std::memcpy(pixels + static_cast<std::ptrdiff_t>(row) * pitch, clear, clearBytes);
+        }
+        r.len = end - first;
+        r.room = width - first;
+        r.d = pixels + static_cast<std::ptrdiff_t>(row) * pitch + first * 4;
+#if defined(__SSE2__)
+        // Small shapes land anywhere in a buffer larger than the cache: the row two below is
+        // asked for while this one is drawn.
+        if (row + 2 < rowEnd) {
+            const char* below = reinterpret_cast<const char*>(r.d) + 2 * pitch;
+            _mm_prefetch(below, _MM_HINT_T0);
+            _mm_prefetch(below + 4 * r.len - 1, _MM_HINT_T0);
+        }
+#endif
+        const std::int64_t down = row - rowFirst;
+        r.fu = static_cast<int>(uTop + down * uDown + std::int64_t{first} * du);
+        r.fv = static_cast<int>(vTop + down * vDown + std::int64_t{first} * dv);
+        // A row of consecutive texels must lie inside the rectangle (the ends do, then).
+        r.consecutive = rowFetch && within(r.fu >> 16, src.uMin, src.uMax) &&
+                        within((r.fu >> 16) + static_cast<std::int64_t>(r.len) - 1, src.uMin,
+                               src.uMax) &&
+                        within(r.fv >> 16, src.vMin, src.vMax);
+        return true;
+    }
+};
+
+template <Blend kBlend, bool kTinted>
+void paintRows(const RowJob& job, const SpanKit& kit) {
+    const RowJob j = job;  // a local copy: the pixel stores cannot change it
+    for (int row = j.rowFirst; row < j.rowEnd; ++row) {
+        RowJob::Row r;
+        if (!j.start(row, r)) continue;
+        if (r.consecutive)
+            texturedSpan<kBlend, kTinted, Fetch::Row>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du,
+                                                      j.dv, j.colour, kit);
+        else
+            texturedSpan<kBlend, kTinted, Fetch::Clamped>(r.d, r.len, r.room, j.from, r.fu, r.fv,
+                                                          j.du, j.dv, j.colour, kit);
+    }
+}
+
+#if defined(__SSE2__) && defined(UPDRAFT_AVX2_SPANS)
+// paintRows with eight pixels a step, the spans' constants made once for all rows. For
+// textures under 32768 texels wide.
+template <Blend kBlend, bool kTinted>
+__attribute__((target("avx2"))) void paintRowsAvx2(const RowJob& job, const SpanKit& kit) {
+    const RowJob j = job;
+    const Avx2Kit k8(kit, j.du, j.dv);
+    for (int row = j.rowFirst; row < j.rowEnd; ++row) {
+        RowJob::Row r;
+        if (!j.start(row, r)) continue;
+        if (r.consecutive)
+            texturedSpan<kBlend, kTinted, Fetch::Row>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du,
+                                                      j.dv, j.colour, kit);
+        else
+            spanAvx2<kBlend, kTinted>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du, j.dv, j.colour,
+                                      kit, k8);
+    }
+}
+#endif
 
 }  // namespace
 
@@ -793,44 +892,34 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count
         const float top = static_cast<float>(rowFirst) + 0.5f;
         const std::int64_t uTop = wide(pu.at(0.5f, top, c[0])), vTop = wide(pv.at(0.5f, top, c[0]));
         const std::int64_t uDown = wide(pu.dy), vDown = wide(pv.dy);
-        const bool avx2 = avx2_;
+        RowJob job;
+        job.bounds = bounds;
+        job.rowFirst = rowFirst;
+        job.rowEnd = rowEnd;
+        job.pixels = target_.pixels;
+        job.pitch = target_.pitch;
+        job.width = target_.width;
+        job.uncleared = uncleared_.data();
+        job.clear = clearRow_.data();
+        job.clearBytes = clearRow_.size();
+        job.uTop = uTop;
+        job.vTop = vTop;
+        job.uDown = uDown;
+        job.vDown = vDown;
+        job.du = du;
+        job.dv = dv;
+        job.rowFetch = rowFetch;
+        job.src = src;
+        job.from = blend == Blend::Additive ? added : src;
+        job.colour = colour;
         auto paint = [&]<Blend kBlend, bool kTinted>() {
-            for (int row = rowFirst; row < rowEnd; ++row) {
-                const float yc = static_cast<float>(row) + 0.5f;
-                int first = 0, end = 0;
-                bounds.span(yc, first, end);
-                if (first >= end) continue;
-                if (uncleared_[static_cast<std::size_t>(row)]) clearRow(row);
-                const int len = end - first;
-                std::uint8_t* d =
-                    target_.pixels + static_cast<std::ptrdiff_t>(row) * target_.pitch + first * 4;
-#if defined(__SSE2__)
-                // Small shapes land anywhere in a buffer larger than the cache: the row two
-                // below is asked for while this one is drawn.
-                if (row + 2 < rowEnd) {
-                    const char* below = reinterpret_cast<const char*>(d) + 2 * target_.pitch;
-                    _mm_prefetch(below, _MM_HINT_T0);
-                    _mm_prefetch(below + 4 * len - 1, _MM_HINT_T0);
-                }
-#endif
-                const std::int64_t down = row - rowFirst;
-                const int fu = static_cast<int>(uTop + down * uDown + std::int64_t{first} * du);
-                const int fv = static_cast<int>(vTop + down * vDown + std::int64_t{first} * dv);
-                const Source& from = kBlend == Blend::Additive ? added : src;
-                // A row of consecutive texels must lie inside the rectangle (the ends do, then).
-                if (rowFetch && within(fu >> 16, src.uMin, src.uMax) &&
-                    within((fu >> 16) + static_cast<std::int64_t>(len) - 1, src.uMin, src.uMax) &&
-                    within(fv >> 16, src.vMin, src.vMax)) {
-                    texturedSpan<kBlend, kTinted, Fetch::Row>(d, len, target_.width - first, from,
-                                                              fu, fv, du, dv, colour, kit);
-                } else if (avx2 && src.stride < 32768) {
-                    spanAvx2<kBlend, kTinted>(d, len, target_.width - first, from, fu, fv, du, dv,
-                                              colour, kit);
-                } else {
-                    texturedSpan<kBlend, kTinted, Fetch::Clamped>(
-                        d, len, target_.width - first, from, fu, fv, du, dv, colour, kit);
-                }
+#if defined(__SSE2__) && defined(UPDRAFT_AVX2_SPANS)
+            if (avx2_ && src.stride < 32768) {
+                paintRowsAvx2<kBlend, kTinted>(job, kit);
+                return;
             }
+#endif
+            paintRows<kBlend, kTinted>(job, kit);
         };
         if (blend == Blend::Additive) {
             paint.template operator()<Blend::Additive, true>();
