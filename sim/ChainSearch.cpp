@@ -63,6 +63,19 @@ int firstMeeting(const std::array<float, kMaxSamples>& off, int samples, int low
     return y + off[lo] < reach ? lo : -1;
 }
 
+// Whether a spike `toSpike` from the hop's x stays at least `halfW` (and a point to spare for
+// rounding) from every x of a way that heads `dx` from there and has gone `along` of it: then
+// checking the way sample by sample cannot find a touch.
+bool farFromPath(float dx, float along, float toSpike, float halfW) {
+    const double a = dx < 0 ? -along : 0.0;
+    const double b = dx < 0 ? 0.0 : along;
+    double nearest = 1e9;
+    const double spike = toSpike;
+    for (const double s : {spike - kScreenWidth, spike, spike + kScreenWidth})
+        nearest = std::min(nearest, s < a ? a - s : s > b ? s - b : 0.0);
+    return nearest >= halfW + 1.0;
+}
+
 }  // namespace
 
 void ChainSearch::reset(const WorldSnapshot& seen, const WorldMotion& motion,
@@ -209,7 +222,8 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
     std::sort(kids.begin(), kids.begin() + count, [](auto& a, auto& b) { return a > b; });
 
     for (int c = 0; c < count && budget_ > 0; ++c) {
-        const Entry& e = bouncers_[kids[c].second];
+        const int child = kids[c].second;
+        const Entry& e = bouncers_[child];
         const float dx = wrapDelta(last.x, e.x);
         const double travel =
             std::max(0.0f, std::fabs(dx) - e.halfW) / limits_.speed + kRampSeconds;
@@ -227,6 +241,9 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
                 const int from = spikeWhen[i].from[r];
                 if (from < 0 || from > hit) continue;
                 const int to = std::min(spikeWhen[i].to[r], hit);
+                if (farFromPath(dx, std::min(absDx, moved_[to]), wrapDelta(last.x, sp.x),
+                                sp.halfW))
+                    continue;
                 for (; pathDone < to; ++pathDone) {
                     const float moved = moved_[pathDone + 1];
                     pathX[pathDone + 1] =
@@ -237,7 +254,7 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
             }
         }
         if (blocked) continue;
-        hops_[n] = Hop{last.at + hit * kDt, e.jump, kids[c].second, e.x, e.y};
+        hops_[n] = Hop{last.at + hit * kDt, e.jump, child, e.x, e.y};
         followed = true;
         bool deeper = false;
         const float apex =
