@@ -642,12 +642,10 @@ __attribute__((target("avx2"))) void paintRowsAvx2(const RowJob& job, const Span
     for (int row = j.rowFirst; row < j.rowEnd; ++row) {
         RowJob::Row r;
         if (!j.start(row, r)) continue;
-        if (r.consecutive)
-            texturedSpan<kBlend, kTinted, Fetch::Row>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du,
-                                                      j.dv, j.colour, kit);
-        else
-            spanAvx2<kBlend, kTinted>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du, j.dv, j.colour,
-                                      kit, k8);
+        // Consecutive texels too: clamping leaves indices inside the rectangle as they are, and
+        // one gather of eight beats two loads of four and a call.
+        spanAvx2<kBlend, kTinted>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du, j.dv, j.colour,
+                                  kit, k8);
     }
 }
 #endif
