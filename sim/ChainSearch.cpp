@@ -166,16 +166,18 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
 
     // When each spike crosses the hero's height on the way: up to two runs of samples (on the
     // way down and again on the way up).
+    // Only the entries of the spikes there are get set: the whole array each node cost time.
     struct Crossing {
-        int from[2] = {-1, -1};
-        int to[2] = {-2, -2};
+        int from[2];
+        int to[2];
     };
-    std::array<Crossing, kMaxSpikes> spikeWhen{};
+    std::array<Crossing, kMaxSpikes> spikeWhen;
     const int spikeCount = std::min(static_cast<int>(spikes_.size()), kMaxSpikes);
     const int safeFrom = static_cast<int>(std::ceil((limits_.spikesSafeUntil - last.at) / kDt));
     for (int i = 0; i < spikeCount; ++i) {
         const Entry& sp = spikes_[i];
         Crossing& c = spikeWhen[i];
+        c = Crossing{{-1, -1}, {-2, -2}};
         if (sp.y + lowOff - kHeroFlightY >= sp.reachY ||
             sp.y + highOff - kHeroFlightY <= -sp.reachY)
             continue;

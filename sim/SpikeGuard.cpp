@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "game/actors/ItemType.h"
 #include "sim/GameRules.h"
@@ -113,6 +114,14 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
                                  sentY + kHeroJumpSpeed * static_cast<float>(t - sentBounceAt));
         }
     }
+    // And so do the items at the hero's height in each of those frames.
+    std::array<std::array<std::uint8_t, kMaxNear>, kFrames> level;
+    std::array<int, kFrames> levelCount{};
+    static_assert(kMaxNear <= 256);
+    for (int f = 0; f < kFrames; ++f)
+        for (int i = 0; i < n; ++i)
+            if (!(std::fabs(near[i].item->screen.y + startOff[f] - startY[f]) >= near[i].halfH))
+                level[f][levelCount[f]++] = static_cast<std::uint8_t>(i);
 
     // Plays the frames heading for `target`: the first frame that touches a spike.
     auto play = [&](float target) {
@@ -145,9 +154,11 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
             }
             const bool armed = t >= in.protectedFor;
             const bool armedStaying = in.avoidStaying;
-            for (int i = 0; i < n; ++i) {
-                const Near& e = near[i];
-                if (std::fabs(e.item->screen.y + off - y) >= e.halfH) continue;
+            const bool shared = !ownBounce;
+            const int count = shared ? levelCount[f] : n;
+            for (int j = 0; j < count; ++j) {
+                const Near& e = near[shared ? level[f][j] : j];
+                if (!shared && std::fabs(e.item->screen.y + off - y) >= e.halfH) continue;
                 if (std::fabs(wrapDelta(x, e.item->screen.x)) >= e.halfW) continue;
                 if (e.spike) {
                     if (e.item->kind == ITEM_DICI1 ? armed : armedStaying) return f;
