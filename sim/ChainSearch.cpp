@@ -83,7 +83,13 @@ void ChainSearch::reset(const WorldSnapshot& seen, const WorldMotion& motion,
     seen_ = &seen;
     motion_ = &motion;
     limits_ = limits;
-    curves_.clear();
+    // Jump lengths come from a handful of item kinds; the bound only guards against odd input.
+    constexpr std::size_t kMaxCurves = 16;
+    if (!haveCurves_ || !(motion.jumpShape() == curveShape_) || curves_.size() > kMaxCurves) {
+        curves_.clear();
+        curveShape_ = motion.jumpShape();
+        haveCurves_ = true;
+    }
     bouncers_.clear();
     spikes_.clear();
     curves_.reserve(8);

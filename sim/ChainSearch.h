@@ -61,6 +61,9 @@ class ChainSearch final {
         std::array<float, kCurveSamples> off{};
     };
     std::vector<Curve> curves_;
+    // The curves stay from one reset to the next while the jumps' shape does.
+    WorldMotion::JumpShape curveShape_;
+    bool haveCurves_ = false;
 
     const WorldSnapshot* seen_ = nullptr;
     const WorldMotion* motion_ = nullptr;

@@ -32,6 +32,14 @@ class WorldMotion final {
     // The world's move of a normal jump of `distance` from its start, `t` seconds in, followed
     // by its fall (negative: items move down on screen).
     float jumpOffset(float distance, double t) const;
+    // What jumpOffset depends on besides its arguments: equal shapes give equal offsets.
+    struct JumpShape {
+        bool shoes = false;
+        bool magnet = false;
+        double fall = 0;
+        bool operator==(const JumpShape&) const = default;
+    };
+    JumpShape jumpShape() const { return JumpShape{shoes_, magnet_, fallDuration_}; }
     // Seconds after the last snapshot at which the current rise's move ends (0 when not rising).
     double riseEndsIn() const;
     // Seconds after the last snapshot at which the current fall ends (the hero dies unless it
