@@ -25,9 +25,7 @@ constexpr double kRampSeconds = 0.1;
 // Items further than this from the hop's start (vertically) are not met within one bounce.
 constexpr float kBelow = 650;
 constexpr float kAboveExtra = 150;
-constexpr int kMaxChildren = 12;
 constexpr float kRemovedBelow = -440;
-constexpr int kMaxSpikes = 48;
 constexpr double kMoveMargin = 0.05;
 // A bounce after which spikes are harmless (skill jump, shield) is worth this much height.
 constexpr float kSafeBonus = 700;
@@ -156,55 +154,63 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
     self.base = n == 1 ? motion_->offsetChange(last.at)
                        : hops_[n - 2].base +
                              motion_->jumpOffset(hops_[n - 2].jump, last.at - hops_[n - 2].at);
+    Flight f;
+    f.samples = samples;
     const float base = self.base;
     const std::array<float, kMaxSamples>& curve = jumpCurve(last.jump);
-    std::array<float, kMaxSamples> off{};
-    float lowOff = 1e9f, highOff = -1e9f;
-    int lowest = 0;  // the move's end: the offset falls until here, then rises
     for (int k = 0; k < samples; ++k) {
-        off[k] = base + curve[k];
-        if (off[k] < lowOff) {
-            lowOff = off[k];
-            lowest = k;
+        f.off[k] = base + curve[k];
+        if (f.off[k] < f.lowOff) {
+            f.lowOff = f.off[k];
+            f.lowest = k;
         }
-        highOff = std::max(highOff, off[k]);
+        f.highOff = std::max(f.highOff, f.off[k]);
+    }
+    f.safeFrom = static_cast<int>(std::ceil((limits_.spikesSafeUntil - last.at) / kDt));
+
+    std::array<std::pair<float, int>, kMaxChildren> kids;
+    const int count = gatherKids(n, f, kids);
+    if (budget_ <= 0) return best;
+
+    if (depth == 1) {
+        // The children end their chains: only the highest one the hero gets to counts, so
+        // they are tried from the highest apex down and the first one reached settles it.
+        // Whether a chain follows at all matters only at the first bounce.
+        std::array<std::pair<float, int>, kMaxChildren> byApex;
+        for (int c = 0; c < count; ++c) {
+            const Entry& e = bouncers_[kids[c].second];
+            byApex[c] = {e.safeAfter ? e.y + e.jump + kSafeBonus : e.y + e.jump, kids[c].second};
+        }
+        std::sort(byApex.begin(), byApex.begin() + count,
+                  [](auto& a, auto& b) { return a.first > b.first; });
+        for (int c = 0; c < count; ++c) {
+            if (byApex[c].first <= best && n > 1) break;
+            if (reachAt(n, f, byApex[c].second) < 0) continue;
+            followed = true;
+            best = std::max(best, byApex[c].first);
+            break;
+        }
+        return best;
     }
 
-    // When each spike crosses the hero's height on the way: up to two runs of samples (on the
-    // way down and again on the way up).
-    // Only the entries of the spikes there are get set: the whole array each node cost time.
-    struct Crossing {
-        int from[2];
-        int to[2];
-    };
-    std::array<Crossing, kMaxSpikes> spikeWhen;
-    const int spikeCount = std::min(static_cast<int>(spikes_.size()), kMaxSpikes);
-    const int safeFrom = static_cast<int>(std::ceil((limits_.spikesSafeUntil - last.at) / kDt));
-    for (int i = 0; i < spikeCount; ++i) {
-        const Entry& sp = spikes_[i];
-        Crossing& c = spikeWhen[i];
-        c = Crossing{{-1, -1}, {-2, -2}};
-        if (sp.y + lowOff - kHeroFlightY >= sp.reachY ||
-            sp.y + highOff - kHeroFlightY <= -sp.reachY)
-            continue;
-        // Which samples have the spike at the hero's height, as bits: the runs are read off
-        // the mask without a branch per sample.
-        std::uint64_t in = 0;
-        for (int k = std::max(0, safeFrom); k < samples; ++k)
-            in |= static_cast<std::uint64_t>(std::fabs(sp.y + off[k] - kHeroFlightY) < sp.reachY)
-                  << k;
-        for (int run = 0; run < 2 && in != 0; ++run) {
-            const int from = std::countr_zero(in);
-            const std::uint64_t rest = ~(in >> from);  // zero bits where the run goes on
-            const int length = rest == 0 ? 64 - from : std::countr_zero(rest);
-            c.from[run] = from;
-            c.to[run] = from + length - 1;
-            in = from + length >= 64 ? 0 : in & (~std::uint64_t{0} << (from + length));
-        }
+    for (int c = 0; c < count && budget_ > 0; ++c) {
+        const int child = kids[c].second;
+        const int hit = reachAt(n, f, child);
+        if (hit < 0) continue;
+        const Entry& e = bouncers_[child];
+        hops_[n] = Hop{last.at + hit * kDt, e.jump, child, e.x, e.y};
+        followed = true;
+        bool deeper = false;
+        const float apex =
+            e.safeAfter ? e.y + e.jump + kSafeBonus : expand(n + 1, depth - 1, deeper);
+        best = std::max(best, apex);
     }
+    return best;
+}
 
-    // Bouncing items met along the way, highest first.
-    std::array<std::pair<float, int>, kMaxChildren> kids{};
+int ChainSearch::gatherKids(int n, const Flight& f,
+                            std::array<std::pair<float, int>, kMaxChildren>& kids) const {
+    const Hop& last = hops_[n - 1];
     int count = 0;
     float lowBound = -1e30f;  // no kept child is lower; a full list takes only higher ones
     for (int i = 0; i < static_cast<int>(bouncers_.size()); ++i) {
@@ -212,10 +218,11 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         const float above = e.y - last.y;
         if (above < -kBelow || above > last.jump + kAboveExtra) continue;
         if (count == kMaxChildren && e.y <= lowBound) continue;
-        if (e.y + lowOff - kHeroFlightY >= e.reachY || e.y + highOff - kHeroFlightY <= -e.reachY)
+        if (e.y + f.lowOff - kHeroFlightY >= e.reachY ||
+            e.y + f.highOff - kHeroFlightY <= -e.reachY)
             continue;
         // The ground manager removes what the rise takes this far below the screen.
-        if (e.y + off[lowest] < kRemovedBelow && lowest > 0) continue;
+        if (e.y + f.off[f.lowest] < kRemovedBelow && f.lowest > 0) continue;
         bool used = false;
         for (int h = 0; h < n; ++h) used = used || hops_[h].entry == i;
         if (used) continue;
@@ -227,49 +234,73 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
             if (low->first < e.y) *low = {e.y, i};
         }
     }
+    // Highest first.
     std::sort(kids.begin(), kids.begin() + count, [](auto& a, auto& b) { return a > b; });
+    return count;
+}
 
-    for (int c = 0; c < count && budget_ > 0; ++c) {
-        const int child = kids[c].second;
-        const Entry& e = bouncers_[child];
-        const float dx = wrapDelta(last.x, e.x);
-        const double travel =
-            std::max(0.0f, std::fabs(dx) - e.halfW) / limits_.speed + kRampSeconds;
-        const int ready = static_cast<int>(std::ceil((limits_.lead + travel) / kDt));
-        const int hit = firstMeeting(off, samples, lowest, ready, e.y - kHeroFlightY, e.reachY);
-        if (hit < 0) continue;
-        // The way there: the hero holds its x for the lead, then heads over at full speed.
-        std::array<float, kMaxSamples> pathX;
-        int pathDone = -1;  // samples up to here have their x in pathX
-        const float absDx = std::fabs(dx);
-        bool blocked = false;
-        for (int i = 0; i < spikeCount && !blocked; ++i) {
-            const Entry& sp = spikes_[i];
-            for (int r = 0; r < 2 && !blocked; ++r) {
-                const int from = spikeWhen[i].from[r];
-                if (from < 0 || from > hit) continue;
-                const int to = std::min(spikeWhen[i].to[r], hit);
-                if (farFromPath(dx, std::min(absDx, moved_[to]), wrapDelta(last.x, sp.x),
-                                sp.halfW))
-                    continue;
-                for (; pathDone < to; ++pathDone) {
-                    const float moved = moved_[pathDone + 1];
-                    pathX[pathDone + 1] =
-                        wrapX(last.x + (absDx <= moved ? dx : std::copysign(moved, dx)));
-                }
-                for (int k = from; k <= to && !blocked; ++k)
-                    blocked = std::fabs(wrapDelta(pathX[k], sp.x)) < sp.halfW;
-            }
+void ChainSearch::crossSpikes(Flight& f) const {
+    // When each spike crosses the hero's height on the way: up to two runs of samples (on the
+    // way down and again on the way up).
+    f.spikeCount = std::min(static_cast<int>(spikes_.size()), kMaxSpikes);
+    f.crossed = true;
+    for (int i = 0; i < f.spikeCount; ++i) {
+        const Entry& sp = spikes_[i];
+        Crossing& c = f.spikeWhen[i];
+        c = Crossing{{-1, -1}, {-2, -2}};
+        if (sp.y + f.lowOff - kHeroFlightY >= sp.reachY ||
+            sp.y + f.highOff - kHeroFlightY <= -sp.reachY)
+            continue;
+        // Which samples have the spike at the hero's height, as bits: the runs are read off
+        // the mask without a branch per sample.
+        std::uint64_t in = 0;
+        for (int k = std::max(0, f.safeFrom); k < f.samples; ++k)
+            in |= static_cast<std::uint64_t>(std::fabs(sp.y + f.off[k] - kHeroFlightY) <
+                                             sp.reachY)
+                  << k;
+        for (int run = 0; run < 2 && in != 0; ++run) {
+            const int from = std::countr_zero(in);
+            const std::uint64_t rest = ~(in >> from);  // zero bits where the run goes on
+            const int length = rest == 0 ? 64 - from : std::countr_zero(rest);
+            c.from[run] = from;
+            c.to[run] = from + length - 1;
+            in = from + length >= 64 ? 0 : in & (~std::uint64_t{0} << (from + length));
         }
-        if (blocked) continue;
-        hops_[n] = Hop{last.at + hit * kDt, e.jump, child, e.x, e.y};
-        followed = true;
-        bool deeper = false;
-        const float apex =
-            e.safeAfter ? e.y + e.jump + kSafeBonus : expand(n + 1, depth - 1, deeper);
-        best = std::max(best, apex);
     }
-    return best;
+}
+
+int ChainSearch::reachAt(int n, Flight& f, int child) const {
+    const Hop& last = hops_[n - 1];
+    const Entry& e = bouncers_[child];
+    const float dx = wrapDelta(last.x, e.x);
+    const double travel = std::max(0.0f, std::fabs(dx) - e.halfW) / limits_.speed + kRampSeconds;
+    const int ready = static_cast<int>(std::ceil((limits_.lead + travel) / kDt));
+    const int hit = firstMeeting(f.off, f.samples, f.lowest, ready, e.y - kHeroFlightY, e.reachY);
+    if (hit < 0) return -1;
+    // Spike crossings are worked out once per bounce, and only when some child is in reach.
+    if (!f.crossed) crossSpikes(f);
+    // The way there: the hero holds its x for the lead, then heads over at full speed.
+    std::array<float, kMaxSamples> pathX;
+    int pathDone = -1;  // samples up to here have their x in pathX
+    const float absDx = std::fabs(dx);
+    for (int i = 0; i < f.spikeCount; ++i) {
+        const Entry& sp = spikes_[i];
+        for (int r = 0; r < 2; ++r) {
+            const int from = f.spikeWhen[i].from[r];
+            if (from < 0 || from > hit) continue;
+            const int to = std::min(f.spikeWhen[i].to[r], hit);
+            if (farFromPath(dx, std::min(absDx, moved_[to]), wrapDelta(last.x, sp.x), sp.halfW))
+                continue;
+            for (; pathDone < to; ++pathDone) {
+                const float moved = moved_[pathDone + 1];
+                pathX[pathDone + 1] =
+                    wrapX(last.x + (absDx <= moved ? dx : std::copysign(moved, dx)));
+            }
+            for (int k = from; k <= to; ++k)
+                if (std::fabs(wrapDelta(pathX[k], sp.x)) < sp.halfW) return -1;
+        }
+    }
+    return hit;
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "sim/WorldMotion.h"
@@ -53,7 +54,34 @@ class ChainSearch final {
         float x, y;
         float base = 0;  // the world's offset change at the bounce, set when it is expanded
     };
+    static constexpr int kMaxChildren = 12;
+    static constexpr int kMaxSpikes = 48;
+    // When a spike is at the hero's height during a flight: up to two runs of samples.
+    struct Crossing {
+        int from[2];
+        int to[2];
+    };
+    // The world's offset through the flight after one bounce, sampled, and when the spikes
+    // cross the hero's height during it (worked out on first need).
+    struct Flight {
+        std::array<float, kCurveSamples> off;
+        int samples = 0;
+        float lowOff = 1e9f, highOff = -1e9f;
+        int lowest = 0;  // the move's end: the offset falls until here, then rises
+        int safeFrom = 0;  // samples before this one have spikes harmless
+        bool crossed = false;
+        int spikeCount = 0;
+        std::array<Crossing, kMaxSpikes> spikeWhen;
+    };
     float expand(int n, int depth, bool& followed);
+    // The bouncing items met during the flight after hop n-1 that no earlier hop used, at most
+    // kMaxChildren of them, highest first: (y, index into bouncers_).
+    int gatherKids(int n, const Flight& f,
+                   std::array<std::pair<float, int>, kMaxChildren>& kids) const;
+    void crossSpikes(Flight& f) const;
+    // The sample at which the hero, starting from hop n-1, meets bouncer `child` with a way
+    // there clear of spikes; -1 when it cannot.
+    int reachAt(int n, Flight& f, int child) const;
     // The world's move after a bounce of `jump`, sampled every 1/30 s (kept per jump length).
     const std::array<float, kCurveSamples>& jumpCurve(float jump);
     struct Curve {
