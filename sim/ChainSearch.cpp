@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "game/actors/ItemType.h"
 #include "sim/GameRules.h"
@@ -115,6 +116,7 @@ void ChainSearch::reset(const WorldSnapshot& seen, const WorldMotion& motion,
                       safeAfter});
         }
     }
+    apexBound_.assign(bouncers_.size(), std::numeric_limits<float>::quiet_NaN());
 }
 
 const std::array<float, ChainSearch::kCurveSamples>& ChainSearch::jumpCurve(float jump) {
@@ -198,14 +200,35 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         const int hit = reachAt(n, f, child);
         if (hit < 0) continue;
         const Entry& e = bouncers_[child];
-        hops_[n] = Hop{last.at + hit * kDt, e.jump, child, e.x, e.y};
         followed = true;
+        if (depth == 2 && !e.safeAfter && reachableApex(child) <= best) {
+            // The last bounce of the chain could not get higher than a chain already found:
+            // it takes its node from the budget all the same.
+            --budget_;
+            continue;
+        }
+        hops_[n] = Hop{last.at + hit * kDt, e.jump, child, e.x, e.y};
         bool deeper = false;
         const float apex =
             e.safeAfter ? e.y + e.jump + kSafeBonus : expand(n + 1, depth - 1, deeper);
         best = std::max(best, apex);
     }
     return best;
+}
+
+float ChainSearch::reachableApex(int child) {
+    float& bound = apexBound_[child];
+    if (!std::isnan(bound)) return bound;
+    // Whatever the chain's way there, the bounces after this one are among the items in its
+    // vertical reach (the test gatherKids starts with).
+    const Entry& e = bouncers_[child];
+    bound = e.y + e.jump;
+    for (const Entry& o : bouncers_) {
+        const float above = o.y - e.y;
+        if (above < -kBelow || above > e.jump + kAboveExtra) continue;
+        bound = std::max(bound, o.safeAfter ? o.y + o.jump + kSafeBonus : o.y + o.jump);
+    }
+    return bound;
 }
 
 int ChainSearch::gatherKids(int n, const Flight& f,

@@ -79,6 +79,9 @@ class ChainSearch final {
     int gatherKids(int n, const Flight& f,
                    std::array<std::pair<float, int>, kMaxChildren>& kids) const;
     void crossSpikes(Flight& f) const;
+    // The highest a chain can get by bouncing off bouncer `child` and at most once more: its
+    // own apex or that of an item it can reach in one bounce (worked out once per reset).
+    float reachableApex(int child);
     // The sample at which the hero, starting from hop n-1, meets bouncer `child` with a way
     // there clear of spikes; -1 when it cannot.
     int reachAt(int n, Flight& f, int child) const;
@@ -98,6 +101,7 @@ class ChainSearch final {
     Limits limits_;
     std::vector<Entry> bouncers_;
     std::vector<Entry> spikes_;
+    std::vector<float> apexBound_;  // reachableApex per bouncer, NaN until asked
     Hop hops_[8];
     // How far the hero has moved sideways k samples after a bounce (the same for every hop).
     std::array<float, kCurveSamples> moved_{};
