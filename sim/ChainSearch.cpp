@@ -173,24 +173,31 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
     std::array<std::pair<float, int>, kMaxChildren> kids;
     const int count = gatherKids(n, f, kids);
     if (budget_ <= 0) return best;
+    // Highest first.
+    if (depth > 1)
+        std::sort(kids.begin(), kids.begin() + count, [](auto& a, auto& b) { return a > b; });
 
     if (depth == 1) {
         // The children end their chains: only the highest one the hero gets to counts, so
         // they are tried from the highest apex down and the first one reached settles it.
         // Whether a chain follows at all matters only at the first bounce.
-        std::array<std::pair<float, int>, kMaxChildren> byApex;
+        std::array<float, kMaxChildren> apex;
         for (int c = 0; c < count; ++c) {
             const Entry& e = bouncers_[kids[c].second];
-            byApex[c] = {e.safeAfter ? e.y + e.jump + kSafeBonus : e.y + e.jump, kids[c].second};
+            apex[c] = e.safeAfter ? e.y + e.jump + kSafeBonus : e.y + e.jump;
         }
-        std::sort(byApex.begin(), byApex.begin() + count,
-                  [](auto& a, auto& b) { return a.first > b.first; });
-        for (int c = 0; c < count; ++c) {
-            if (byApex[c].first <= best && n > 1) break;
-            if (reachAt(n, f, byApex[c].second) < 0) continue;
-            followed = true;
-            best = std::max(best, byApex[c].first);
-            break;
+        // Usually the first or second one tried is reached: a pick of the highest left beats
+        // sorting them.
+        for (int tried = 0; tried < count; ++tried) {
+            const int c = static_cast<int>(
+                std::max_element(apex.begin(), apex.begin() + count) - apex.begin());
+            if (apex[c] <= best && n > 1) break;
+            if (reachAt(n, f, kids[c].second) >= 0) {
+                followed = true;
+                best = std::max(best, apex[c]);
+                break;
+            }
+            apex[c] = -std::numeric_limits<float>::infinity();
         }
         return best;
     }
@@ -257,8 +264,6 @@ int ChainSearch::gatherKids(int n, const Flight& f,
             if (low->first < e.y) *low = {e.y, i};
         }
     }
-    // Highest first.
-    std::sort(kids.begin(), kids.begin() + count, [](auto& a, auto& b) { return a > b; });
     return count;
 }
 

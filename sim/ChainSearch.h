@@ -75,7 +75,7 @@ class ChainSearch final {
     };
     float expand(int n, int depth, bool& followed);
     // The bouncing items met during the flight after hop n-1 that no earlier hop used, at most
-    // kMaxChildren of them, highest first: (y, index into bouncers_).
+    // kMaxChildren of them (the highest): (y, index into bouncers_).
     int gatherKids(int n, const Flight& f,
                    std::array<std::pair<float, int>, kMaxChildren>& kids) const;
     void crossSpikes(Flight& f) const;
