@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "game/actors/ItemType.h"
 #include "sim/GameRules.h"
 #include "sim/Steering.h"
@@ -157,17 +161,7 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
                        : hops_[n - 2].base +
                              motion_->jumpOffset(hops_[n - 2].jump, last.at - hops_[n - 2].at);
     Flight f;
-    f.samples = samples;
-    const float base = self.base;
-    const std::array<float, kMaxSamples>& curve = jumpCurve(last.jump);
-    for (int k = 0; k < samples; ++k) {
-        f.off[k] = base + curve[k];
-        if (f.off[k] < f.lowOff) {
-            f.lowOff = f.off[k];
-            f.lowest = k;
-        }
-        f.highOff = std::max(f.highOff, f.off[k]);
-    }
+    fillFlight(self.base, jumpCurve(last.jump), samples, f);
     f.safeFrom = static_cast<int>(std::ceil((limits_.spikesSafeUntil - last.at) / kDt));
 
     std::array<std::pair<float, int>, kMaxChildren> kids;
@@ -221,6 +215,51 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         best = std::max(best, apex);
     }
     return best;
+}
+
+void ChainSearch::fillFlight(float base, const std::array<float, kCurveSamples>& curve,
+                             int samples, Flight& f) {
+    f.samples = samples;
+#if defined(__SSE2__)
+    // Four samples a step: every node of the search does this, and the lanes do exactly the
+    // scalar sums; the extremes do not depend on the order they are taken in.
+    const __m128 b = _mm_set1_ps(base);
+    __m128 lo = _mm_set1_ps(f.lowOff), hi = _mm_set1_ps(f.highOff);
+    int k = 0;
+    for (; k + 4 <= samples; k += 4) {
+        const __m128 v = _mm_add_ps(b, _mm_loadu_ps(&curve[k]));
+        _mm_storeu_ps(&f.off[k], v);
+        lo = _mm_min_ps(v, lo);
+        hi = _mm_max_ps(v, hi);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, lo);
+    _mm_store_ps(h, hi);
+    float low = std::min({l[0], l[1], l[2], l[3]});
+    float high = std::max({h[0], h[1], h[2], h[3]});
+    for (; k < samples; ++k) {
+        f.off[k] = base + curve[k];
+        low = std::min(low, f.off[k]);
+        high = std::max(high, f.off[k]);
+    }
+    f.highOff = high;
+    // The move's end is the first sample at the lowest offset.
+    if (low < f.lowOff) {
+        int at = 0;
+        while (f.off[at] != low) ++at;
+        f.lowest = at;
+        f.lowOff = f.off[at];
+    }
+#else
+    for (int k = 0; k < samples; ++k) {
+        f.off[k] = base + curve[k];
+        if (f.off[k] < f.lowOff) {
+            f.lowOff = f.off[k];
+            f.lowest = k;
+        }
+        f.highOff = std::max(f.highOff, f.off[k]);
+    }
+#endif
 }
 
 float ChainSearch::reachableApex(int child) {

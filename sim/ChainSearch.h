@@ -74,6 +74,10 @@ class ChainSearch final {
         std::array<Crossing, kMaxSpikes> spikeWhen;
     };
     float expand(int n, int depth, bool& followed);
+    // The offsets `base` plus the jump's curve for the first `samples` samples, and their
+    // extremes.
+    static void fillFlight(float base, const std::array<float, kCurveSamples>& curve,
+                           int samples, Flight& f);
     // The bouncing items met during the flight after hop n-1 that no earlier hop used, at most
     // kMaxChildren of them (the highest): (y, index into bouncers_).
     int gatherKids(int n, const Flight& f,
