@@ -121,6 +121,14 @@ void ChainSearch::reset(const WorldSnapshot& seen, const WorldMotion& motion,
         }
     }
     apexBound_.assign(bouncers_.size(), std::numeric_limits<float>::quiet_NaN());
+    // Heights and reaches side by side for the four-a-step scan, padded to a whole step.
+    const std::size_t padded = (bouncers_.size() + 3) / 4 * 4;
+    bouncerY_.assign(padded, 0.0f);
+    bouncerReach_.assign(padded, 0.0f);
+    for (std::size_t i = 0; i < bouncers_.size(); ++i) {
+        bouncerY_[i] = bouncers_[i].y;
+        bouncerReach_[i] = bouncers_[i].reachY;
+    }
 }
 
 const std::array<float, ChainSearch::kCurveSamples>& ChainSearch::jumpCurve(float jump) {
@@ -281,28 +289,64 @@ int ChainSearch::gatherKids(int n, const Flight& f,
                             std::array<std::pair<float, int>, kMaxChildren>& kids) const {
     const Hop& last = hops_[n - 1];
     int count = 0;
-    float lowBound = -1e30f;  // no kept child is lower; a full list takes only higher ones
-    for (int i = 0; i < static_cast<int>(bouncers_.size()); ++i) {
+    // Once the list is full: the lowest kept child, which a higher one replaces.
+    std::pair<float, int>* low = nullptr;
+    // Takes bouncer i, which the flight meets, unless a hop used it or the list has higher ones.
+    const auto consider = [&](int i) {
+        const float y = bouncers_[i].y;
+        if (low != nullptr && y <= low->first) return;
+        bool used = false;
+        for (int h = 0; h < n; ++h) used = used || hops_[h].entry == i;
+        if (used) return;
+        if (low != nullptr)
+            *low = {y, i};
+        else
+            kids[count++] = {y, i};
+        if (count == kMaxChildren) low = std::min_element(kids.begin(), kids.end());
+    };
+    const int total = static_cast<int>(bouncers_.size());
+    const float top = last.jump + kAboveExtra;
+    const float lowestOff = f.off[f.lowest];
+    const bool dropRemoved = f.lowest > 0;
+#if defined(__SSE2__)
+    // Which items the flight meets, four a step; then the kept ones in their order.
+    const __m128 lastY = _mm_set1_ps(last.y), below = _mm_set1_ps(-kBelow),
+                 above = _mm_set1_ps(top), lowOff = _mm_set1_ps(f.lowOff),
+                 highOff = _mm_set1_ps(f.highOff), flightY = _mm_set1_ps(kHeroFlightY),
+                 lowest = _mm_set1_ps(lowestOff), removed = _mm_set1_ps(kRemovedBelow),
+                 sign = _mm_set1_ps(-0.0f);
+    for (int i0 = 0; i0 < total; i0 += 4) {
+        const __m128 y = _mm_loadu_ps(&bouncerY_[i0]);
+        const __m128 reach = _mm_loadu_ps(&bouncerReach_[i0]);
+        const __m128 rise = _mm_sub_ps(y, lastY);
+        __m128 skip = _mm_or_ps(_mm_cmplt_ps(rise, below), _mm_cmpgt_ps(rise, above));
+        skip = _mm_or_ps(
+            skip, _mm_cmpge_ps(_mm_sub_ps(_mm_add_ps(y, lowOff), flightY), reach));
+        skip = _mm_or_ps(skip, _mm_cmple_ps(_mm_sub_ps(_mm_add_ps(y, highOff), flightY),
+                                            _mm_xor_ps(reach, sign)));
+        // The ground manager removes what the rise takes this far below the screen.
+        if (dropRemoved)
+            skip = _mm_or_ps(skip, _mm_cmplt_ps(_mm_add_ps(y, lowest), removed));
+        int keep = ~_mm_movemask_ps(skip) & 0xF;
+        if (total - i0 < 4) keep &= (1 << (total - i0)) - 1;
+        while (keep != 0) {
+            consider(i0 + std::countr_zero(static_cast<unsigned>(keep)));
+            keep &= keep - 1;
+        }
+    }
+#else
+    for (int i = 0; i < total; ++i) {
         const Entry& e = bouncers_[i];
-        const float above = e.y - last.y;
-        if (above < -kBelow || above > last.jump + kAboveExtra) continue;
-        if (count == kMaxChildren && e.y <= lowBound) continue;
+        const float rise = e.y - last.y;
+        if (rise < -kBelow || rise > top) continue;
         if (e.y + f.lowOff - kHeroFlightY >= e.reachY ||
             e.y + f.highOff - kHeroFlightY <= -e.reachY)
             continue;
         // The ground manager removes what the rise takes this far below the screen.
-        if (e.y + f.off[f.lowest] < kRemovedBelow && f.lowest > 0) continue;
-        bool used = false;
-        for (int h = 0; h < n; ++h) used = used || hops_[h].entry == i;
-        if (used) continue;
-        if (count < kMaxChildren) {
-            kids[count++] = {e.y, i};
-        } else if (e.y > lowBound) {
-            auto low = std::min_element(kids.begin(), kids.end());
-            lowBound = low->first;
-            if (low->first < e.y) *low = {e.y, i};
-        }
+        if (e.y + lowestOff < kRemovedBelow && dropRemoved) continue;
+        consider(i);
     }
+#endif
     return count;
 }
 

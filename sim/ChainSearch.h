@@ -105,6 +105,7 @@ class ChainSearch final {
     Limits limits_;
     std::vector<Entry> bouncers_;
     std::vector<Entry> spikes_;
+    std::vector<float> bouncerY_, bouncerReach_;  // bouncers_' y and reachY
     std::vector<float> apexBound_;  // reachableApex per bouncer, NaN until asked
     Hop hops_[8];
     // How far the hero has moved sideways k samples after a bounce (the same for every hop).
