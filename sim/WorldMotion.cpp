@@ -78,6 +78,8 @@ void WorldMotion::observe(const WorldSnapshot& s) {
     prevVelocity_ = velocity;
     last_ = s;
     havePrev_ = true;
+    // Every prediction until the next snapshot is relative to this one.
+    nowOffset_ = mode_ == Mode::Still ? 0 : motionOffset(last_.time - start_);
 }
 
 void WorldMotion::startRise(const WorldSnapshot& s, double startTime, float startY) {
@@ -135,7 +137,9 @@ void WorldMotion::fitRise(const WorldSnapshot& s) {
     }
     if (moved >= kFullSpeed * a) return;  // the guess stands
     double lo = shortest, hi = 1e5;
-    for (int i = 0; i < 60; ++i) {
+    // Bisection, left as soon as both ends round to the same float: every later midpoint lies
+    // between them and rounds to it too, so the distance is the one all 60 halvings give.
+    for (int i = 0; i < 60 && static_cast<float>(lo) != static_cast<float>(hi); ++i) {
         const double mid = (lo + hi) / 2;
         (f(mid) < moved ? lo : hi) = mid;
     }
@@ -180,7 +184,7 @@ float WorldMotion::motionOffset(double t) const {
 float WorldMotion::offsetChange(double ahead) const {
     if (mode_ == Mode::Still || !havePrev_) return 0;
     const double now = last_.time - start_;
-    return motionOffset(now + ahead) - motionOffset(now);
+    return motionOffset(now + ahead) - nowOffset_;
 }
 
 double WorldMotion::riseEndsIn() const {

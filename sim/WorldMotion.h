@@ -69,6 +69,7 @@ class WorldMotion final {
     bool shoes_ = false;
     bool magnet_ = false;
     double fallDuration_ = 1.5;
+    float nowOffset_ = 0;  // motionOffset at the last snapshot
 };
 
 }  // namespace sim
