@@ -47,8 +47,12 @@ struct Particle {
     float age = 0, life = 1;
     float size0 = 0, size1 = 0, spin0 = 0, spin1 = 0;
     ColorF color0, color1;
-    // Current look, kept up to date by update() so drawing only reads.
-    float size = 0, spin = 0;
+};
+
+// A particle's look at its age; worked out when it is drawn, so a frame that is not drawn
+// (headless play) does not pay for it.
+struct Look {
+    float size, spin;
     ColorF color;
 };
 
@@ -74,11 +78,9 @@ struct ParticleSystem::State {
                 std::clamp(vary(base.b, var.b), 0.0f, 1.0f), std::clamp(vary(base.a, var.a), 0.0f, 1.0f)};
     }
 
-    void restyle(Particle& p) const {
+    static Look lookOf(const Particle& p) {
         const float k = std::clamp(p.age / p.life, 0.0f, 1.0f);
-        p.size = lerp(p.size0, p.size1, k);
-        p.spin = lerp(p.spin0, p.spin1, k);
-        p.color = lerp(p.color0, p.color1, k);
+        return {lerp(p.size0, p.size1, k), lerp(p.spin0, p.spin1, k), lerp(p.color0, p.color1, k)};
     }
 
     void spawn(const Affine& local, Vec2 origin) {
@@ -104,7 +106,6 @@ struct ParticleSystem::State {
             p.pos = local.apply(origin + offset);
             p.vel = linearPart(local).apply(v);
         }
-        restyle(p);
         particles[count++] = p;
     }
 
@@ -167,7 +168,6 @@ void ParticleSystem::update(float dt) {
         }
         p.vel += gravity * dt;
         p.pos += p.vel * dt;
-        s.restyle(p);
         ++i;
     }
 
@@ -227,13 +227,14 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
     Vertex* out = s.vertices.data();
     for (std::size_t i = 0; i < s.count; ++i) {
         const Particle& p = s.particles[i];
-        const float k = p.size / o.width;  // size is the picture's width
-        const float rad = degToRad(p.spin);
+        const Look look = State::lookOf(p);
+        const float k = look.size / o.width;  // size is the picture's width
+        const float rad = degToRad(look.spin);
         const float c = std::cos(rad) * k, sn = std::sin(rad) * k;
         const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
         Affine m = base * Affine{1, 0, 0, 1, p.pos.x, p.pos.y} * orient * spin;
-        const Color col{channel(p.color.r * tr), channel(p.color.g * tg), channel(p.color.b * tb),
-                        channel(p.color.a * ta)};
+        const Color col{channel(look.color.r * tr), channel(look.color.g * tg),
+                        channel(look.color.b * tb), channel(look.color.a * ta)};
         out[0] = {m.apply({x0, y0}), col, u0, v1};
         out[1] = {m.apply({x1, y0}), col, u1, v1};
         out[2] = {m.apply({x1, y1}), col, u1, v0};
