@@ -231,12 +231,14 @@ void ChainSearch::fillFlight(float base, const std::array<float, kCurveSamples>&
 #if defined(__SSE2__)
     // Four samples a step: every node of the search does this, and the lanes do exactly the
     // scalar sums; the extremes do not depend on the order they are taken in.
+    // All samples get their offset, so that the crossing scan may read whole steps.
     const __m128 b = _mm_set1_ps(base);
+    for (int k = 0; k < kCurveSamples; k += 4)
+        _mm_storeu_ps(&f.off[k], _mm_add_ps(b, _mm_loadu_ps(&curve[k])));
     __m128 lo = _mm_set1_ps(f.lowOff), hi = _mm_set1_ps(f.highOff);
     int k = 0;
     for (; k + 4 <= samples; k += 4) {
-        const __m128 v = _mm_add_ps(b, _mm_loadu_ps(&curve[k]));
-        _mm_storeu_ps(&f.off[k], v);
+        const __m128 v = _mm_loadu_ps(&f.off[k]);
         lo = _mm_min_ps(v, lo);
         hi = _mm_max_ps(v, hi);
     }
@@ -246,7 +248,6 @@ void ChainSearch::fillFlight(float base, const std::array<float, kCurveSamples>&
     float low = std::min({l[0], l[1], l[2], l[3]});
     float high = std::max({h[0], h[1], h[2], h[3]});
     for (; k < samples; ++k) {
-        f.off[k] = base + curve[k];
         low = std::min(low, f.off[k]);
         high = std::max(high, f.off[k]);
     }
@@ -350,25 +351,45 @@ int ChainSearch::gatherKids(int n, const Flight& f,
     return count;
 }
 
-void ChainSearch::crossSpikes(Flight& f) const {
+void ChainSearch::crossSpikes(const Hop& last, Flight& f) const {
     // When each spike crosses the hero's height on the way: up to two runs of samples (on the
-    // way down and again on the way up).
-    f.spikeCount = std::min(static_cast<int>(spikes_.size()), kMaxSpikes);
+    // way down and again on the way up). Only the spikes that cross are listed.
+    const int spikeCount = std::min(static_cast<int>(spikes_.size()), kMaxSpikes);
     f.crossed = true;
-    for (int i = 0; i < f.spikeCount; ++i) {
+    f.crossings = 0;
+    const int first = std::max(0, f.safeFrom);
+    // Samples from `first` up to the flight's end.
+    const int span = f.samples - first;
+    const std::uint64_t window =
+        span <= 0 ? 0 : (span >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1) << first;
+    for (int i = 0; i < spikeCount; ++i) {
         const Entry& sp = spikes_[i];
-        Crossing& c = f.spikeWhen[i];
-        c = Crossing{{-1, -1}, {-2, -2}};
         if (sp.y + f.lowOff - kHeroFlightY >= sp.reachY ||
             sp.y + f.highOff - kHeroFlightY <= -sp.reachY)
             continue;
         // Which samples have the spike at the hero's height, as bits: the runs are read off
         // the mask without a branch per sample.
         std::uint64_t in = 0;
-        for (int k = std::max(0, f.safeFrom); k < f.samples; ++k)
+#if defined(__SSE2__)
+        const __m128 y = _mm_set1_ps(sp.y), flightY = _mm_set1_ps(kHeroFlightY),
+                     reach = _mm_set1_ps(sp.reachY),
+                     magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        for (int k = first & ~3; k < f.samples; k += 4) {
+            const __m128 d = _mm_sub_ps(_mm_add_ps(y, _mm_loadu_ps(&f.off[k])), flightY);
+            in |= static_cast<std::uint64_t>(
+                      _mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(d, magnitude), reach)))
+                  << k;
+        }
+        in &= window;
+#else
+        for (int k = first; k < f.samples; ++k)
             in |= static_cast<std::uint64_t>(std::fabs(sp.y + f.off[k] - kHeroFlightY) <
                                              sp.reachY)
                   << k;
+#endif
+        if (in == 0) continue;
+        Crossing& c = f.spikeWhen[f.crossings++];
+        c = Crossing{{-1, -1}, {-2, -2}, &sp, wrapDelta(last.x, sp.x)};
         for (int run = 0; run < 2 && in != 0; ++run) {
             const int from = std::countr_zero(in);
             const std::uint64_t rest = ~(in >> from);  // zero bits where the run goes on
@@ -389,19 +410,19 @@ int ChainSearch::reachAt(int n, Flight& f, int child) const {
     const int hit = firstMeeting(f.off, f.samples, f.lowest, ready, e.y - kHeroFlightY, e.reachY);
     if (hit < 0) return -1;
     // Spike crossings are worked out once per bounce, and only when some child is in reach.
-    if (!f.crossed) crossSpikes(f);
+    if (!f.crossed) crossSpikes(last, f);
     // The way there: the hero holds its x for the lead, then heads over at full speed.
     std::array<float, kMaxSamples> pathX;
     int pathDone = -1;  // samples up to here have their x in pathX
     const float absDx = std::fabs(dx);
-    for (int i = 0; i < f.spikeCount; ++i) {
-        const Entry& sp = spikes_[i];
+    for (int i = 0; i < f.crossings; ++i) {
+        const Crossing& c = f.spikeWhen[i];
+        const Entry& sp = *c.spike;
         for (int r = 0; r < 2; ++r) {
-            const int from = f.spikeWhen[i].from[r];
+            const int from = c.from[r];
             if (from < 0 || from > hit) continue;
-            const int to = std::min(f.spikeWhen[i].to[r], hit);
-            if (farFromPath(dx, std::min(absDx, moved_[to]), wrapDelta(last.x, sp.x), sp.halfW))
-                continue;
+            const int to = std::min(c.to[r], hit);
+            if (farFromPath(dx, std::min(absDx, moved_[to]), c.toSpike, sp.halfW)) continue;
             for (; pathDone < to; ++pathDone) {
                 const float moved = moved_[pathDone + 1];
                 pathX[pathDone + 1] =

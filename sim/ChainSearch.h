@@ -60,6 +60,8 @@ class ChainSearch final {
     struct Crossing {
         int from[2];
         int to[2];
+        const Entry* spike;
+        float toSpike;  // the shorter way from the bounce's x to the spike's
     };
     // The world's offset through the flight after one bounce, sampled, and when the spikes
     // cross the hero's height during it (worked out on first need).
@@ -70,7 +72,7 @@ class ChainSearch final {
         int lowest = 0;  // the move's end: the offset falls until here, then rises
         int safeFrom = 0;  // samples before this one have spikes harmless
         bool crossed = false;
-        int spikeCount = 0;
+        int crossings = 0;  // spikes that cross, listed first in spikeWhen
         std::array<Crossing, kMaxSpikes> spikeWhen;
     };
     float expand(int n, int depth, bool& followed);
@@ -82,7 +84,7 @@ class ChainSearch final {
     // kMaxChildren of them (the highest): (y, index into bouncers_).
     int gatherKids(int n, const Flight& f,
                    std::array<std::pair<float, int>, kMaxChildren>& kids) const;
-    void crossSpikes(Flight& f) const;
+    void crossSpikes(const Hop& last, Flight& f) const;
     // The highest a chain can get by bouncing off bouncer `child` and at most once more: its
     // own apex or that of an item it can reach in one bounce (worked out once per reset).
     float reachableApex(int child);
