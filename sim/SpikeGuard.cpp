@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <span>
 
 #include "game/actors/ItemType.h"
 #include "sim/GameRules.h"
@@ -15,21 +17,79 @@ namespace {
 // How far ahead the guard looks, and the x positions it tries instead of the planned one.
 constexpr int kFrames = 36;
 constexpr float kTryStep = 15;
+constexpr int kTries = 36;  // 0, 15, ..., 525
 // Clearance kept from a spike's box, sideways and vertically.
 constexpr float kGapX = 9;
 constexpr float kGapY = 14;
 // Items far from the hero's height cannot matter within the look-ahead.
 constexpr float kNearY = 900;
 constexpr int kMaxNear = 96;
+// Bounces of the tries' own that the guard keeps the flights of.
+constexpr int kMaxFlights = 6;
+// Far more than the rounding of a sum of a few screen heights in float.
+constexpr float kRoundingMargin = 1;
 
 struct Near {
-    const ItemView* item;
-    float halfW, halfH;
+    float x, y, halfW, halfH;
     bool spike;
+    bool isSpike;  // a spike, not an item kept clear of while restless
+    bool safeAfter;
+    float jump;  // of a bounce off it
 };
 
-struct Plan {
-    int hit = -1;  // first frame touching a spike, -1 for none
+// The world's move and the hero's height in each frame from `from` on, and the items at the
+// hero's height in each of those frames, in the order of `near`.
+struct Flight {
+    int from = 0;
+    std::array<float, kFrames> off, y;
+    std::array<int, kFrames> count;
+    std::array<std::array<std::uint8_t, kMaxNear>, kFrames> level;
+    static_assert(kMaxNear <= 256);
+
+    void listLevels(std::span<const Near> near) {
+        // An item whose whole range of heights misses the hero's in every frame, by more than
+        // rounding could make up, is not checked frame by frame.
+        float lowApart = 1e30f, highApart = -1e30f;
+        bool bounded = true;
+        for (int f = from; f < kFrames; ++f) {
+            count[f] = 0;
+            bounded = bounded && std::fabs(off[f]) < 1e5f && std::fabs(y[f]) < 1e5f;
+            lowApart = std::min(lowApart, off[f] - y[f]);
+            highApart = std::max(highApart, off[f] - y[f]);
+        }
+        for (int i = 0; i < static_cast<int>(near.size()); ++i) {
+            const Near& e = near[i];
+            if (bounded && std::fabs(e.y) < 1e5f &&
+                (e.y + lowApart >= e.halfH + kRoundingMargin ||
+                 e.y + highApart <= -e.halfH - kRoundingMargin))
+                continue;
+            for (int f = from; f < kFrames; ++f)
+                if (!(std::fabs(e.y + off[f] - y[f]) >= e.halfH))
+                    level[f][count[f]++] = static_cast<std::uint8_t>(i);
+        }
+    }
+};
+
+// The tilt law with the distance from which it gives the greatest tilt: from there on no square
+// root is needed. Each step of the law grows with the distance, in floating point too, so one
+// distance that gives the greatest tilt stands for all longer ones.
+class TiltLaw final {
+  public:
+    TiltLaw(double maxTilt, double tiltStep) : maxTilt_(maxTilt), tiltStep_(tiltStep) {
+        if (maxTilt > 0 && tiltStep > 0) {
+            const double a2 = kPointsPerG / 2 / tiltStep;
+            const double a1 = kPointsPerG / 2;
+            const auto d = static_cast<float>((a2 * maxTilt + a1) * maxTilt * (1 + 1e-6));
+            if (tiltForDistance(d, maxTilt, tiltStep) == maxTilt) full_ = d;
+        }
+    }
+    double operator()(float distance) const {
+        return distance >= full_ ? maxTilt_ : tiltForDistance(distance, maxTilt_, tiltStep_);
+    }
+
+  private:
+    double maxTilt_, tiltStep_;
+    float full_ = std::numeric_limits<float>::infinity();
 };
 
 }  // namespace
@@ -50,7 +110,7 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
     const double horizon = in.ahead + kFrames * in.frame;
     if (in.protectedFor >= horizon && !in.avoidStaying) return out;
 
-    std::array<Near, kMaxNear> near{};
+    std::array<Near, kMaxNear> nearStore;
     int n = 0;
     bool anySpike = false;
     const float heroY = seen.hero.y;
@@ -64,11 +124,19 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
         if (n == kMaxNear) break;
         const float gx = spike ? kGapX : 0;
         const float gy = spike ? kGapY : 0;
-        near[n++] = Near{&item, (item.size.width + seen.heroBox.width) / 2 + gx,
-                         (item.size.height + seen.heroBox.height) / 2 + gy, spike};
+        Near& e = nearStore[n++];
+        e.x = item.screen.x;
+        e.y = item.screen.y;
+        e.halfW = (item.size.width + seen.heroBox.width) / 2 + gx;
+        e.halfH = (item.size.height + seen.heroBox.height) / 2 + gy;
+        e.spike = spike;
+        e.isSpike = item.kind == ITEM_DICI1;
+        e.safeAfter = false;
+        e.jump = spike ? 0 : jumpFor(item.kind, seen, e.safeAfter);
         anySpike = anySpike || spike;
     }
     if (!anySpike) return out;
+    const std::span<const Near> near(nearStore.data(), static_cast<std::size_t>(n));
 
     // The frames already sent: a bounce among them changes everything after it.
     double sentBounceAt = -1;
@@ -84,14 +152,12 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
             const double t = (static_cast<double>(f) + 1) * in.frame;
             const float off = motion.offsetChange(t);
             const float y = motion.heroY(t);
-            for (int i = 0; i < n; ++i) {
-                const Near& e = near[i];
-                if (e.spike || std::fabs(e.item->screen.y + off - y) >= e.halfH ||
-                    std::fabs(wrapDelta(x, e.item->screen.x)) >= e.halfW)
+            for (const Near& e : near) {
+                if (e.spike || std::fabs(e.y + off - y) >= e.halfH ||
+                    std::fabs(wrapDelta(x, e.x)) >= e.halfW)
                     continue;
-                bool safeAfter = false;
-                sentJump = jumpFor(e.item->kind, seen, safeAfter);
-                if (safeAfter) return out;
+                if (e.safeAfter) return out;
+                sentJump = e.jump;
                 sentBounceAt = t;
                 sentOffset = off;
                 sentY = y;
@@ -99,43 +165,62 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
             }
         }
     }
+    auto frameTime = [&](int f) { return in.ahead + (f + 1) * in.frame; };
 
     // Until a play meets a bounce of its own, the world and the hero's height move the same way
-    // whatever x it heads for: worked out once for all the tries.
-    std::array<float, kFrames> startOff{}, startY{};
+    // whatever x it heads for, and so do the items at the hero's height: worked out once for
+    // all the tries.
+    Flight shared;
     for (int f = 0; f < kFrames; ++f) {
-        const double t = in.ahead + (f + 1) * in.frame;
+        const double t = frameTime(f);
         if (sentBounceAt < 0) {
-            startOff[f] = motion.offsetChange(t);
-            startY[f] = motion.heroY(t);
+            shared.off[f] = motion.offsetChange(t);
+            shared.y[f] = motion.heroY(t);
         } else {
-            startOff[f] = sentOffset + motion.jumpOffset(sentJump, t - sentBounceAt);
-            startY[f] = std::min(kHeroJump,
-                                 sentY + kHeroJumpSpeed * static_cast<float>(t - sentBounceAt));
+            shared.off[f] = sentOffset + motion.jumpOffset(sentJump, t - sentBounceAt);
+            shared.y[f] = std::min(kHeroJump,
+                                   sentY + kHeroJumpSpeed * static_cast<float>(t - sentBounceAt));
         }
     }
-    // And so do the items at the hero's height in each of those frames.
-    std::array<std::array<std::uint8_t, kMaxNear>, kFrames> level;
-    std::array<int, kFrames> levelCount{};
-    static_assert(kMaxNear <= 256);
-    for (int f = 0; f < kFrames; ++f)
-        for (int i = 0; i < n; ++i)
-            if (!(std::fabs(near[i].item->screen.y + startOff[f] - startY[f]) >= near[i].halfH))
-                level[f][levelCount[f]++] = static_cast<std::uint8_t>(i);
+    shared.listLevels(near);
+    // After a try's own bounce, the same holds for the tries that bounce in the same frame with
+    // the same jump.
+    struct OwnFlight {
+        int bounce = -1;
+        float jump = 0;
+        Flight flight;
+    };
+    std::array<OwnFlight, kMaxFlights> own;
+    int ownNext = 0;
+    auto flightAfter = [&](int b, float jump) -> const Flight& {
+        for (const OwnFlight& o : own)
+            if (o.bounce == b && o.jump == jump) return o.flight;
+        OwnFlight& o = own[ownNext++ % kMaxFlights];
+        o.bounce = b;
+        o.jump = jump;
+        Flight& fl = o.flight;
+        fl.from = b + 1;
+        const double bounceAt = frameTime(b);
+        for (int f = fl.from; f < kFrames; ++f) {
+            const double t = frameTime(f);
+            fl.off[f] = shared.off[b] + motion.jumpOffset(jump, t - bounceAt);
+            fl.y[f] =
+                std::min(kHeroJump, shared.y[b] + kHeroJumpSpeed * static_cast<float>(t - bounceAt));
+        }
+        fl.listLevels(near);
+        return fl;
+    };
 
+    const TiltLaw tiltLaw(in.maxTilt, in.tiltStep);
     // Plays the frames heading for `target`: the first frame that touches a spike.
     auto play = [&](float target) {
         float x = in.heroX;
         double tilt = in.tilt;
-        double bounceAt = sentBounceAt;
-        float bounceJump = sentJump;
-        float bounceOffset = sentOffset;
-        float bounceY = sentY;
-        bool ownBounce = false;
+        bool bounced = sentBounceAt >= 0;
+        const Flight* flight = &shared;
         for (int f = 0; f < kFrames; ++f) {
             const float d = wrapDelta(x, target);
-            const double want =
-                std::copysign(tiltForDistance(std::fabs(d), in.maxTilt, in.tiltStep), d);
+            const double want = std::copysign(tiltLaw(std::fabs(d)), d);
             tilt += std::clamp(want - tilt, -in.tiltStep, in.tiltStep);
             tilt = std::clamp(tilt, -in.maxTilt, in.maxTilt);
             x += static_cast<float>(kPointsPerG * tilt);
@@ -143,51 +228,55 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
                 x -= kScreenWidth;
             else if (x <= 0)
                 x += kScreenWidth;
-            const double t = in.ahead + (f + 1) * in.frame;
-            float off, y;
-            if (!ownBounce) {
-                off = startOff[f];
-                y = startY[f];
-            } else {
-                off = bounceOffset + motion.jumpOffset(bounceJump, t - bounceAt);
-                y = std::min(kHeroJump, bounceY + kHeroJumpSpeed * static_cast<float>(t - bounceAt));
-            }
-            const bool armed = t >= in.protectedFor;
-            const bool armedStaying = in.avoidStaying;
-            const bool shared = !ownBounce;
-            const int count = shared ? levelCount[f] : n;
+            const int count = flight->count[f];
+            if (count == 0) continue;
+            const bool armed = frameTime(f) >= in.protectedFor;
+            const Flight* next = flight;
             for (int j = 0; j < count; ++j) {
-                const Near& e = near[shared ? level[f][j] : j];
-                if (!shared && std::fabs(e.item->screen.y + off - y) >= e.halfH) continue;
-                if (std::fabs(wrapDelta(x, e.item->screen.x)) >= e.halfW) continue;
+                const Near& e = near[flight->level[f][j]];
+                if (std::fabs(wrapDelta(x, e.x)) >= e.halfW) continue;
                 if (e.spike) {
-                    if (e.item->kind == ITEM_DICI1 ? armed : armedStaying) return f;
-                } else if (bounceAt < 0) {
-                    bool safeAfter = false;
-                    bounceJump = jumpFor(e.item->kind, seen, safeAfter);
-                    if (safeAfter) return -1;
-                    bounceAt = t;
-                    bounceOffset = off;
-                    bounceY = y;
-                    ownBounce = true;
+                    if (e.isSpike ? armed : in.avoidStaying) return f;
+                } else if (!bounced) {
+                    if (e.safeAfter) return -1;
+                    bounced = true;
+                    next = &flightAfter(f, e.jump);
                 }
             }
+            flight = next;
         }
         return -1;
     };
 
     out.hitFrame = play(plannedX);
     if (out.hitFrame < 0) return out;
-    // The nearest clear x to the planned one; failing that, the way that touches latest.
+    // The nearest clear x to the planned one; failing that, the way that touches latest (ties
+    // go to the lower x). Tried nearest first: once a clear way is found, no farther try can
+    // score higher.
+    struct Try {
+        float x, away;
+        int index;
+    };
+    std::array<Try, kTries> tries;
+    int count = 0;
+    for (float x = 0; x < kScreenWidth && count < kTries; x += kTryStep, ++count)
+        tries[count] = Try{x, std::fabs(wrapDelta(plannedX, x)), count};
+    std::sort(tries.begin(), tries.begin() + count, [](const Try& a, const Try& b) {
+        return a.away < b.away || (a.away == b.away && a.index < b.index);
+    });
     float best = plannedX;
     float bestScore = -1e9f;
-    for (float x = 0; x < kScreenWidth; x += kTryStep) {
-        const int hit = play(x);
-        const float away = std::fabs(wrapDelta(plannedX, x));
-        const float score = hit < 0 ? 1e6f - away : static_cast<float>(hit) * 100 - away;
-        if (score > bestScore) {
+    int bestIndex = kTries;
+    for (int k = 0; k < count; ++k) {
+        const Try& t = tries[k];
+        const float clearScore = 1e6f - t.away;
+        if (clearScore < bestScore || (clearScore == bestScore && t.index > bestIndex)) continue;
+        const int hit = play(t.x);
+        const float score = hit < 0 ? clearScore : static_cast<float>(hit) * 100 - t.away;
+        if (score > bestScore || (score == bestScore && t.index < bestIndex)) {
             bestScore = score;
-            best = x;
+            bestIndex = t.index;
+            best = t.x;
         }
     }
     out.x = best;
