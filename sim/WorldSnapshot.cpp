@@ -1,6 +1,7 @@
 #include "sim/WorldSnapshot.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/scene/stage.h"
 #include "game/actors/Hero.h"
@@ -60,18 +61,21 @@ void takeSnapshot(const eng::Stage& stage, WorldSnapshot& s) {
     s.heroEffectTime = hero.getEffTime();
 
     const eng::Vec2 origin{ground.position().x + layer.position().x, s.worldY};
-    s.items.reserve(ground.getGroundItems().size());
-    for (const eng::Ptr<ItemObj>& obj : ground.getGroundItems()) {
-        ItemView v;
-        v.id = obj.get();
-        v.kind = obj->getItemType();
-        v.world = obj->position();
+    // Each view is written in place: one built aside and copied in was stored in small pieces
+    // and read back whole, which stalled the copy on every item.
+    const std::vector<eng::Ptr<ItemObj>>& objs = ground.getGroundItems();
+    s.items.resize(objs.size());
+    for (std::size_t i = 0; i < objs.size(); ++i) {
+        const ItemObj& obj = *objs[i];
+        ItemView& v = s.items[i];
+        v.id = &obj;
+        v.kind = obj.getItemType();
+        v.world = obj.position();
         v.screen = origin + v.world;
-        v.size = obj->getImgSize() * std::fabs(obj->scale());
-        v.visible = obj->isVisible();
-        v.attached = obj->getHasAddToGround();
-        v.takeable = obj->getCouldBeGet();
-        s.items.push_back(v);
+        v.size = obj.getImgSize() * std::fabs(obj.scale());
+        v.visible = obj.isVisible();
+        v.attached = obj.getHasAddToGround();
+        v.takeable = obj.getCouldBeGet();
     }
 }
 
