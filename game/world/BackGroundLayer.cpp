@@ -1,5 +1,7 @@
 #include "game/world/BackGroundLayer.h"
 
+#include <algorithm>
+
 #include "engine/actions/tween.h"
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
@@ -84,5 +86,8 @@ void BackGroundLayer::callGroundMoveDown(float distance) {
 void BackGroundLayer::callGroundMoveUp(float distance) {
     stopAllActions();
     const float seconds = distance / kBandHeight * kDriftSecondsPerScreen;
-    runAction(eng::eased(eng::moveTo(seconds, {0, position().y + distance / kDriftDivisor}), eng::Ease::SineOut));
+    // The drift stops at the start: the update step's cut back to 0 would be undone by the
+    // running move on the next frame, leaving the bottom of the view uncovered for the fall.
+    const float target = std::min(0.0f, position().y + distance / kDriftDivisor);
+    runAction(eng::eased(eng::moveTo(seconds, {0, target}), eng::Ease::SineOut));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/scene/sprite.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -71,9 +73,26 @@ TEST_F(BackGroundLayerTest, DriftsAFiftiethOfEachMove) {
     EXPECT_GT(y(), -7);
     frames(3);
     EXPECT_FLOAT_EQ(y(), -7);
+    bg->setPositionY(-100);
     bg->callGroundMoveUp(960);  // 19.2 up in 1.5 s
     frames(framesIn(1.5));
-    EXPECT_FLOAT_EQ(y(), -7 + 19.2f);
+    EXPECT_FLOAT_EQ(y(), -100 + 19.2f);
+}
+
+// A fall near the start: the drift ends at the start instead of rising above it between update
+// steps (the view's bottom would show through for the whole fall).
+TEST_F(BackGroundLayerTest, AFallNearTheStartDriftsNoHigherThanTheStart) {
+    ASSERT_NE(bg, nullptr);
+    bg->setPositionY(-7);
+    bg->callGroundMoveUp(960);
+    float highest = y();
+    for (int f = 0; f < framesIn(1.5) + 2; ++f) {
+        frames(1);
+        if (f % 6 == 0) bg->update(0.1f);
+        highest = std::max(highest, y());
+    }
+    EXPECT_EQ(highest, 0);
+    EXPECT_EQ(y(), 0);
 }
 
 TEST_F(BackGroundLayerTest, PauseStopsADriftAndANewDriftStartsFromWhereItIs) {
