@@ -459,63 +459,81 @@ struct Avx2Kit {
           dv8(_mm256_set1_epi32(8 * dv)) {}
 };
 
-// texturedSpan with clamped texel indices, eight pixels a step: the same operations lane by
-// lane, so the same pixels bit for bit. For textures under 32768 texels wide; the pixels
-// without room for a step of eight go to texturedSpan.
-template <Blend kBlend, bool kTinted>
+// One step of eight pixels from d on, `count` of them the span's (at least one; the others are
+// read and written back as they are). Clamped: texel coordinates u8, v8 (16.16, lane by lane),
+// for textures under 32768 texels wide. Row: the step's texels are consecutive ones from `row`
+// on (which has the span's `count`; those past it are not read).
+template <Blend kBlend, bool kTinted, Fetch kFetch>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void stepAvx2(
+    std::uint8_t* d, __m256i u8, __m256i v8, int count, const int* texels,
+    [[maybe_unused]] const int* row, const Avx2Kit& k8) {
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    // Adding to white changes nothing.
+    if (kBlend == Blend::Additive &&
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(dst, k8.alphaBytes), k8.ones)) == -1)
+        return;
+    const bool whole = count >= 8;
+    __m256i tex;
+    if constexpr (kFetch == Fetch::Row) {
+        tex = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row))
+                    : _mm256_maskload_epi32(
+                          row, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), k8.lanes));
+    } else {
+        const __m256i both =
+            _mm256_or_si256(_mm256_and_si256(v8, k8.highHalf), _mm256_srli_epi32(u8, 16));
+        const __m256i at = _mm256_madd_epi16(
+            _mm256_min_epi16(_mm256_max_epi16(both, k8.lowest), k8.highest), k8.rowStep);
+        tex = _mm256_i32gather_epi32(texels, at, 4);
+        if (!whole)
+            tex = _mm256_and_si256(tex, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), k8.lanes));
+    }
+    if (_mm256_testz_si256(tex, k8.alphaBytes)) return;  // all clear
+    __m256i out;
+    if constexpr (kBlend == Blend::Alpha && !kTinted) {
+        // Eight opaque texels untinted: the texels themselves.
+        if (whole && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(tex, k8.alphaBytes),
+                                                             k8.alphaBytes)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), tex);
+            return;
+        }
+    }
+    __m256i lo = _mm256_unpacklo_epi8(tex, k8.zero), hi = _mm256_unpackhi_epi8(tex, k8.zero);
+    if constexpr (kBlend == Blend::Additive) {
+        lo = div255Avx2(_mm256_mullo_epi16(lo, k8.strength));
+        hi = div255Avx2(_mm256_mullo_epi16(hi, k8.strength));
+        out = _mm256_adds_epu8(dst, _mm256_packus_epi16(lo, hi));
+    } else {
+        if constexpr (kTinted) {
+            lo = div255Avx2(_mm256_mullo_epi16(lo, k8.tint));
+            hi = div255Avx2(_mm256_mullo_epi16(hi, k8.tint));
+        }
+        lo = blendFourAvx2(lo, _mm256_unpacklo_epi8(dst, k8.zero));
+        hi = blendFourAvx2(hi, _mm256_unpackhi_epi8(dst, k8.zero));
+        out = _mm256_packus_epi16(lo, hi);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
+}
+
+// texturedSpan eight pixels a step: the same operations lane by lane, so the same pixels bit for
+// bit. For textures under 32768 texels wide; the pixels without room for a step of eight go to
+// texturedSpan. Fetch::Row: the span's texels are consecutive ones of one row, inside the
+// shape's rectangle (so the clamp would leave them as they are).
+template <Blend kBlend, bool kTinted, Fetch kFetch>
 [[gnu::always_inline]] __attribute__((target("avx2"))) inline void spanAvx2(
     std::uint8_t* d, int n, int room, const Source& s, int u, int v, int du, int dv, Color c,
     const SpanKit& kit, const Avx2Kit& k8) {
-    const __m256i zero = k8.zero, alphaBytes = k8.alphaBytes, ones = k8.ones,
-                  highHalf = k8.highHalf, strength = k8.strength, tint = k8.tint,
-                  lowest = k8.lowest, highest = k8.highest, rowStep = k8.rowStep,
-                  lanes = k8.lanes, du8 = k8.du8, dv8 = k8.dv8;
     __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(u), k8.uSteps);
     __m256i v8 = _mm256_add_epi32(_mm256_set1_epi32(v), k8.vSteps);
     const int* texels = reinterpret_cast<const int*>(s.texels);
+    const int* row = kFetch == Fetch::Row
+                         ? texels + static_cast<std::ptrdiff_t>(v >> 16) * s.stride + (u >> 16)
+                         : nullptr;
     const int steps = n + 7 <= room ? n + 7 : n;  // pixels covered by steps of eight
     int i = 0;
     for (; i + 8 <= steps; i += 8, d += 32) {
-        const __m256i both =
-            _mm256_or_si256(_mm256_and_si256(v8, highHalf), _mm256_srli_epi32(u8, 16));
-        u8 = _mm256_add_epi32(u8, du8);
-        v8 = _mm256_add_epi32(v8, dv8);
-        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-        // Adding to white changes nothing.
-        if (kBlend == Blend::Additive &&
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(dst, alphaBytes), ones)) == -1)
-            continue;
-        const __m256i at =
-            _mm256_madd_epi16(_mm256_min_epi16(_mm256_max_epi16(both, lowest), highest), rowStep);
-        __m256i tex = _mm256_i32gather_epi32(texels, at, 4);
-        const bool whole = n - i >= 8;
-        if (!whole)
-            tex = _mm256_and_si256(tex, _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes));
-        if (_mm256_testz_si256(tex, alphaBytes)) continue;  // all clear
-        __m256i out;
-        if constexpr (kBlend == Blend::Alpha && !kTinted) {
-            // Eight opaque texels untinted: the texels themselves.
-            if (whole && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(tex, alphaBytes),
-                                                                 alphaBytes)) == -1) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), tex);
-                continue;
-            }
-        }
-        __m256i lo = _mm256_unpacklo_epi8(tex, zero), hi = _mm256_unpackhi_epi8(tex, zero);
-        if constexpr (kBlend == Blend::Additive) {
-            lo = div255Avx2(_mm256_mullo_epi16(lo, strength));
-            hi = div255Avx2(_mm256_mullo_epi16(hi, strength));
-            out = _mm256_adds_epu8(dst, _mm256_packus_epi16(lo, hi));
-        } else {
-            if constexpr (kTinted) {
-                lo = div255Avx2(_mm256_mullo_epi16(lo, tint));
-                hi = div255Avx2(_mm256_mullo_epi16(hi, tint));
-            }
-            lo = blendFourAvx2(lo, _mm256_unpacklo_epi8(dst, zero));
-            hi = blendFourAvx2(hi, _mm256_unpackhi_epi8(dst, zero));
-            out = _mm256_packus_epi16(lo, hi);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), out);
+        stepAvx2<kBlend, kTinted, kFetch>(d, u8, v8, n - i, texels, row + i, k8);
+        u8 = _mm256_add_epi32(u8, k8.du8);
+        v8 = _mm256_add_epi32(v8, k8.dv8);
     }
     if (i < n)
         texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, n - i, room - i, s, u + i * du, v + i * dv,
@@ -642,10 +660,12 @@ __attribute__((target("avx2"))) void paintRowsAvx2(const RowJob& job, const Span
     for (int row = j.rowFirst; row < j.rowEnd; ++row) {
         RowJob::Row r;
         if (!j.start(row, r)) continue;
-        // Consecutive texels too: clamping leaves indices inside the rectangle as they are, and
-        // one gather of eight beats two loads of four and a call.
-        spanAvx2<kBlend, kTinted>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du, j.dv, j.colour,
-                                  kit, k8);
+        if (r.consecutive)
+            spanAvx2<kBlend, kTinted, Fetch::Row>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du,
+                                                  j.dv, j.colour, kit, k8);
+        else
+            spanAvx2<kBlend, kTinted, Fetch::Clamped>(r.d, r.len, r.room, j.from, r.fu, r.fv,
+                                                      j.du, j.dv, j.colour, kit, k8);
     }
 }
 #endif

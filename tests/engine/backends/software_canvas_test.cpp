@@ -76,6 +76,24 @@ struct SoftwareCanvasTest : ::testing::Test {
         out->draw(stage);
         return out;
     }
+    // The stage drawn with AVX2 and without: the same bytes, and sprites in the picture.
+    void expectSameWithAndWithoutAvx2(int leastLit) {
+        std::vector<std::uint8_t> pixels[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            pixels[wide].assign(540 * 960 * 4, 0);
+            SoftwareCanvas canvas({pixels[wide].data(), 540, 960, 540 * 4}, {540, 960});
+            if (canvas.allowAvx2(wide == 1) != (wide == 1)) GTEST_SKIP() << "no AVX2 here";
+            canvas.renderStage(stage);
+        }
+        int lit = 0;
+        for (std::size_t i = 0; i < pixels[0].size(); i += 4) {
+            for (std::size_t c = 0; c < 4; ++c)
+                ASSERT_EQ(pixels[1][i + c], pixels[0][i + c])
+                    << "pixel " << i / 4 % 540 << ", " << i / 4 / 540 << " channel " << c;
+            lit += pixels[0][i] > 0 && pixels[0][i] < 255;
+        }
+        EXPECT_GT(lit, leastLit);  // the sprites are there
+    }
     Sprite* add(const Ptr<Texture>& t, Vec2 at, float rotation, float scale, float opacity,
                 Color tint, Blend blend) {
         auto s = test::spriteOf(t);
@@ -235,25 +253,24 @@ TEST_F(SoftwareCanvasTest, ThePictureIsTheSameWithAndWithoutAvx2) {
             k % 4 == 1 ? Color{255, 200, 80, 255} : Color{},
             k % 5 == 4 ? Blend::Alpha : Blend::Additive);
     }
-    std::vector<std::uint8_t> pixels[2];
-    for (int wide = 0; wide < 2; ++wide) {
-        pixels[wide].assign(540 * 960 * 4, 0);
-        SoftwareCanvas canvas({pixels[wide].data(), 540, 960, 540 * 4}, {540, 960});
-        if (canvas.allowAvx2(wide == 1) != (wide == 1)) GTEST_SKIP() << "no AVX2 here";
-        canvas.renderStage(stage);
+    expectSameWithAndWithoutAvx2(10000);
+}
+
+// Upright sprites at their own size read their texels as consecutive ones of a row: spans of
+// every length up to a few steps, some ending at the frame's right edge.
+TEST_F(SoftwareCanvasTest, UprightSpritesAtTheirSizeAreTheSameWithAndWithoutAvx2) {
+    for (int size = 1; size <= 40; ++size) {
+        auto art = artTexture(size);
+        const float half = static_cast<float>(size) / 2;
+        const float y = static_cast<float>(20 + 23 * size);
+        const float xs[] = {half + static_cast<float>(size % 7), 270 + half,
+                            540 - half - static_cast<float>(size % 3)};
+        for (int k = 0; k < 3; ++k)
+            add(art, {xs[k], y}, 0, 1, k == 1 ? 0.7f : 1.0f,
+                size % 4 == 1 ? Color{255, 200, 80, 255} : Color{},
+                (size + k) % 2 == 0 ? Blend::Alpha : Blend::Additive);
     }
-    int lit = 0;
-    for (std::size_t i = 0; i < pixels[0].size(); i += 4) {
-        ASSERT_EQ(pixels[1][i], pixels[0][i]) << "pixel " << i / 4 % 540 << ", " << i / 4 / 540;
-        ASSERT_EQ(pixels[1][i + 1], pixels[0][i + 1])
-            << "pixel " << i / 4 % 540 << ", " << i / 4 / 540;
-        ASSERT_EQ(pixels[1][i + 2], pixels[0][i + 2])
-            << "pixel " << i / 4 % 540 << ", " << i / 4 / 540;
-        ASSERT_EQ(pixels[1][i + 3], pixels[0][i + 3])
-            << "pixel " << i / 4 % 540 << ", " << i / 4 / 540;
-        lit += pixels[0][i] > 0 && pixels[0][i] < 255;
-    }
-    EXPECT_GT(lit, 10000);  // the sprites are there
+    expectSameWithAndWithoutAvx2(20000);
 }
 
 // Each frame starts from the clear colour, rows under an opaque picture included.
