@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "game/actors/Hero.h"
@@ -36,6 +37,30 @@ double sineOut(double t) {
 double sineIn(double t) {
     return 1 - std::cos(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
 }
+
+// sin and cos for 0 < x <= kSeriesUpTo from their Taylor series, to about 1e-13: good enough
+// to find a root, never used for a result.
+constexpr double kSeriesUpTo = 1.6;
+double sineSeries(double x) {
+    const double x2 = x * x;
+    double s = 1;
+    for (const double k : {1 / (16.0 * 17), 1 / (14.0 * 15), 1 / (12.0 * 13), 1 / (10.0 * 11),
+                           1 / (8.0 * 9), 1 / (6.0 * 7), 1 / (4.0 * 5), 1 / (2.0 * 3)})
+        s = 1 - x2 * k * s;
+    return x * s;
+}
+double cosineSeries(double x) {
+    const double x2 = x * x;
+    double c = 1;
+    for (const double k : {1 / (15.0 * 16), 1 / (13.0 * 14), 1 / (11.0 * 12), 1 / (9.0 * 10),
+                           1 / (7.0 * 8), 1 / (5.0 * 6), 1 / (3.0 * 4), 1 / (1.0 * 2)})
+        c = 1 - x2 * k * c;
+    return c;
+}
+// d sin(a / d) as computed is within 1e-15 of its exact value (a division, a sine within an
+// ulp, a product); a distance whose computed value clears `moved` by this much puts the exact
+// value, and with it the computed value at every distance beyond it, on the same side.
+constexpr double kSineMargin = 3e-14;
 
 float approach(float from, float to, float step) {
     if (from < to) return std::min(to, from + step);
@@ -136,12 +161,33 @@ void WorldMotion::fitRise(const WorldSnapshot& s) {
         return;
     }
     if (moved >= kFullSpeed * a) return;  // the guess stands
+    // The halvings below only ask on which side of the root a midpoint lies. The root is
+    // worked out first, then bracketed by two distances whose side the library sine settles
+    // with a margin far beyond its rounding; f grows with d (for every d >= shortest), so a
+    // midpoint outside the bracket needs no sine. Halvings inside it evaluate f as ever.
+    double shortUpTo = -1, longFrom = std::numeric_limits<double>::infinity();
+    {
+        const double ratio = moved / a;  // sin(u) / u with u = a / d
+        double u = std::sqrt(6 * (1 - ratio));  // from the series' first two terms: too small
+        for (int i = 0; i < 5; ++i) {
+            const double sine = sineSeries(u);
+            const double slope = (u * cosineSeries(u) - sine) / (u * u);
+            u = std::clamp(u - (sine / u - ratio) / slope, 1e-3, kSeriesUpTo);
+        }
+        const double root = a / u;
+        const double low = root * (1 - 1e-9), high = root * (1 + 1e-9);
+        if (f(low) < moved * (1 - kSineMargin) && f(high) > moved * (1 + kSineMargin)) {
+            shortUpTo = low;
+            longFrom = high;
+        }
+    }
     double lo = shortest, hi = 1e5;
     // Bisection, left as soon as both ends round to the same float: every later midpoint lies
     // between them and rounds to it too, so the distance is the one all 60 halvings give.
     for (int i = 0; i < 60 && static_cast<float>(lo) != static_cast<float>(hi); ++i) {
         const double mid = (lo + hi) / 2;
-        (f(mid) < moved ? lo : hi) = mid;
+        const bool tooShort = mid <= shortUpTo || (mid < longFrom && f(mid) < moved);
+        (tooShort ? lo : hi) = mid;
     }
     distance_ = static_cast<float>((lo + hi) / 2);
     duration_ = distance_ * perPoint_;
