@@ -92,19 +92,26 @@ struct MotionCurve {
 
     void fill(const WorldMotion& motion, double horizon) {
         count = std::min(kMax, static_cast<int>(horizon / kStep) + 1);
-        lowest = 1e9f;
-        highest = -1e9f;
-        lowestOff = 1e9f;
+        // Kept in locals: stores into the arrays could alias the members as far as the
+        // compiler knows.
+        float low = 1e9f, high = -1e9f, lowOff = 1e9f;
+        int lowAt = -1;
         for (int k = 0; k < count; ++k) {
-            off[k] = motion.offsetChange(k * kStep);
-            if (off[k] < lowestOff) {
-                lowestOff = off[k];
-                lowestAt = k * kStep;
+            const float o = motion.offsetChange(k * kStep);
+            off[k] = o;
+            if (o < lowOff) {
+                lowOff = o;
+                lowAt = k;
             }
-            apart[k] = off[k] - motion.heroY(k * kStep);
-            lowest = std::min(lowest, apart[k]);
-            highest = std::max(highest, apart[k]);
+            const float a = o - motion.heroY(k * kStep);
+            apart[k] = a;
+            low = std::min(low, a);
+            high = std::max(high, a);
         }
+        lowest = low;
+        highest = high;
+        lowestOff = lowOff;
+        if (lowAt >= 0) lowestAt = lowAt * kStep;
     }
 };
 
@@ -114,19 +121,15 @@ std::optional<Window> verticalWindow(const ItemView& item, const WorldSnapshot& 
     const float reach = (item.size.height + seen.heroBox.height) / 2 * shrink;
     if (item.screen.y + curve.lowest >= reach || item.screen.y + curve.highest <= -reach)
         return std::nullopt;
-    std::optional<Window> w;
-    for (int k = std::max(0, static_cast<int>(std::ceil(from / kStep - 1e-9))); k < curve.count;
-         ++k) {
-        const bool overlap = std::fabs(item.screen.y + curve.apart[k]) < reach;
-        const double t = k * kStep;
-        if (overlap && !w)
-            w = Window{t, t};
-        else if (overlap)
-            w->leave = t;
-        else if (w)
-            break;
-    }
-    return w;
+    const float y = item.screen.y;
+    auto overlaps = [&](int k) { return std::fabs(y + curve.apart[k]) < reach; };
+    // The first overlap, then the run it starts; times only for the window's ends.
+    int k = std::max(0, static_cast<int>(std::ceil(from / kStep - 1e-9)));
+    while (k < curve.count && !overlaps(k)) ++k;
+    if (k >= curve.count) return std::nullopt;
+    int last = k;
+    while (last + 1 < curve.count && overlaps(last + 1)) ++last;
+    return Window{k * kStep, last * kStep};
 }
 
 // How long spikes stay harmless from the snapshot on (the skill jump lasts until its move
