@@ -792,7 +792,7 @@ void SoftwareCanvas::drawTriangles(const Texture* texture, std::span<const Verte
                                  corner(vertices[c], texture),
                                  corner(vertices[indices[i + 5]], texture)};
             if (sameColour(q, 4) && parallelogram(q[0], q[1], q[2], q[3])) {
-                fill(texture, q, 4, blend);
+                fill<4>(texture, q, blend);
                 triangles_ += 2;
                 i += 6;
                 continue;
@@ -800,13 +800,14 @@ void SoftwareCanvas::drawTriangles(const Texture* texture, std::span<const Verte
         }
         const Corner t[3] = {corner(vertices[a], texture), corner(vertices[b], texture),
                              corner(vertices[c], texture)};
-        fill(texture, t, 3, blend);
+        fill<3>(texture, t, blend);
         ++triangles_;
         i += 3;
     }
 }
 
-void SoftwareCanvas::fill(const Texture* texture, const Corner* given, int count, Blend blend) {
+template <int count>
+void SoftwareCanvas::fill(const Texture* texture, const Corner* given, Blend blend) {
     // Shoelace area; corners are put in the order for which the inside is on every edge's
     // positive side.
     float area2 = 0;

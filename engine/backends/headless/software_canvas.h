@@ -66,7 +66,10 @@ class SoftwareCanvas final : public Canvas {
     };
 
   private:
-    void fill(const Texture* texture, const Corner* corners, int count, Blend blend);
+    // A triangle (3 corners) or a parallelogram (4); the count fixed, so that the per-corner
+    // loops unroll.
+    template <int count>
+    void fill(const Texture* texture, const Corner* corners, Blend blend);
     Corner corner(const Vertex& v, const Texture* texture) const;
     void clearRow(int y);
     // The texture's texels with colour times alpha, made on first additive use.
