@@ -197,8 +197,10 @@ bool bounceHits(const std::vector<Spike>& spikes, float target, double arrival, 
         const double until = std::min(bounceAt + limits.lead + escape, bounceAt + kFollowUpSeconds);
         const float reach = (s.item->size.height + seen.heroBox.height) / 2;
         const float heroY = motion.heroY(bounceAt);
+        // offsetChangeAfterBounce, with its part up to the bounce worked out once.
+        const float atBounce = motion.offsetChange(bounceAt);
         for (double t = std::max(bounceAt, safeUntil); t <= until; t += kStep) {
-            const float y = s.item->screen.y + motion.offsetChangeAfterBounce(bounceAt, jump, t);
+            const float y = s.item->screen.y + (atBounce + motion.jumpOffset(jump, t - bounceAt));
             if (std::fabs(y - heroY) < reach) return true;
         }
     }
