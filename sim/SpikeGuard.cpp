@@ -72,23 +72,31 @@ struct Flight {
 
 // The tilt law with the distance from which it gives the greatest tilt: from there on no square
 // root is needed. Each step of the law grows with the distance, in floating point too, so one
-// distance that gives the greatest tilt stands for all longer ones.
+// distance that gives the greatest tilt stands for all longer ones. Below it, tiltForDistance's
+// own operations with its constants worked out once.
 class TiltLaw final {
   public:
-    TiltLaw(double maxTilt, double tiltStep) : maxTilt_(maxTilt), tiltStep_(tiltStep) {
+    TiltLaw(double maxTilt, double tiltStep)
+        : maxTilt_(maxTilt),
+          a1_(kPointsPerG / 2),
+          a1Squared_(a1_ * a1_),
+          fourA2_(4 * (kPointsPerG / 2 / tiltStep)),
+          twoA2_(2 * (kPointsPerG / 2 / tiltStep)) {
         if (maxTilt > 0 && tiltStep > 0) {
             const double a2 = kPointsPerG / 2 / tiltStep;
-            const double a1 = kPointsPerG / 2;
-            const auto d = static_cast<float>((a2 * maxTilt + a1) * maxTilt * (1 + 1e-6));
+            const auto d = static_cast<float>((a2 * maxTilt + a1_) * maxTilt * (1 + 1e-6));
             if (tiltForDistance(d, maxTilt, tiltStep) == maxTilt) full_ = d;
         }
     }
     double operator()(float distance) const {
-        return distance >= full_ ? maxTilt_ : tiltForDistance(distance, maxTilt_, tiltStep_);
+        if (distance >= full_) return maxTilt_;
+        if (distance <= 0 || maxTilt_ <= 0) return 0;
+        const double a = (-a1_ + std::sqrt(a1Squared_ + fourA2_ * distance)) / twoA2_;
+        return std::min(a, maxTilt_);
     }
 
   private:
-    double maxTilt_, tiltStep_;
+    double maxTilt_, a1_, a1Squared_, fourA2_, twoA2_;
     float full_ = std::numeric_limits<float>::infinity();
 };
 
