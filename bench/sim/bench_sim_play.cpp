@@ -4,7 +4,8 @@
 // ran per wall second, then the median against the goal of 1000x real time. The printed play
 // statistics double as a check that a change to the bot kept its decisions.
 //
-// Usage: bench_sim_play [--sessions K] [--seconds S] [--first N]
+// Usage: bench_sim_play [--sessions K] [--seconds S] [--first N] [--runs]
+// (--runs: each run's length, height and end too)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -92,11 +93,17 @@ bool readOption(int& i, int argc, char** argv, std::string_view name, double& va
 
 int main(int argc, char** argv) {
     double sessions = 8, seconds = 600, first = 0;
+    bool listRuns = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--runs") {
+            listRuns = true;
+            continue;
+        }
         if (!readOption(i, argc, argv, "--sessions", sessions) &&
             !readOption(i, argc, argv, "--seconds", seconds) &&
             !readOption(i, argc, argv, "--first", first)) {
-            std::fprintf(stderr, "usage: bench_sim_play [--sessions K] [--seconds S] [--first N]\n");
+            std::fprintf(stderr,
+                         "usage: bench_sim_play [--sessions K] [--seconds S] [--first N] [--runs]\n");
             return 2;
         }
     }
@@ -118,6 +125,10 @@ int main(int argc, char** argv) {
             "%d segments (%zu maps), faults %zu | wall %.2f s, %.0fx real time\n",
             k, s.runs.size(), s.medianRunSeconds(), s.bestHeight(), s.fallDeaths, s.spikeDeaths,
             s.segments, s.maps.size(), s.faults.size(), p.wallSeconds, speed);
+        if (listRuns)
+            for (const sim::RunRecord& r : s.runs)
+                std::printf("  run %.1f s, height %d, score %d, coins %d, %s\n", r.seconds, r.height,
+                            r.score, r.coins, r.end.c_str());
         std::fflush(stdout);
     }
     std::sort(speeds.begin(), speeds.end());
