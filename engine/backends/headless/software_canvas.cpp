@@ -651,22 +651,68 @@ void paintRows(const RowJob& job, const SpanKit& kit) {
 }
 
 #if defined(__SSE2__) && defined(UPDRAFT_AVX2_SPANS)
+// A step of eight pixels waiting to be drawn: where, the texel coordinates of its first pixel
+// and how many of the eight are the shape's.
+struct Step {
+    std::uint8_t* d;
+    int fu, fv, count;
+};
+
+template <Blend kBlend, bool kTinted>
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void drawSteps(
+    const Step* steps, int n, const int* texels, const Avx2Kit& k8) {
+    for (int q = 0; q < n; ++q)
+        stepAvx2<kBlend, kTinted, Fetch::Clamped>(
+            steps[q].d, _mm256_add_epi32(_mm256_set1_epi32(steps[q].fu), k8.uSteps),
+            _mm256_add_epi32(_mm256_set1_epi32(steps[q].fv), k8.vSteps), steps[q].count, texels,
+            nullptr, k8);
+}
+
 // paintRows with eight pixels a step, the spans' constants made once for all rows. For
-// textures under 32768 texels wide.
+// textures under 32768 texels wide. The steps of short rows (most of a small shape's) are
+// queued and drawn in one run: the row walk then has no branch on a row's length, and the
+// steps' texel fetches overlap. No pixel of a shape is drawn twice, so the order of its steps
+// changes nothing.
 template <Blend kBlend, bool kTinted>
 __attribute__((target("avx2"))) void paintRowsAvx2(const RowJob& job, const SpanKit& kit) {
     const RowJob j = job;
     const Avx2Kit k8(kit, j.du, j.dv);
+    const int* texels = reinterpret_cast<const int*>(j.from.texels);
+    constexpr int kShortRow = 32;  // pixels: at most four steps
+    constexpr int kQueue = 128;
+    Step queue[kQueue];
+    int queued = 0;
+    // Texel coordinates wrap in 32 bits, as the steps' lanes do.
+    const std::uint32_t du8 = static_cast<std::uint32_t>(j.du) * 8u,
+                        dv8 = static_cast<std::uint32_t>(j.dv) * 8u;
     for (int row = j.rowFirst; row < j.rowEnd; ++row) {
         RowJob::Row r;
         if (!j.start(row, r)) continue;
-        if (r.consecutive)
+        if (r.consecutive) {
             spanAvx2<kBlend, kTinted, Fetch::Row>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du,
                                                   j.dv, j.colour, kit, k8);
-        else
+            continue;
+        }
+        if (r.len > kShortRow || r.len + 7 > r.room) {
             spanAvx2<kBlend, kTinted, Fetch::Clamped>(r.d, r.len, r.room, j.from, r.fu, r.fv,
                                                       j.du, j.dv, j.colour, kit, k8);
+            continue;
+        }
+        // Four steps written, as many kept as the row has.
+        for (int k = 0; k < 4; ++k) {
+            const auto uk = static_cast<std::uint32_t>(k);
+            queue[queued + k] = {r.d + 32 * k,
+                                 static_cast<int>(static_cast<std::uint32_t>(r.fu) + uk * du8),
+                                 static_cast<int>(static_cast<std::uint32_t>(r.fv) + uk * dv8),
+                                 r.len - 8 * k};
+        }
+        queued += (r.len + 7) >> 3;
+        if (queued > kQueue - 4) {
+            drawSteps<kBlend, kTinted>(queue, queued, texels, k8);
+            queued = 0;
+        }
     }
+    drawSteps<kBlend, kTinted>(queue, queued, texels, k8);
 }
 #endif
 
@@ -829,6 +875,9 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, Blend ble
     const float rowLimit = static_cast<float>(target_.height) + 1;
     int rowFirst = std::max(0, floorToInt(std::clamp(yMin, -1.0f, rowLimit)));
     int rowEnd = std::min(target_.height, ceilToInt(std::clamp(yMax, -1.0f, rowLimit)) + 1);
+    // Above or below the frame (particles flown off it, the most common): the edges could only
+    // narrow the rows further.
+    if (rowFirst >= rowEnd) return;
 
     // Edges with the inside to their right bound spans from the left, the others from the
     // right; level edges bound the rows. Centres on an edge go to the shape whose edge takes ties.
