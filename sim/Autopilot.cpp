@@ -20,6 +20,10 @@ namespace {
 // while: better to risk the run than to hop in place for ever.
 constexpr double kStuckSeconds = 20;
 constexpr double kRestlessSeconds = 5;
+// Without a new greatest height for this long, a restless spell leaves the springboard even
+// when nothing else is in reach: the run is in a dead end, and a fall (then a revive or a new
+// run) gets the game going again, where hopping in place would last for ever.
+constexpr double kGiveUpSeconds = 60;
 // A tap is a touch held for one frame; the next tap waits so a screen can react, and a tap
 // that changed nothing is tried again only after a longer while.
 constexpr double kTapPause = 0.5;
@@ -213,8 +217,9 @@ double Autopilot::steer(const eng::Stage& stage) {
                          seen.frame >= plannedFrame_ + kReplanFrames;
     if (changed) {
         plan_ = planSteering(seen, motion_, x, limits, scratch_);
-        if (limits.skipReusable && !plan_.hasTarget) {
-            // Nothing else to go for: hopping in place beats falling.
+        const bool givingUp = seen.time - heightTime_ >= kGiveUpSeconds;
+        if (limits.skipReusable && !plan_.hasTarget && !givingUp) {
+            // Nothing else to go for: hopping in place beats falling, for a while.
             limits.skipReusable = false;
             plan_ = planSteering(seen, motion_, x, limits, scratch_);
             limits.skipReusable = true;
