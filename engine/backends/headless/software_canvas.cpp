@@ -674,8 +674,9 @@ template <Blend kBlend, bool kTinted>
 // steps' texel fetches overlap. No pixel of a shape is drawn twice, so the order of its steps
 // changes nothing.
 template <Blend kBlend, bool kTinted>
-__attribute__((target("avx2"))) void paintRowsAvx2(const RowJob& job, const SpanKit& kit) {
-    const RowJob j = job;
+__attribute__((target("avx2"))) void paintRowsAvx2(const RowJob& j, const SpanKit& kit) {
+    // Read in place: a copy (against the pixel stores' aliasing) costs more per shape than the
+    // reloads it saves.
     const Avx2Kit k8(kit, j.du, j.dv);
     const int* texels = reinterpret_cast<const int*>(j.from.texels);
     constexpr int kShortRow = 32;  // pixels: at most four steps
