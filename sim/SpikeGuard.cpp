@@ -158,12 +158,17 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
             else if (x <= 0)
                 x += kScreenWidth;
             const double t = (static_cast<double>(f) + 1) * in.frame;
-            const float off = motion.offsetChange(t);
-            const float y = motion.heroY(t);
+            // The world's move only for a frame with a bouncing item beside the hero.
+            bool moved = false;
+            float off = 0, y = 0;
             for (const Near& e : near) {
-                if (e.spike || std::fabs(e.y + off - y) >= e.halfH ||
-                    std::fabs(wrapDelta(x, e.x)) >= e.halfW)
-                    continue;
+                if (e.spike || std::fabs(wrapDelta(x, e.x)) >= e.halfW) continue;
+                if (!moved) {
+                    off = motion.offsetChange(t);
+                    y = motion.heroY(t);
+                    moved = true;
+                }
+                if (std::fabs(e.y + off - y) >= e.halfH) continue;
                 if (e.safeAfter) return out;
                 sentJump = e.jump;
                 sentBounceAt = t;
