@@ -616,7 +616,7 @@ struct RowJob {
         r.d = pixels + static_cast<std::ptrdiff_t>(row) * pitch + first * 4;
 #if defined(__SSE2__)
         // Small shapes land anywhere in a buffer larger than the cache: the row two below is
-        // asked for while this one is drawn.
+        // asked for ahead of its drawing.
         if (row + 2 < rowEnd) {
             const char* below = reinterpret_cast<const char*>(r.d) + 2 * pitch;
             _mm_prefetch(below, _MM_HINT_T0);
