@@ -791,7 +791,8 @@ void SoftwareCanvas::renderStage(const Stage& stage, Color clear) {
     endFrame();
 }
 
-Corner SoftwareCanvas::corner(const Vertex& v, const Texture* texture) const {
+[[gnu::always_inline]] inline Corner SoftwareCanvas::corner(const Vertex& v,
+                                                         const Texture* texture) const {
     const Vec2 p = designToLogical(v.pos, design_);
     Corner c{p.x * scale_.x, p.y * scale_.y, 0, 0, v.color};
     if (texture != nullptr) {
