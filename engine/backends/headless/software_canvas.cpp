@@ -866,7 +866,10 @@ void SoftwareCanvas::fill(const Texture* texture, const Corner* given, Blend ble
     }
     if (!(std::abs(area2) > 1e-6f)) return;  // also drops NaN
     Corner c[kMaxCorners];
-    for (int i = 0; i < count; ++i) c[i] = area2 > 0 ? given[i] : given[count - 1 - i];
+    if (area2 > 0)
+        std::copy(given, given + count, c);
+    else
+        std::reverse_copy(given, given + count, c);
 
     float yMin = c[0].y, yMax = c[0].y;
     for (int i = 1; i < count; ++i) {
