@@ -39,7 +39,13 @@ Affine linearPart(Affine t) {
     return t;
 }
 
-std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// Rounds half away from zero as lround does, without the library call (four per particle drawn):
+// for 0 <= s < 256 the fraction s - floor(s) is exact. NaN gives 0.
+std::uint8_t channel(float v) {
+    const float s = (v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f;
+    const int whole = static_cast<int>(s);
+    return static_cast<std::uint8_t>(whole + (s - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
 
 struct Particle {
     Vec2 pos;  // parent space, or relative to the emitter's anchor point in local space
