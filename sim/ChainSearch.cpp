@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "game/actors/ItemType.h"
+#include "sim/FlightScan.h"
 #include "sim/GameRules.h"
 #include "sim/Steering.h"
 
@@ -228,47 +226,10 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
 void ChainSearch::fillFlight(float base, const std::array<float, kCurveSamples>& curve,
                              int samples, Flight& f) {
     f.samples = samples;
-#if defined(__SSE2__)
-    // Four samples a step: every node of the search does this, and the lanes do exactly the
-    // scalar sums; the extremes do not depend on the order they are taken in.
-    // All samples get their offset, so that the crossing scan may read whole steps.
-    const __m128 b = _mm_set1_ps(base);
-    for (int k = 0; k < kCurveSamples; k += 4)
-        _mm_storeu_ps(&f.off[k], _mm_add_ps(b, _mm_loadu_ps(&curve[k])));
-    __m128 lo = _mm_set1_ps(f.lowOff), hi = _mm_set1_ps(f.highOff);
-    int k = 0;
-    for (; k + 4 <= samples; k += 4) {
-        const __m128 v = _mm_loadu_ps(&f.off[k]);
-        lo = _mm_min_ps(v, lo);
-        hi = _mm_max_ps(v, hi);
-    }
-    alignas(16) float l[4], h[4];
-    _mm_store_ps(l, lo);
-    _mm_store_ps(h, hi);
-    float low = std::min({l[0], l[1], l[2], l[3]});
-    float high = std::max({h[0], h[1], h[2], h[3]});
-    for (; k < samples; ++k) {
-        low = std::min(low, f.off[k]);
-        high = std::max(high, f.off[k]);
-    }
-    f.highOff = high;
-    // The move's end is the first sample at the lowest offset.
-    if (low < f.lowOff) {
-        int at = 0;
-        while (f.off[at] != low) ++at;
-        f.lowest = at;
-        f.lowOff = f.off[at];
-    }
-#else
-    for (int k = 0; k < samples; ++k) {
-        f.off[k] = base + curve[k];
-        if (f.off[k] < f.lowOff) {
-            f.lowOff = f.off[k];
-            f.lowest = k;
-        }
-        f.highOff = std::max(f.highOff, f.off[k]);
-    }
-#endif
+    const flight::Extremes e = flight::fillOffsets(base, curve.data(), samples, f.off.data());
+    f.lowOff = e.low;
+    f.highOff = e.high;
+    f.lowest = e.lowest;
 }
 
 float ChainSearch::reachableApex(int child) {
@@ -305,49 +266,24 @@ int ChainSearch::gatherKids(int n, const Flight& f,
             kids[count++] = {y, i};
         if (count == kMaxChildren) low = std::min_element(kids.begin(), kids.end());
     };
+    // Which items the flight meets, in their order.
     const int total = static_cast<int>(bouncers_.size());
-    const float top = last.jump + kAboveExtra;
-    const float lowestOff = f.off[f.lowest];
-    const bool dropRemoved = f.lowest > 0;
-#if defined(__SSE2__)
-    // Which items the flight meets, four a step; then the kept ones in their order.
-    const __m128 lastY = _mm_set1_ps(last.y), below = _mm_set1_ps(-kBelow),
-                 above = _mm_set1_ps(top), lowOff = _mm_set1_ps(f.lowOff),
-                 highOff = _mm_set1_ps(f.highOff), flightY = _mm_set1_ps(kHeroFlightY),
-                 lowest = _mm_set1_ps(lowestOff), removed = _mm_set1_ps(kRemovedBelow),
-                 sign = _mm_set1_ps(-0.0f);
-    for (int i0 = 0; i0 < total; i0 += 4) {
-        const __m128 y = _mm_loadu_ps(&bouncerY_[i0]);
-        const __m128 reach = _mm_loadu_ps(&bouncerReach_[i0]);
-        const __m128 rise = _mm_sub_ps(y, lastY);
-        __m128 skip = _mm_or_ps(_mm_cmplt_ps(rise, below), _mm_cmpgt_ps(rise, above));
-        skip = _mm_or_ps(
-            skip, _mm_cmpge_ps(_mm_sub_ps(_mm_add_ps(y, lowOff), flightY), reach));
-        skip = _mm_or_ps(skip, _mm_cmple_ps(_mm_sub_ps(_mm_add_ps(y, highOff), flightY),
-                                            _mm_xor_ps(reach, sign)));
-        // The ground manager removes what the rise takes this far below the screen.
-        if (dropRemoved)
-            skip = _mm_or_ps(skip, _mm_cmplt_ps(_mm_add_ps(y, lowest), removed));
-        int keep = ~_mm_movemask_ps(skip) & 0xF;
-        if (total - i0 < 4) keep &= (1 << (total - i0)) - 1;
-        while (keep != 0) {
-            consider(i0 + std::countr_zero(static_cast<unsigned>(keep)));
-            keep &= keep - 1;
-        }
+    flight::MeetTest test;
+    test.lastY = last.y;
+    test.below = kBelow;
+    test.above = last.jump + kAboveExtra;
+    test.lowOff = f.lowOff;
+    test.highOff = f.highOff;
+    test.flightY = kHeroFlightY;
+    // The ground manager removes what the rise takes this far below the screen.
+    test.dropRemoved = f.lowest > 0;
+    test.lowestOff = f.off[f.lowest];
+    test.removed = kRemovedBelow;
+    for (int from = 0; from < total; from += 64) {
+        std::uint64_t met =
+            flight::meetMask(bouncerY_.data(), bouncerReach_.data(), total, from, test);
+        for (; met != 0; met &= met - 1) consider(from + std::countr_zero(met));
     }
-#else
-    for (int i = 0; i < total; ++i) {
-        const Entry& e = bouncers_[i];
-        const float rise = e.y - last.y;
-        if (rise < -kBelow || rise > top) continue;
-        if (e.y + f.lowOff - kHeroFlightY >= e.reachY ||
-            e.y + f.highOff - kHeroFlightY <= -e.reachY)
-            continue;
-        // The ground manager removes what the rise takes this far below the screen.
-        if (e.y + lowestOff < kRemovedBelow && dropRemoved) continue;
-        consider(i);
-    }
-#endif
     return count;
 }
 
@@ -357,11 +293,6 @@ void ChainSearch::crossSpikes(const Hop& last, Flight& f) const {
     const int spikeCount = std::min(static_cast<int>(spikes_.size()), kMaxSpikes);
     f.crossed = true;
     f.crossings = 0;
-    const int first = std::max(0, f.safeFrom);
-    // Samples from `first` up to the flight's end.
-    const int span = f.samples - first;
-    const std::uint64_t window =
-        span <= 0 ? 0 : (span >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1) << first;
     for (int i = 0; i < spikeCount; ++i) {
         const Entry& sp = spikes_[i];
         if (sp.y + f.lowOff - kHeroFlightY >= sp.reachY ||
@@ -369,24 +300,8 @@ void ChainSearch::crossSpikes(const Hop& last, Flight& f) const {
             continue;
         // Which samples have the spike at the hero's height, as bits: the runs are read off
         // the mask without a branch per sample.
-        std::uint64_t in = 0;
-#if defined(__SSE2__)
-        const __m128 y = _mm_set1_ps(sp.y), flightY = _mm_set1_ps(kHeroFlightY),
-                     reach = _mm_set1_ps(sp.reachY),
-                     magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        for (int k = first & ~3; k < f.samples; k += 4) {
-            const __m128 d = _mm_sub_ps(_mm_add_ps(y, _mm_loadu_ps(&f.off[k])), flightY);
-            in |= static_cast<std::uint64_t>(
-                      _mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(d, magnitude), reach)))
-                  << k;
-        }
-        in &= window;
-#else
-        for (int k = first; k < f.samples; ++k)
-            in |= static_cast<std::uint64_t>(std::fabs(sp.y + f.off[k] - kHeroFlightY) <
-                                             sp.reachY)
-                  << k;
-#endif
+        std::uint64_t in = flight::crossingMask(f.off.data(), f.safeFrom, f.samples, sp.y,
+                                                kHeroFlightY, sp.reachY);
         if (in == 0) continue;
         Crossing& c = f.spikeWhen[f.crossings++];
         c = Crossing{{-1, -1}, {-2, -2}, &sp, wrapDelta(last.x, sp.x)};

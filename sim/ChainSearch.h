@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/FlightScan.h"
 #include "sim/WorldMotion.h"
 #include "sim/WorldSnapshot.h"
 
@@ -34,7 +35,7 @@ class ChainSearch final {
     // next.
     void reset(const WorldSnapshot& seen, const WorldMotion& motion, const Limits& limits);
 
-    static constexpr int kCurveSamples = 64;
+    static constexpr int kCurveSamples = flight::kSamples;
 
     // Chains after bouncing off `first` `at` seconds after the snapshot with a jump of `jump`.
     Result after(const ItemView& first, double at, float jump);
