@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 
-
 #include "game/actors/ItemType.h"
 #include "sim/FlightScan.h"
 #include "sim/GameRules.h"
@@ -32,6 +31,11 @@ constexpr float kRemovedBelow = -440;
 constexpr double kMoveMargin = 0.05;
 // A bounce after which spikes are harmless (skill jump, shield) is worth this much height.
 constexpr float kSafeBonus = 700;
+
+// The height a chain reaches when its last bounce is off an item at y with this jump.
+float ownApex(float y, float jump, bool safeAfter) {
+    return safeAfter ? y + jump + kSafeBonus : y + jump;
+}
 
 // The first sample from `from` on at which y + off lies within (-reach, reach), for an offset
 // that falls until sample `lowest` and rises after it; -1 for none.
@@ -173,9 +177,6 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
     std::array<std::pair<float, int>, kMaxChildren> kids;
     const int count = gatherKids(n, f, kids);
     if (budget_ <= 0) return best;
-    // Highest first.
-    if (depth > 1)
-        std::sort(kids.begin(), kids.begin() + count, [](auto& a, auto& b) { return a > b; });
 
     if (depth == 1) {
         // The children end their chains: only the highest one the hero gets to counts, so
@@ -184,7 +185,7 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         std::array<float, kMaxChildren> apex;
         for (int c = 0; c < count; ++c) {
             const Entry& e = bouncers_[kids[c].second];
-            apex[c] = e.safeAfter ? e.y + e.jump + kSafeBonus : e.y + e.jump;
+            apex[c] = ownApex(e.y, e.jump, e.safeAfter);
         }
         // Usually the first or second one tried is reached: a pick of the highest left beats
         // sorting them.
@@ -202,6 +203,8 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         return best;
     }
 
+    // Highest first.
+    std::sort(kids.begin(), kids.begin() + count, [](auto& a, auto& b) { return a > b; });
     for (int c = 0; c < count && budget_ > 0; ++c) {
         const int child = kids[c].second;
         const int hit = reachAt(n, f, child);
@@ -217,7 +220,7 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         hops_[n] = Hop{last.at + hit * kDt, e.jump, child, e.x, e.y};
         bool deeper = false;
         const float apex =
-            e.safeAfter ? e.y + e.jump + kSafeBonus : expand(n + 1, depth - 1, deeper);
+            e.safeAfter ? ownApex(e.y, e.jump, true) : expand(n + 1, depth - 1, deeper);
         best = std::max(best, apex);
     }
     return best;
@@ -242,7 +245,7 @@ float ChainSearch::reachableApex(int child) {
     for (const Entry& o : bouncers_) {
         const float above = o.y - e.y;
         if (above < -kBelow || above > e.jump + kAboveExtra) continue;
-        bound = std::max(bound, o.safeAfter ? o.y + o.jump + kSafeBonus : o.y + o.jump);
+        bound = std::max(bound, ownApex(o.y, o.jump, o.safeAfter));
     }
     return bound;
 }
