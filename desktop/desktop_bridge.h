@@ -21,6 +21,6 @@ inline constexpr std::string_view kMoreGamesClass = "com/updraft/game/MoreGames"
 
 // The stage and the opener must outlive the bridge's use.
 std::unique_ptr<eng::DesktopJavaBridge> makeDesktopBridge(eng::Stage& stage, UrlOpener& opener,
-                                                         std::optional<std::string> moreGamesUrl);
+                                                          std::optional<std::string> moreGamesUrl);
 
 }  // namespace updraft

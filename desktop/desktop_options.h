@@ -25,9 +25,9 @@ struct DesktopOptions {
     std::optional<std::string> moreGamesUrl;
     // The simulation tools (docs/sim.md): the bot and its limits, input logs.
     bool autopilot = false;
-    std::optional<double> reaction;    // --reaction S
-    std::optional<double> maxTilt;     // --max-tilt G
-    std::optional<std::string> policy; // --policy revive|replay|mixed
+    std::optional<double> reaction;     // --reaction S
+    std::optional<double> maxTilt;      // --max-tilt G
+    std::optional<std::string> policy;  // --policy revive|replay|mixed
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
 

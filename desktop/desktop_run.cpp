@@ -89,11 +89,13 @@ int finishSession(const DesktopOptions& o, sim::Session* session, eng::Stage& st
 }
 
 // Services every run installs: settings, sound, the Java stand-ins, the asset roots.
-int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opener, const sim::Session* session) {
+int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opener,
+                    const sim::Session* session) {
     if (o.assetsDir) eng::files().setRoots({*o.assetsDir});
     // Before the settings store is opened or created: a broken installation touches no save.
     std::string missing;
-    if (!checkRequiredAssets(&missing)) return startupError(missing.empty() ? "a required asset is missing" : missing);
+    if (!checkRequiredAssets(&missing))
+        return startupError(missing.empty() ? "a required asset is missing" : missing);
 
     if (session != nullptr && o.replay) {
         // A replay starts from the recorded player values and leaves the player's store alone.
@@ -102,15 +104,20 @@ int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opene
         eng::installPrefs(eng::Prefs::inMemory());
     } else {
         std::optional<std::filesystem::path> dir = o.dataDir ? o.dataDir : defaultDataDir();
-        if (!dir) return startupError(std::string("no folder for the settings (") + SDL_GetError() + "); use --data-dir DIR");
+        if (!dir)
+            return startupError(std::string("no folder for the settings (") + SDL_GetError() +
+                                "); use --data-dir DIR");
         auto prefs = eng::Prefs::open(*dir);
-        if (!prefs) return startupError("cannot open the settings store in " + dir->string() + ": " + prefs.error().message);
+        if (!prefs)
+            return startupError("cannot open the settings store in " + dir->string() + ": " +
+                                prefs.error().message);
         eng::installPrefs(std::move(prefs).value());
     }
 
     eng::AssetResolver resolver = [](std::string_view path) { return eng::files().resolve(path); };
     if (o.headless) {
-        eng::installAudio(std::make_unique<eng::RecordingAudio>(resolver, eng::RecordingAudio::EventLog::Off));
+        eng::installAudio(
+            std::make_unique<eng::RecordingAudio>(resolver, eng::RecordingAudio::EventLog::Off));
     } else {
         auto audio = std::make_unique<eng::SdlAudio>(resolver);
         if (o.mute) audio->setMuted(true);
@@ -120,7 +127,8 @@ int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opene
     return 0;
 }
 
-int writeReport(const DesktopOptions& o, const eng::RunReport& report, const sim::Session* session) {
+int writeReport(const DesktopOptions& o, const eng::RunReport& report,
+                const sim::Session* session) {
     if (!o.report) return 0;
     if (session != nullptr) {
         std::ofstream out(*o.report, std::ios::trunc);
@@ -257,7 +265,8 @@ int runWindowed(const DesktopOptions& o) {
         if (o.seconds && stage.time() - t0 + 1e-9 >= *o.seconds) stage.requestEnd(0);
     };
     loopOptions.afterDraw = [&] {
-        for (; nextShot < shots.size() && shots[nextShot].time <= stage.time() - t0 + 1e-9; ++nextShot) {
+        for (; nextShot < shots.size() && shots[nextShot].time <= stage.time() - t0 + 1e-9;
+             ++nextShot) {
             if (auto r = window->saveScreenshot(shots[nextShot].file); !r) {
                 eng::log::error("desktop", r.error().message);
                 failure = 1;

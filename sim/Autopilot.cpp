@@ -69,12 +69,9 @@ std::optional<DeathPolicy> parseDeathPolicy(std::string_view name) {
 
 std::string_view deathPolicyName(DeathPolicy policy) {
     switch (policy) {
-        case DeathPolicy::Revive:
-            return "revive";
-        case DeathPolicy::Replay:
-            return "replay";
-        case DeathPolicy::Mixed:
-            return "mixed";
+        case DeathPolicy::Revive: return "revive";
+        case DeathPolicy::Replay: return "replay";
+        case DeathPolicy::Mixed: return "mixed";
     }
     return "mixed";
 }
@@ -133,15 +130,9 @@ void Autopilot::tap(eng::Stage& stage, GamePhase seenPhase) {
             if (const eng::Widget* w = findWidget(*scene, tag)) at = centreOf(*w);
     };
     switch (phase) {
-        case GamePhase::Menu:
-            widget(kMenuStartTag);
-            break;
-        case GamePhase::StartPanel:
-            widget(kStartPanelStartTag);
-            break;
-        case GamePhase::Teaching:
-            at = teachingPicture(stage);
-            break;
+        case GamePhase::Menu: widget(kMenuStartTag); break;
+        case GamePhase::StartPanel: widget(kStartPanelStartTag); break;
+        case GamePhase::Teaching: at = teachingPicture(stage); break;
         case GamePhase::Revive: {
             const bool revive =
                 options_.policy == DeathPolicy::Revive ||
@@ -149,14 +140,9 @@ void Autopilot::tap(eng::Stage& stage, GamePhase seenPhase) {
             widget(revive ? kReviveTag : kReplayTag);
             break;
         }
-        case GamePhase::Paused:
-            widget(kResumeTag);
-            break;
-        case GamePhase::RoleSelection:
-            widget(kRoleBackTag);
-            break;
-        default:
-            break;
+        case GamePhase::Paused: widget(kResumeTag); break;
+        case GamePhase::RoleSelection: widget(kRoleBackTag); break;
+        default: break;
     }
     if (!at) return;
     input.pushTouch(eng::TouchPhase::Began, 0, *at);
@@ -237,7 +223,8 @@ double Autopilot::steer(const eng::Stage& stage) {
         ++plans_;
     }
     if (eng::log::debugEnabled()) {
-        if (motion_.mode() == WorldMotion::Mode::Rising && motion_.motionStart() != lastMotionStart_) {
+        if (motion_.mode() == WorldMotion::Mode::Rising &&
+            motion_.motionStart() != lastMotionStart_) {
             lastMotionStart_ = motion_.motionStart();
             bounceSeen_[bounces_++ % bounceSeen_.size()] = seen;
         }
@@ -285,11 +272,11 @@ void Autopilot::reportDeath(const WorldSnapshot& now, const char* what) const {
     for (std::size_t i = 0; i < n; i += 3) {
         const Decision& d = trail_[(trailNext_ - n + i) % kTrail];
         if (d.time < now.time - kTrailSeconds) continue;
-        eng::log::debug("bot", format("  t=%.2f x=%.0f -> %s%.0f kind=%d in %.2f s  mode=%d rise=%.0f "
-                                      "fallEnds=%.2f money=%d height=%d",
-                                      d.time, d.heroX, d.plan.hasTarget ? "" : "(hold) ",
-                                      d.plan.x, d.plan.kind, d.plan.arrival, d.mode, d.rise,
-                                      d.fallEnds, d.money, d.height));
+        eng::log::debug(
+            "bot", format("  t=%.2f x=%.0f -> %s%.0f kind=%d in %.2f s  mode=%d rise=%.0f "
+                          "fallEnds=%.2f money=%d height=%d",
+                          d.time, d.heroX, d.plan.hasTarget ? "" : "(hold) ", d.plan.x, d.plan.kind,
+                          d.plan.arrival, d.mode, d.rise, d.fallEnds, d.money, d.height));
     }
     for (std::size_t b = 0; b < std::min(bounces_, bounceSeen_.size()); ++b) {
         const WorldSnapshot& s = bounceSeen_[(bounces_ - 1 - b) % bounceSeen_.size()];

@@ -50,7 +50,7 @@ inline constexpr int kResumeTag = 205;
 inline constexpr int kRoleBackTag = 33;
 
 class Autopilot final {
-  public:
+public:
     explicit Autopilot(AutopilotOptions options = {});
 
     // One frame: look, decide, queue at most one touch phase and exactly one tilt sample.
@@ -70,7 +70,7 @@ class Autopilot final {
     // the tilt step limit: the greatest tilt whose slow-down still fits in the distance.
     static double tiltFor(float distance, double maxTilt, double tiltStep);
 
-  private:
+private:
     void tap(eng::Stage& stage, GamePhase phase);
     double steer(const eng::Stage& stage);
     float believedHeroX(const WorldSnapshot& seen) const;

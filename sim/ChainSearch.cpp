@@ -115,11 +115,10 @@ void ChainSearch::reset(const WorldSnapshot& seen, const WorldMotion& motion,
         } else if (bouncesHero(item.kind)) {
             bool safeAfter = false;
             const float jump = jumpFor(item.kind, seen, safeAfter);
-            bouncers_.push_back(
-                Entry{&item, item.screen.x, item.screen.y,
-                      (item.size.width + seen.heroBox.width) / 2 * kContactShrink,
-                      (item.size.height + seen.heroBox.height) / 2 * kContactShrink, jump,
-                      safeAfter});
+            bouncers_.push_back(Entry{&item, item.screen.x, item.screen.y,
+                                      (item.size.width + seen.heroBox.width) / 2 * kContactShrink,
+                                      (item.size.height + seen.heroBox.height) / 2 * kContactShrink,
+                                      jump, safeAfter});
         }
     }
     apexBound_.assign(bouncers_.size(), std::numeric_limits<float>::quiet_NaN());
@@ -162,8 +161,7 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
 
     // The world's offset from the bounce on, until the fall after it would end.
     const double move = last.jump * 1.2 / 960;
-    const int samples =
-        std::min(kMaxSamples, static_cast<int>((move + kFall - kMoveMargin) / kDt));
+    const int samples = std::min(kMaxSamples, static_cast<int>((move + kFall - kMoveMargin) / kDt));
     // The offset at this bounce: the one at the bounce before plus that jump's move until now
     // (summed in the same order as a walk along the chain would).
     Hop& self = hops_[n - 1];
@@ -190,8 +188,8 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
         // Usually the first or second one tried is reached: a pick of the highest left beats
         // sorting them.
         for (int tried = 0; tried < count; ++tried) {
-            const int c = static_cast<int>(
-                std::max_element(apex.begin(), apex.begin() + count) - apex.begin());
+            const int c = static_cast<int>(std::max_element(apex.begin(), apex.begin() + count) -
+                                           apex.begin());
             if (apex[c] <= best && n > 1) break;
             if (reachAt(n, f, kids[c].second) >= 0) {
                 followed = true;
@@ -226,8 +224,8 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
     return best;
 }
 
-void ChainSearch::fillFlight(float base, const std::array<float, kCurveSamples>& curve,
-                             int samples, Flight& f) {
+void ChainSearch::fillFlight(float base, const std::array<float, kCurveSamples>& curve, int samples,
+                             Flight& f) {
     f.samples = samples;
     const flight::Extremes e = flight::fillOffsets(base, curve.data(), samples, f.off.data());
     f.lowOff = e.low;

@@ -16,14 +16,14 @@
 namespace sim {
 
 class ChainSearch final {
-  public:
+public:
     struct Limits {
-        double lead = 0.15;      // seconds after a bounce before the hero steers anew
-        double speed = 900;      // points per second sideways
-        double spikesSafeUntil = 0;  // seconds after the snapshot during which spikes are harmless
+        double lead = 0.15;           // seconds after a bounce before the hero steers anew
+        double speed = 900;           // points per second sideways
+        double spikesSafeUntil = 0;   // seconds after the snapshot during which spikes are harmless
         bool spikesHarmless = false;  // an invincibility charge would take the hit
-        int depth = 3;           // bounces after the first
-        int budget = 40;         // nodes expanded per search
+        int depth = 3;                // bounces after the first
+        int budget = 40;              // nodes expanded per search
     };
     struct Result {
         float apex = 0;         // highest screen y (at the snapshot) plus the jump, of any chain
@@ -40,7 +40,7 @@ class ChainSearch final {
     // Chains after bouncing off `first` `at` seconds after the snapshot with a jump of `jump`.
     Result after(const ItemView& first, double at, float jump);
 
-  private:
+private:
     struct Entry {
         const ItemView* item;
         float x, y;
@@ -70,7 +70,7 @@ class ChainSearch final {
         std::array<float, kCurveSamples> off;
         int samples = 0;
         float lowOff = 1e9f, highOff = -1e9f;
-        int lowest = 0;  // the move's end: the offset falls until here, then rises
+        int lowest = 0;    // the move's end: the offset falls until here, then rises
         int safeFrom = 0;  // samples before this one have spikes harmless
         bool crossed = false;
         int crossings = 0;  // spikes that cross, listed first in spikeWhen
@@ -79,8 +79,8 @@ class ChainSearch final {
     float expand(int n, int depth, bool& followed);
     // The offsets `base` plus the jump's curve for the first `samples` samples, and their
     // extremes.
-    static void fillFlight(float base, const std::array<float, kCurveSamples>& curve,
-                           int samples, Flight& f);
+    static void fillFlight(float base, const std::array<float, kCurveSamples>& curve, int samples,
+                           Flight& f);
     // The bouncing items met during the flight after hop n-1 that no earlier hop used, at most
     // kMaxChildren of them (the highest): (y, index into bouncers_).
     int gatherKids(int n, const Flight& f,
@@ -109,7 +109,7 @@ class ChainSearch final {
     std::vector<Entry> bouncers_;
     std::vector<Entry> spikes_;
     std::vector<float> bouncerY_, bouncerReach_;  // bouncers_' y and reachY
-    std::vector<float> apexBound_;  // reachableApex per bouncer, NaN until asked
+    std::vector<float> apexBound_;                // reachableApex per bouncer, NaN until asked
     Hop hops_[8];
     // How far the hero has moved sideways k samples after a bounce (the same for every hop).
     std::array<float, kCurveSamples> moved_{};

@@ -100,8 +100,7 @@ Extremes fillOffsets(float base, const float* curve, int samples, float* off) {
 
 std::uint64_t crossingMask(const float* off, int first, int samples, float y, float flightY,
                            float reach) {
-    const __m128 level = _mm_set1_ps(y), flight = _mm_set1_ps(flightY),
-                 within = _mm_set1_ps(reach),
+    const __m128 level = _mm_set1_ps(y), flight = _mm_set1_ps(flightY), within = _mm_set1_ps(reach),
                  magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     std::uint64_t in = 0;
     // Whole steps from the one holding `first`; the window drops what lies outside.
@@ -114,8 +113,7 @@ std::uint64_t crossingMask(const float* off, int first, int samples, float y, fl
     return in & sampleWindow(first, samples);
 }
 
-std::uint64_t meetMask(const float* y, const float* reach, int count, int from,
-                       const MeetTest& t) {
+std::uint64_t meetMask(const float* y, const float* reach, int count, int from, const MeetTest& t) {
     const __m128 lastY = _mm_set1_ps(t.lastY), below = _mm_set1_ps(-t.below),
                  above = _mm_set1_ps(t.above), lowOff = _mm_set1_ps(t.lowOff),
                  highOff = _mm_set1_ps(t.highOff), flightY = _mm_set1_ps(t.flightY),
@@ -129,10 +127,9 @@ std::uint64_t meetMask(const float* y, const float* reach, int count, int from,
         const __m128 rise = _mm_sub_ps(h, lastY);
         __m128 miss = _mm_or_ps(_mm_cmplt_ps(rise, below), _mm_cmpgt_ps(rise, above));
         miss = _mm_or_ps(miss, _mm_cmpge_ps(_mm_sub_ps(_mm_add_ps(h, lowOff), flightY), r));
-        miss = _mm_or_ps(miss, _mm_cmple_ps(_mm_sub_ps(_mm_add_ps(h, highOff), flightY),
-                                            _mm_xor_ps(r, sign)));
-        if (t.dropRemoved)
-            miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_add_ps(h, lowest), removed));
+        miss = _mm_or_ps(
+            miss, _mm_cmple_ps(_mm_sub_ps(_mm_add_ps(h, highOff), flightY), _mm_xor_ps(r, sign)));
+        if (t.dropRemoved) miss = _mm_or_ps(miss, _mm_cmplt_ps(_mm_add_ps(h, lowest), removed));
         in |= static_cast<std::uint64_t>(~_mm_movemask_ps(miss) & 0xF) << (i - from);
     }
     // Lanes past `count` are padding.
@@ -151,8 +148,7 @@ std::uint64_t crossingMask(const float* off, int first, int samples, float y, fl
     return crossingMaskPlain(off, first, samples, y, flightY, reach);
 }
 
-std::uint64_t meetMask(const float* y, const float* reach, int count, int from,
-                       const MeetTest& t) {
+std::uint64_t meetMask(const float* y, const float* reach, int count, int from, const MeetTest& t) {
     return meetMaskPlain(y, reach, count, from, t);
 }
 

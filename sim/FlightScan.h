@@ -41,8 +41,7 @@ struct MeetTest {
 
 // Bit j set when item from + j (of `count`; j < 64) passes the test, with heights y[] and
 // vertical reaches reach[]. Both arrays hold a whole number of fours past `count`.
-std::uint64_t meetMask(const float* y, const float* reach, int count, int from,
-                       const MeetTest& t);
+std::uint64_t meetMask(const float* y, const float* reach, int count, int from, const MeetTest& t);
 std::uint64_t meetMaskPlain(const float* y, const float* reach, int count, int from,
                             const MeetTest& t);
 

@@ -14,13 +14,13 @@ class Stage;
 namespace sim {
 
 class FrameHook final {
-  public:
+public:
     FrameHook(eng::Stage& stage, std::function<void()> fn);
     ~FrameHook();
     FrameHook(const FrameHook&) = delete;
     FrameHook& operator=(const FrameHook&) = delete;
 
-  private:
+private:
     struct State;
     // Posts the next call; the posted call holds only a weak reference.
     static void arm(const std::weak_ptr<State>& weak, eng::Stage& stage);

@@ -65,28 +65,17 @@ GamePhase classify(const Screens& s) {
 
 std::string_view phaseName(GamePhase phase) {
     switch (phase) {
-        case GamePhase::None:
-            return "none";
-        case GamePhase::Menu:
-            return "menu";
-        case GamePhase::Transition:
-            return "transition";
-        case GamePhase::StartPanel:
-            return "start panel";
-        case GamePhase::RoleSelection:
-            return "role selection";
-        case GamePhase::Teaching:
-            return "teaching picture";
-        case GamePhase::Ready:
-            return "ready";
-        case GamePhase::Running:
-            return "running";
-        case GamePhase::Paused:
-            return "paused";
-        case GamePhase::Revive:
-            return "revive";
-        case GamePhase::Unknown:
-            return "unknown";
+        case GamePhase::None: return "none";
+        case GamePhase::Menu: return "menu";
+        case GamePhase::Transition: return "transition";
+        case GamePhase::StartPanel: return "start panel";
+        case GamePhase::RoleSelection: return "role selection";
+        case GamePhase::Teaching: return "teaching picture";
+        case GamePhase::Ready: return "ready";
+        case GamePhase::Running: return "running";
+        case GamePhase::Paused: return "paused";
+        case GamePhase::Revive: return "revive";
+        case GamePhase::Unknown: return "unknown";
     }
     return "unknown";
 }

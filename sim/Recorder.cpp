@@ -24,9 +24,7 @@ constexpr std::array<std::string_view, 9> kPlayerKeys = {
 
 }  // namespace
 
-std::span<const std::string_view> playerValueKeys() {
-    return kPlayerKeys;
-}
+std::span<const std::string_view> playerValueKeys() { return kPlayerKeys; }
 
 // The open log, shared by the recorder, its input observer and its clock (which the stage owns
 // and may outlive the recorder).
@@ -47,7 +45,7 @@ struct Recorder::Sink {
 namespace {
 
 class RecordingWallClock final : public eng::WallClock {
-  public:
+public:
     RecordingWallClock(std::unique_ptr<eng::WallClock> source, std::shared_ptr<Recorder::Sink> sink)
         : source_(std::move(source)), sink_(std::move(sink)) {}
 
@@ -60,7 +58,7 @@ class RecordingWallClock final : public eng::WallClock {
         return t;
     }
 
-  private:
+private:
     std::unique_ptr<eng::WallClock> source_;
     std::shared_ptr<Recorder::Sink> sink_;
 };
@@ -101,9 +99,7 @@ Recorder::Recorder(Key, eng::Stage& stage, std::shared_ptr<Sink> sink)
 
 // Touches nothing of the stage, which may be gone already: the observer and the clock find the
 // log closed and write nothing more.
-Recorder::~Recorder() {
-    sink_->open = false;
-}
+Recorder::~Recorder() { sink_->open = false; }
 
 eng::Result<std::uint64_t> Recorder::finish() {
     if (!sink_->open) return eng::makeError(kTag, sink_->file.string(), "already finished");

@@ -26,7 +26,7 @@ namespace sim {
 std::span<const std::string_view> playerValueKeys();
 
 class Recorder final {
-  public:
+public:
     // Starts recording on the stage (before the game launches, so every read is logged).
     // Error: "RECORD: <file>: cannot write".
     static eng::Result<std::unique_ptr<Recorder>> start(eng::Stage& stage,
@@ -42,13 +42,13 @@ class Recorder final {
 
     struct Sink;
 
-  private:
+private:
     struct Key {};
 
-  public:
+public:
     Recorder(Key, eng::Stage& stage, std::shared_ptr<Sink> sink);
 
-  private:
+private:
     eng::Stage& stage_;
     std::shared_ptr<Sink> sink_;
 };

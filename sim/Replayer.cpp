@@ -36,7 +36,7 @@ struct Replayer::State {
 namespace {
 
 class ReplayWallClock final : public eng::WallClock {
-  public:
+public:
     explicit ReplayWallClock(std::shared_ptr<Replayer::State> state) : state_(std::move(state)) {}
 
     eng::WallTime now() override {
@@ -59,7 +59,7 @@ class ReplayWallClock final : public eng::WallClock {
         return value;
     }
 
-  private:
+private:
     std::shared_ptr<Replayer::State> state_;
     eng::WallTime last_;
 };
@@ -87,9 +87,7 @@ Replayer::~Replayer() {
     state_->active = false;
 }
 
-std::optional<std::string> Replayer::fault() const {
-    return state_->fault;
-}
+std::optional<std::string> Replayer::fault() const { return state_->fault; }
 
 std::unique_ptr<eng::Prefs> Replayer::makePrefs() const {
     std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
@@ -136,12 +134,8 @@ void Replayer::frame() {
             case eng::InputEvent::Kind::Touch:
                 in.pushTouch(e.input.phase, e.input.id, e.input.point);
                 break;
-            case eng::InputEvent::Kind::Acceleration:
-                in.pushAcceleration(e.input.g);
-                break;
-            case eng::InputEvent::Kind::Key:
-                in.pushKey(e.input.key, e.input.pressed);
-                break;
+            case eng::InputEvent::Kind::Acceleration: in.pushAcceleration(e.input.g); break;
+            case eng::InputEvent::Kind::Key: in.pushKey(e.input.key, e.input.pressed); break;
         }
     }
     if (k + 1 >= log_.frames) stage.requestEnd(0);

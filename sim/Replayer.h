@@ -28,7 +28,7 @@ class FrameHook;
 class Replayer final {
     struct Key {};
 
-  public:
+public:
     // Reads and checks the whole log first. Errors: see readInputLog.
     static eng::Result<std::unique_ptr<Replayer>> open(const std::filesystem::path& file);
     static eng::Result<std::unique_ptr<Replayer>> fromLog(InputLog log, std::string file);
@@ -52,7 +52,7 @@ class Replayer final {
 
     struct State;
 
-  private:
+private:
     void frame();
 
     InputLog log_;

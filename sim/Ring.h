@@ -10,7 +10,7 @@ namespace sim {
 
 template <class T>
 class Ring final {
-  public:
+public:
     // The new newest slot, with its previous contents (reset what matters).
     T& push() {
         if (count_ == slots_.size()) grow();
@@ -33,7 +33,7 @@ class Ring final {
     T& back() { return (*this)[count_ - 1]; }
     const T& back() const { return (*this)[count_ - 1]; }
 
-  private:
+private:
     void grow() {
         std::vector<T> bigger(slots_.empty() ? 16 : slots_.size() * 2);
         for (std::size_t i = 0; i < count_; ++i) bigger[i] = std::move((*this)[i]);

@@ -38,28 +38,19 @@ bool RunWatcher::allowed(GamePhase from, GamePhase to) {
     using P = GamePhase;
     if (from == to || from == P::None) return true;
     switch (from) {
-        case P::Menu:
-            return to == P::Transition;
-        case P::Transition:
-            return to == P::Menu || to == P::StartPanel;
+        case P::Menu: return to == P::Transition;
+        case P::Transition: return to == P::Menu || to == P::StartPanel;
         case P::StartPanel:
             return to == P::Teaching || to == P::Ready || to == P::RoleSelection ||
                    to == P::Transition;
-        case P::RoleSelection:
-            return to == P::StartPanel;
-        case P::Teaching:
-            return to == P::Ready;
-        case P::Ready:
-            return to == P::Running;
+        case P::RoleSelection: return to == P::StartPanel;
+        case P::Teaching: return to == P::Ready;
+        case P::Ready: return to == P::Running;
         // Leaving for the menu from the pause dialog ends the pause one frame before the fade.
-        case P::Running:
-            return to == P::Paused || to == P::Revive || to == P::Transition;
-        case P::Paused:
-            return to == P::Running;
-        case P::Revive:
-            return to == P::Running || to == P::StartPanel;
-        default:
-            return false;
+        case P::Running: return to == P::Paused || to == P::Revive || to == P::Transition;
+        case P::Paused: return to == P::Running;
+        case P::Revive: return to == P::Running || to == P::StartPanel;
+        default: return false;
     }
 }
 

@@ -18,7 +18,7 @@ class Stage;
 namespace sim {
 
 class RunWatcher final {
-  public:
+public:
     // Call once per frame (before or after it runs; the same point every time).
     void observe(const eng::Stage& stage);
     // Closes the current run (if any) and fills frames and game time; wall time is the
@@ -30,7 +30,7 @@ class RunWatcher final {
     // Whether the flow allows `to` right after `from` (between two frames).
     static bool allowed(GamePhase from, GamePhase to);
 
-  private:
+private:
     void countTouches(const WorldSnapshot& now);
     void endRun(std::string end);
 

@@ -36,9 +36,7 @@ std::unique_ptr<eng::Prefs> Session::replayPrefs() const {
     return replayer_ ? replayer_->makePrefs() : nullptr;
 }
 
-std::uint64_t Session::replayFrames() const {
-    return replayer_ ? replayer_->log().frames : 0;
-}
+std::uint64_t Session::replayFrames() const { return replayer_ ? replayer_->log().frames : 0; }
 
 double Session::replaySeconds() const {
     return replayer_ ? static_cast<double>(replayer_->log().frames) * replayer_->log().frameInterval
@@ -76,9 +74,7 @@ eng::Result<std::uint64_t> Session::finish(eng::Stage& stage) {
     return hash;
 }
 
-const RunStats& Session::stats() const {
-    return watcher_->stats();
-}
+const RunStats& Session::stats() const { return watcher_->stats(); }
 
 std::string Session::extendReport(std::string_view report, double wallSeconds) const {
     nlohmann::json j = nlohmann::json::parse(report, nullptr, false);

@@ -41,7 +41,7 @@ struct SessionOptions {
 class Session final {
     struct Key {};
 
-  public:
+public:
     // Errors: "SIM: --replay cannot be combined with --record or --autopilot", or the log's.
     static eng::Result<std::unique_ptr<Session>> create(SessionOptions options);
 
@@ -67,7 +67,7 @@ class Session final {
     // the play statistics.
     std::string extendReport(std::string_view report, double wallSeconds) const;
 
-  private:
+private:
     SessionOptions options_;
     std::unique_ptr<Autopilot> pilot_;
     std::unique_ptr<RunWatcher> watcher_;

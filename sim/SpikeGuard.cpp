@@ -75,7 +75,7 @@ struct Flight {
 // distance that gives the greatest tilt stands for all longer ones. Below it, tiltForDistance's
 // own operations with its constants worked out once.
 class TiltLaw final {
-  public:
+public:
     TiltLaw(double maxTilt, double tiltStep)
         : maxTilt_(maxTilt),
           a1_(kPointsPerG / 2),
@@ -95,7 +95,7 @@ class TiltLaw final {
         return std::min(a, maxTilt_);
     }
 
-  private:
+private:
     double maxTilt_, a1_, a1Squared_, fourA2_, twoA2_;
     float full_ = std::numeric_limits<float>::infinity();
 };
@@ -191,8 +191,8 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
             shared.y[f] = motion.heroY(t);
         } else {
             shared.off[f] = sentOffset + motion.jumpOffset(sentJump, t - sentBounceAt);
-            shared.y[f] = std::min(kHeroJump,
-                                   sentY + kHeroJumpSpeed * static_cast<float>(t - sentBounceAt));
+            shared.y[f] =
+                std::min(kHeroJump, sentY + kHeroJumpSpeed * static_cast<float>(t - sentBounceAt));
         }
     }
     shared.listLevels(near);
@@ -217,8 +217,8 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
         for (int f = fl.from; f < kFrames; ++f) {
             const double t = frameTime(f);
             fl.off[f] = shared.off[b] + motion.jumpOffset(jump, t - bounceAt);
-            fl.y[f] =
-                std::min(kHeroJump, shared.y[b] + kHeroJumpSpeed * static_cast<float>(t - bounceAt));
+            fl.y[f] = std::min(kHeroJump,
+                               shared.y[b] + kHeroJumpSpeed * static_cast<float>(t - bounceAt));
         }
         fl.listLevels(near);
         return fl;

@@ -14,10 +14,10 @@
 namespace sim {
 
 struct GuardInput {
-    double ahead = 0;     // seconds from the snapshot to the frame about to be sent
-    float heroX = 0;      // believed x now
-    double tilt = 0;      // the last tilt sent, g
-    double maxTilt = 0.6; // g
+    double ahead = 0;      // seconds from the snapshot to the frame about to be sent
+    float heroX = 0;       // believed x now
+    double tilt = 0;       // the last tilt sent, g
+    double maxTilt = 0.6;  // g
     double tiltStep = 0.1;
     double frame = 1.0 / 60;
     double protectedFor = 0;  // seconds after the snapshot during which spikes are harmless
@@ -33,9 +33,9 @@ struct GuardInput {
 };
 
 struct GuardResult {
-    float x = 0;          // where to head
-    bool changed = false; // the planned x was not safe
-    int hitFrame = -1;    // the frame at which the planned x would touch a spike (-1: none)
+    float x = 0;           // where to head
+    bool changed = false;  // the planned x was not safe
+    int hitFrame = -1;     // the frame at which the planned x would touch a spike (-1: none)
 };
 
 // The tilt (g) that moves the hero `distance` points without overshooting (see Autopilot).

@@ -11,12 +11,12 @@ class Stage;
 namespace sim {
 
 class StageWallClock final : public eng::WallClock {
-  public:
+public:
     // Reads `start` plus the game time the stage has run since this clock was made.
     StageWallClock(const eng::Stage& stage, eng::WallTime start);
     eng::WallTime now() override;
 
-  private:
+private:
     const eng::Stage& stage_;
     eng::WallTime start_;
     double t0_;

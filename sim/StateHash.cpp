@@ -10,7 +10,7 @@ namespace {
 
 // FNV-1a over the little-endian bytes of each value.
 class Fnv final {
-  public:
+public:
     void add(std::int64_t v) {
         auto u = static_cast<std::uint64_t>(v);
         for (int i = 0; i < 8; ++i) {
@@ -21,7 +21,7 @@ class Fnv final {
     void addPoint(float v) { add(std::llround(static_cast<double>(v) * 1000.0)); }
     std::uint64_t value() const { return h_; }
 
-  private:
+private:
     std::uint64_t h_ = 0xcbf29ce484222325ULL;
 };
 

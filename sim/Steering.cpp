@@ -1,8 +1,8 @@
 #include "sim/Steering.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -60,10 +60,8 @@ bool bounces(int kind) {
         case ITEM_SAN:
         case ITEM_POWER:
         case ITEM_BLUESTAR2:
-        case ITEM_QIQIU:
-            return true;
-        default:
-            return false;
+        case ITEM_QIQIU: return true;
+        default: return false;
     }
 }
 
@@ -146,9 +144,7 @@ double protectedFor(const WorldSnapshot& s, const WorldMotion& motion) {
     return t - kProtectionMargin;
 }
 
-bool spikesArePaid(const WorldSnapshot& s) {
-    return s.wudi > 0 || s.money >= kSpikePrice;
-}
+bool spikesArePaid(const WorldSnapshot& s) { return s.wudi > 0 || s.money >= kSpikePrice; }
 
 struct Spike {
     const ItemView* item;
@@ -219,9 +215,7 @@ double spikesHarmlessFor(const WorldSnapshot& seen, const WorldMotion& motion) {
     return protectedFor(seen, motion);
 }
 
-bool bouncesHero(int kind) {
-    return bounces(kind);
-}
+bool bouncesHero(int kind) { return bounces(kind); }
 
 bool staysAfterBounce(int kind) {
     return kind == ITEM_TAIZI || kind == ITEM_BLUESTAR2 || kind == ITEM_XIANGZI;
@@ -261,8 +255,8 @@ struct SteeringScratch::Impl {
 
 namespace {
 
-ChainSearch::Result cachedChain(SteeringScratch& scratch, ChainSearch& chains,
-                                const ItemView& item, double snapshotTime, double at, float jump) {
+ChainSearch::Result cachedChain(SteeringScratch& scratch, ChainSearch& chains, const ItemView& item,
+                                double snapshotTime, double at, float jump) {
     SteeringScratch::Impl& s = *scratch.impl;
     const long long frame = std::llround((snapshotTime + at) / kStep);
     for (const ChainMemo& m : s.memo)
@@ -322,8 +316,7 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
     candidates.clear();
     for (const ItemView& item : seen.items) {
         if (!bounces(item.kind) || !item.visible || !item.attached) continue;
-        if (limits.skipReusable && staysAfterBounce(item.kind))
-            continue;
+        if (limits.skipReusable && staysAfterBounce(item.kind)) continue;
         const float dx = std::fabs(wrapDelta(heroX, item.screen.x));
         const float slack = (item.size.width + seen.heroBox.width) / 2 * kContactShrink;
         const double travel = travelTime(std::max(0.0f, dx - slack), limits);
@@ -391,8 +384,8 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
                 const ChainSearch::Result r =
                     cachedChain(scratch, chains, *c.item, seen.time, c.arrival + limits.lead, jump);
                 if (!r.followed) cost += kNoFollowUpPenalty;
-                cost -= std::min(kMaxChainBonus,
-                                 kChainWeight * (r.apex - seen.hero.y) / kJumpHeight);
+                cost -=
+                    std::min(kMaxChainBonus, kChainWeight * (r.apex - seen.hero.y) / kJumpHeight);
             }
             if (cost < best) {
                 best = cost;
@@ -408,14 +401,12 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
     // fall starts afresh and the eight coins it bursts into give new bounces. Not merely because
     // the chosen bounce seems to lead nowhere: that is often a short sight of the search, and a
     // paid spike usually sits in a field of spikes that drains the rest of the money.
-    if (!plan.hasTarget && seen.wudi == 0 && seen.money >= kPayReserve &&
-        safeUntil <= 0) {
+    if (!plan.hasTarget && seen.wudi == 0 && seen.money >= kPayReserve && safeUntil <= 0) {
         double soonest = kNever;
         for (const Spike& sp : all) {
             if (sp.when.leave >= kNever / 2) continue;
             const float dx = std::fabs(wrapDelta(heroX, sp.item->screen.x));
-            const double travel =
-                travelTime(std::max(0.0f, dx - sp.halfWidth * kPayAim), limits);
+            const double travel = travelTime(std::max(0.0f, dx - sp.halfWidth * kPayAim), limits);
             if (travel > sp.when.leave) continue;
             const double arrival = std::max({sp.when.enter, travel, 0.0});
             if (arrival < soonest) {

@@ -26,9 +26,9 @@ struct SteeringLimits {
 
 struct SteeringPlan {
     bool hasTarget = false;
-    float x = 0;         // where to go
-    int kind = 0;        // the item aimed at (0: none, only evading or holding)
-    double arrival = 0;  // seconds from now until the hero meets it
+    float x = 0;                 // where to go
+    int kind = 0;                // the item aimed at (0: none, only evading or holding)
+    double arrival = 0;          // seconds from now until the hero meets it
     const void* item = nullptr;  // the item aimed at (ItemView::id)
 };
 
@@ -64,7 +64,7 @@ inline float wrapX(float x) {
 // Working storage of the planner, kept from one plan to the next so that steady play
 // allocates nothing.
 class SteeringScratch final {
-  public:
+public:
     SteeringScratch();
     ~SteeringScratch();
     SteeringScratch(const SteeringScratch&) = delete;

@@ -31,12 +31,8 @@ constexpr float kRestartSlack = 30;  // points per second
 constexpr double kFullSpeedFrames = 2.5;
 constexpr double kFullSpeed = 0.995;
 
-double sineOut(double t) {
-    return std::sin(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
-}
-double sineIn(double t) {
-    return 1 - std::cos(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
-}
+double sineOut(double t) { return std::sin(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2); }
+double sineIn(double t) { return 1 - std::cos(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2); }
 
 // sin and cos for 0 < x <= kSeriesUpTo from their Taylor series, to about 1e-13: good enough
 // to find a root, never used for a result.
@@ -69,9 +65,7 @@ float approach(float from, float to, float step) {
 
 }  // namespace
 
-void WorldMotion::reset() {
-    *this = WorldMotion{};
-}
+void WorldMotion::reset() { *this = WorldMotion{}; }
 
 void WorldMotion::observe(const WorldSnapshot& s) {
     if (!s.hasGame || s.dead || s.phase != GamePhase::Running) {
@@ -167,7 +161,7 @@ void WorldMotion::fitRise(const WorldSnapshot& s) {
     // midpoint outside the bracket needs no sine. Halvings inside it evaluate f as ever.
     double shortUpTo = -1, longFrom = std::numeric_limits<double>::infinity();
     {
-        const double ratio = moved / a;  // sin(u) / u with u = a / d
+        const double ratio = moved / a;         // sin(u) / u with u = a / d
         double u = std::sqrt(6 * (1 - ratio));  // from the series' first two terms: too small
         for (int i = 0; i < 5; ++i) {
             const double sine = sineSeries(u);
@@ -209,10 +203,8 @@ float WorldMotion::offsetChangeAfterBounce(double bounceAt, float distance, doub
 
 float WorldMotion::motionOffset(double t) const {
     switch (mode_) {
-        case Mode::Still:
-            return 0;
-        case Mode::Falling:
-            return static_cast<float>(kScreen * sineIn(t / duration_));
+        case Mode::Still: return 0;
+        case Mode::Falling: return static_cast<float>(kScreen * sineIn(t / duration_));
         case Mode::Rising: {
             if (t <= duration_) {
                 const double p =
@@ -249,10 +241,8 @@ float WorldMotion::heroY(double ahead) const {
     const float y = last_.hero.y;
     const auto step = static_cast<float>(ahead);
     switch (mode_) {
-        case Mode::Still:
-            return y;
-        case Mode::Falling:
-            return approach(y, kHeroRest, kHeroFallSpeed * step);
+        case Mode::Still: return y;
+        case Mode::Falling: return approach(y, kHeroRest, kHeroFallSpeed * step);
         case Mode::Rising: {
             const double now = last_.time - start_;
             const double riseLeft = std::max(0.0, duration_ - now);

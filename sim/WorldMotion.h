@@ -10,7 +10,7 @@
 namespace sim {
 
 class WorldMotion final {
-  public:
+public:
     enum class Mode { Still, Rising, Falling };
 
     // Feeds the next snapshot (in time order).
@@ -48,7 +48,7 @@ class WorldMotion final {
     // Hero height on screen `ahead` seconds after the last snapshot.
     float heroY(double ahead) const;
 
-  private:
+private:
     // The world's offset at `t` seconds after the current motion began, relative to its start.
     float motionOffset(double t) const;
     void startRise(const WorldSnapshot& s, double startTime, float startY);

@@ -55,16 +55,20 @@ void printHistogram(PlayingGame& g, double seconds) {
         if (n > 0) worst.emplace_back(n, f);
     }
     std::sort(worst.rbegin(), worst.rend());
-    std::printf("allocations per game frame over %.0f s of play (%ld frames, %llu allocations):\n", seconds,
-                frames, static_cast<unsigned long long>(total));
+    std::printf("allocations per game frame over %.0f s of play (%ld frames, %llu allocations):\n",
+                seconds, frames, static_cast<unsigned long long>(total));
     for (const char* b : {"0", "1-2", "3-10", "11-100", ">100"})
         std::printf("  %-7s %6ld frames\n", b, histogram[b]);
     std::printf("  most:");
     for (std::size_t i = 0; i < std::min<std::size_t>(8, worst.size()); ++i)
-        std::printf(" %llu (frame %ld)", static_cast<unsigned long long>(worst[i].first), worst[i].second);
-    std::printf("\nthe stage's frame took %.2f us on average (the bot's steering left out)",
-                std::chrono::duration<double, std::micro>(staged).count() / static_cast<double>(frames));
-    std::printf("\nbusiest call sites of operator new (resolve with addr2line -f -C -i -e <binary> <offset>):\n");
+        std::printf(" %llu (frame %ld)", static_cast<unsigned long long>(worst[i].first),
+                    worst[i].second);
+    std::printf(
+        "\nthe stage's frame took %.2f us on average (the bot's steering left out)",
+        std::chrono::duration<double, std::micro>(staged).count() / static_cast<double>(frames));
+    std::printf(
+        "\nbusiest call sites of operator new (resolve with addr2line -f -C -i -e <binary> "
+        "<offset>):\n");
     printSites(24);
 }
 
@@ -78,8 +82,8 @@ void BM_PlayFrame(benchmark::State& state) {
         game->stepStage();
         allocations += allocationCount() - before;
     }
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                        static_cast<double>(state.iterations()));
 }
 
 void BM_PlaceSegment(benchmark::State& state) {
@@ -97,8 +101,8 @@ void BM_PlaceSegment(benchmark::State& state) {
         allocations += allocationCount() - before;
         map = map % 29 + 1;
     }
-    state.counters["allocs/segment"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["allocs/segment"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                          static_cast<double>(state.iterations()));
 }
 
 }  // namespace

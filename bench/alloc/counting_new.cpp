@@ -31,10 +31,10 @@ bool recording = false;
     }
 }
 
-#define COUNT_ALLOCATION()                                      \
-    do {                                                        \
-        allocations.fetch_add(1, std::memory_order_relaxed);    \
-        if (recording) noteSite(__builtin_return_address(0));   \
+#define COUNT_ALLOCATION()                                    \
+    do {                                                      \
+        allocations.fetch_add(1, std::memory_order_relaxed);  \
+        if (recording) noteSite(__builtin_return_address(0)); \
     } while (false)
 
 void* allocate(std::size_t size) {
@@ -57,15 +57,16 @@ void recordSites(bool on) { recording = on; }
 
 void printSites(int count) {
     std::array<Site, 4096> sorted = sites;
-    std::sort(sorted.begin(), sorted.end(), [](const Site& a, const Site& b) { return a.count > b.count; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Site& a, const Site& b) { return a.count > b.count; });
     for (int i = 0; i < count && sorted[static_cast<std::size_t>(i)].count > 0; ++i) {
         const Site& s = sorted[static_cast<std::size_t>(i)];
         Dl_info info{};
         const bool known = dladdr(s.address, &info) != 0 && info.dli_fname != nullptr;
         const auto offset = reinterpret_cast<std::uintptr_t>(s.address) -
                             (known ? reinterpret_cast<std::uintptr_t>(info.dli_fbase) : 0);
-        std::printf("  %8llu  %s+0x%zx\n", static_cast<unsigned long long>(s.count), known ? info.dli_fname : "?",
-                    static_cast<std::size_t>(offset));
+        std::printf("  %8llu  %s+0x%zx\n", static_cast<unsigned long long>(s.count),
+                    known ? info.dli_fname : "?", static_cast<std::size_t>(offset));
     }
 }
 }  // namespace bench

@@ -42,21 +42,24 @@ bool sameBegins(int n) {
         EngineContactScene check(layout);
         for (long f = 0; f < kCheckFrames; ++f) check.runFrame(f);
         if (check.misordered() != 0) {
-            std::fprintf(stderr, "contact world N=%d: %ld contacts did not list the edge box first\n",
-                         n, check.misordered());
+            std::fprintf(stderr,
+                         "contact world N=%d: %ld contacts did not list the edge box first\n", n,
+                         check.misordered());
             return false;
         }
     }
     if (ours == theirs) {
-        std::printf("N=%-5d %zu begin events agree over %ld frames (hero strictly inside a box in "
-                    "%ld box-frames)\n",
-                    n, ours.size(), kCheckFrames, insideFrames);
+        std::printf(
+            "N=%-5d %zu begin events agree over %ld frames (hero strictly inside a box in "
+            "%ld box-frames)\n",
+            n, ours.size(), kCheckFrames, insideFrames);
         return true;
     }
     std::fprintf(stderr, "contact world N=%d: ours reports %zu begins, Box2D %zu\n", n, ours.size(),
                  theirs.size());
     const auto [a, b] = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
-    if (a != ours.end()) std::fprintf(stderr, "  first difference, ours: frame %ld box %d\n", a->frame, a->box);
+    if (a != ours.end())
+        std::fprintf(stderr, "  first difference, ours: frame %ld box %d\n", a->frame, a->box);
     if (b != theirs.end())
         std::fprintf(stderr, "  first difference, Box2D: frame %ld box %d\n", b->frame, b->box);
     return false;

@@ -48,7 +48,9 @@ private:
 };
 
 Box2dContactScene::Box2dContactScene(const ScrollLayout& layout)
-    : layout_(layout), centres_(layout.startCentres()), listener_(std::make_unique<Listener>(layout.boxes().size())),
+    : layout_(layout),
+      centres_(layout.startCentres()),
+      listener_(std::make_unique<Listener>(layout.boxes().size())),
       world_(b2Vec2(0, 0)) {
     world_.SetContactListener(listener_.get());
 

@@ -29,7 +29,8 @@ ScrollLayout::ScrollLayout(int count) {
     for (int i = 0; i < count; ++i) {
         const int col = i % kColumns, row = i / kColumns;
         const int half = (i % 7 == 3) ? 60 : 20;
-        boxes_.push_back({kFirstColumn + kColumnPitch * col, row * rowPitch + (col % 2) * 20, half});
+        boxes_.push_back(
+            {kFirstColumn + kColumnPitch * col, row * rowPitch + (col % 2) * 20, half});
     }
 }
 
@@ -64,7 +65,8 @@ IntPoint ScrollLayout::heroCentre(long frame) const {
 bool ScrollLayout::heroInside(int i, long frame) const {
     const IntPoint h = heroCentre(frame), b = boxCentre(i, frame);
     const int half = boxes_[static_cast<std::size_t>(i)].half;
-    return std::abs(h.x - b.x) + kHeroHalfWidth < half && std::abs(h.y - b.y) + kHeroHalfHeight < half;
+    return std::abs(h.x - b.x) + kHeroHalfWidth < half &&
+           std::abs(h.y - b.y) + kHeroHalfHeight < half;
 }
 
 }  // namespace bench

@@ -43,12 +43,13 @@ int main(int argc, char** argv) {
     PlayingGame g;
     game = &g;
     if (!g.reachBusyPlay(kBusyItems, 20)) {
-        std::fprintf(stderr, "bench_frame: no run with %zu attached items (now %zu, most seen %zu)\n", kBusyItems,
-                     g.attachedItems(), g.mostItemsSeen());
+        std::fprintf(stderr,
+                     "bench_frame: no run with %zu attached items (now %zu, most seen %zu)\n",
+                     kBusyItems, g.attachedItems(), g.mostItemsSeen());
         return 1;
     }
-    std::printf("busy play reached after %.1f s of game time with %zu attached items\n", g.stage().time(),
-                g.attachedItems());
+    std::printf("busy play reached after %.1f s of game time with %zu attached items\n",
+                g.stage().time(), g.attachedItems());
     benchmark::RegisterBenchmark("BM_GameFrame", BM_GameFrame)->Unit(benchmark::kMicrosecond);
     const BudgetGoal budgets[] = {{"game frame (1% of 16.67 ms)", "BM_GameFrame", kFrameBudgetNs}};
     return runAndReport(argc, argv, {}, budgets);

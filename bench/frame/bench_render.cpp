@@ -23,8 +23,8 @@ PlayingGame* game = nullptr;
 
 class CountingCanvas final : public eng::Canvas {
 public:
-    void drawTriangles(const eng::Texture*, std::span<const eng::Vertex> vertices, std::span<const int> indices,
-                       eng::Blend) override {
+    void drawTriangles(const eng::Texture*, std::span<const eng::Vertex> vertices,
+                       std::span<const int> indices, eng::Blend) override {
         triangles += indices.size() / 3;
         benchmark::DoNotOptimize(vertices.data());
     }
@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
     ownCanvas = canvases[0].get();
     sdlCanvas = canvases[1].get();
     benchmark::RegisterBenchmark("BM_RenderFrame", BM_RenderFrame)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_RenderFrameSdlSoftware", BM_RenderFrameSdlSoftware)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_SceneTriangles", BM_SceneTriangles)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RenderFrameSdlSoftware", BM_RenderFrameSdlSoftware)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SceneTriangles", BM_SceneTriangles)
+        ->Unit(benchmark::kMicrosecond);
     const BudgetGoal budgets[] = {{"rendered frame (2 ms CPU)", "BM_RenderFrame", kRenderBudgetNs}};
     return runAndReport(argc, argv, {}, budgets);
 }

@@ -7,11 +7,11 @@
 #include "engine/platform/application.h"
 #include "engine/runtime/services.h"
 #include "engine/storage/prefs.h"
+#include "game/actors/itemObj.h"
 #include "game/app/GameEntry.h"
 #include "game/audio/SoundManage.h"
 #include "game/data/GameData.h"
 #include "game/scene/GameScene.h"
-#include "game/actors/itemObj.h"
 #include "game/world/GroundManage.h"
 #include "game/world/MapManager.h"
 #include "sim/GamePhase.h"
@@ -36,9 +36,11 @@ sim::AutopilotOptions pilotOptions() {
 
 PlayingGame::PlayingGame() : pilot_(pilotOptions()) {
     resetGame();
-    eng::installAudio(std::make_unique<eng::RecordingAudio>(eng::AssetResolver{}, eng::RecordingAudio::EventLog::Off));
+    eng::installAudio(std::make_unique<eng::RecordingAudio>(eng::AssetResolver{},
+                                                            eng::RecordingAudio::EventLog::Off));
     eng::installPrefs(eng::Prefs::inMemory());
-    stage_.setWallClock(std::make_unique<sim::StageWallClock>(stage_, eng::WallTime{1'700'000'000, 250'000}));
+    stage_.setWallClock(
+        std::make_unique<sim::StageWallClock>(stage_, eng::WallTime{1'700'000'000, 250'000}));
     app_ = makeGameApplication();
     if (app_ && !app_->onLaunched()) app_.reset();
 }
@@ -61,7 +63,8 @@ std::size_t PlayingGame::attachedItems() const {
     GroundManage* g = ground();
     if (g == nullptr) return 0;
     std::size_t n = 0;
-    for (const eng::Ptr<ItemObj>& item : g->getGroundItems()) n += item->getHasAddToGround() && !item->getDead() ? 1 : 0;
+    for (const eng::Ptr<ItemObj>& item : g->getGroundItems())
+        n += item->getHasAddToGround() && !item->getDead() ? 1 : 0;
     return n;
 }
 
@@ -69,7 +72,8 @@ void PlayingGame::steer() { pilot_.step(stage_); }
 
 void PlayingGame::stepStage() {
     stage_.stepFrame();
-    if (GroundManage* g = ground(); g && running() && !g->isMoneyAutoMove()) g->setMoenyAutoMove(true);
+    if (GroundManage* g = ground(); g && running() && !g->isMoneyAutoMove())
+        g->setMoenyAutoMove(true);
     mostItems_ = std::max(mostItems_, attachedItems());
 }
 

@@ -66,9 +66,11 @@ bool readersAgree(Fixture& f) {
             continue;
         }
         const int ourCells = layer ? usedCells(*layer) : -1;
-        if (ours->columns() != theirs.columns || ours->rows() != theirs.rows || ourCells != theirs.usedCells) {
-            std::fprintf(stderr, "%s: ours %dx%d with %d items, Tiled %dx%d with %d\n", f.names[i].c_str(),
-                         ours->columns(), ours->rows(), ourCells, theirs.columns, theirs.rows, theirs.usedCells);
+        if (ours->columns() != theirs.columns || ours->rows() != theirs.rows ||
+            ourCells != theirs.usedCells) {
+            std::fprintf(stderr, "%s: ours %dx%d with %d items, Tiled %dx%d with %d\n",
+                         f.names[i].c_str(), ours->columns(), ours->rows(), ourCells,
+                         theirs.columns, theirs.rows, theirs.usedCells);
             ok = false;
         }
         items += ourCells;
@@ -90,7 +92,8 @@ void BM_TmxReader(benchmark::State& state) {
 void BM_TiledMapReader(benchmark::State& state) {
     std::string error;
     for (auto _ : state) {
-        for (const std::string& path : fixture->paths) benchmark::DoNotOptimize(fixture->tiled.read(path, error));
+        for (const std::string& path : fixture->paths)
+            benchmark::DoNotOptimize(fixture->tiled.read(path, error));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(fixture->paths.size()));
 }
@@ -138,7 +141,8 @@ int main(int argc, char** argv) {
     for (const std::string& name : f.names) {
         auto path = eng::files().resolve(name);
         if (!path) {
-            std::fprintf(stderr, "bench_loading: %s not found under the asset roots\n", name.c_str());
+            std::fprintf(stderr, "bench_loading: %s not found under the asset roots\n",
+                         name.c_str());
             return 1;
         }
         f.paths.push_back(path->string());
@@ -153,8 +157,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::RegisterBenchmark("BM_TmxReader", BM_TmxReader)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_TiledMapReader", BM_TiledMapReader)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_MapManagerFirstCall", BM_MapManagerFirstCall)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_TiledMapReader", BM_TiledMapReader)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_MapManagerFirstCall", BM_MapManagerFirstCall)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Layouts", BM_Layouts)->Unit(benchmark::kMicrosecond);
     const RatioGoal goals[] = {
         {"30 maps, TMX reader", "BM_TmxReader", "BM_TiledMapReader", 10},

@@ -1,12 +1,12 @@
 #include "bench/loading/tiled_peer.h"
 
-#include <QByteArray>
-#include <QGuiApplication>
-#include <QString>
 #include <libtiled/layer.h>
 #include <libtiled/map.h>
 #include <libtiled/mapreader.h>
 #include <libtiled/tilelayer.h>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QString>
 
 namespace bench {
 

@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
         if (!readOption(i, argc, argv, "--sessions", sessions) &&
             !readOption(i, argc, argv, "--seconds", seconds) &&
             !readOption(i, argc, argv, "--first", first)) {
-            std::fprintf(stderr,
-                         "usage: bench_sim_play [--sessions K] [--seconds S] [--first N] [--runs]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_sim_play [--sessions K] [--seconds S] [--first N] [--runs]\n");
             return 2;
         }
     }
@@ -127,8 +128,8 @@ int main(int argc, char** argv) {
             s.segments, s.maps.size(), s.faults.size(), p.wallSeconds, speed);
         if (listRuns)
             for (const sim::RunRecord& r : s.runs)
-                std::printf("  run %.1f s, height %d, score %d, coins %d, %s\n", r.seconds, r.height,
-                            r.score, r.coins, r.end.c_str());
+                std::printf("  run %.1f s, height %d, score %d, coins %d, %s\n", r.seconds,
+                            r.height, r.score, r.coins, r.end.c_str());
         std::fflush(stdout);
     }
     std::sort(speeds.begin(), speeds.end());

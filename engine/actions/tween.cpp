@@ -94,7 +94,9 @@ public:
         fx_ = t->scaleX();
         fy_ = t->scaleY();
     }
-    void apply(float k) override { target_->setScale(fx_ + (tx_ - fx_) * k, fy_ + (ty_ - fy_) * k); }
+    void apply(float k) override {
+        target_->setScale(fx_ + (tx_ - fx_) * k, fy_ + (ty_ - fy_) * k);
+    }
 
 private:
     float tx_, ty_, fx_ = 1, fy_ = 1;
@@ -111,7 +113,9 @@ public:
         if (diff < -180.0f) diff += 360.0f;
         diff_ = diff;
     }
-    void apply(float k) override { target_->setRotation(k >= 1.0f ? from_ + diff_ : from_ + diff_ * k); }
+    void apply(float k) override {
+        target_->setRotation(k >= 1.0f ? from_ + diff_ : from_ + diff_ * k);
+    }
 
 private:
     float to_, from_ = 0, diff_ = 0;
@@ -215,8 +219,10 @@ public:
             if (p->isDone()) continue;
             double l = p->advance(dt);
             if (stopped_) return 0;
-            if (p->isDone()) left = std::min(left, l);
-            else all = false;
+            if (p->isDone())
+                left = std::min(left, l);
+            else
+                all = false;
         }
         if (!all) return 0;
         done_ = true;
@@ -234,7 +240,8 @@ private:
 
 class RepeatForeverTween final : public Tween {
 public:
-    explicit RepeatForeverTween(Ptr<Tween> body) : Tween(body->duration()), body_(std::move(body)) {}
+    explicit RepeatForeverTween(Ptr<Tween> body)
+        : Tween(body->duration()), body_(std::move(body)) {}
     void start(Node* t) override {
         Tween::start(t);
         body_->start(t);
@@ -292,10 +299,13 @@ Ptr<Tween> removeSelf() {
 }
 Ptr<Tween> sequence(TweenList steps) { return make<SequenceTween>(Steps(steps)); }
 Ptr<Tween> sequence(std::vector<Ptr<Tween>> steps) {
-    return make<SequenceTween>(Steps(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end())));
+    return make<SequenceTween>(
+        Steps(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end())));
 }
 Ptr<Tween> spawn(TweenList parts) { return make<SpawnTween>(Steps(parts)); }
 Ptr<Tween> repeatForever(Ptr<Tween> body) { return make<RepeatForeverTween>(std::move(body)); }
-Ptr<Tween> eased(Ptr<Tween> leaf, Ease e, float period) { return make<EasedTween>(std::move(leaf), e, period); }
+Ptr<Tween> eased(Ptr<Tween> leaf, Ease e, float period) {
+    return make<EasedTween>(std::move(leaf), e, period);
+}
 
 }  // namespace eng

@@ -84,7 +84,17 @@ Ptr<Tween> spawn(TweenList parts);  // all at once; ends with the longest
 Ptr<Tween> repeatForever(Ptr<Tween> body);
 
 // Easing of a leaf tween.
-enum class Ease { Linear, SineIn, SineOut, SineInOut, BackOut, ElasticOut, ExpoIn, ExpoOut, ExpoInOut };
+enum class Ease {
+    Linear,
+    SineIn,
+    SineOut,
+    SineInOut,
+    BackOut,
+    ElasticOut,
+    ExpoIn,
+    ExpoOut,
+    ExpoInOut
+};
 Ptr<Tween> eased(Ptr<Tween> leaf, Ease ease, float period = 0.3f);
 
 // Tag helper: returns the tween after setting its tag.

@@ -45,13 +45,15 @@ struct Armature::State {
 Ptr<Armature> Armature::create(std::string_view name) {
     std::shared_ptr<const ArmatureData> data = armatureCache().share(name);
     if (!data) {
-        log::error(kTag, "no registered armature file defines the armature '" + std::string(name) + "'");
+        log::error(kTag,
+                   "no registered armature file defines the armature '" + std::string(name) + "'");
         return nullptr;
     }
     return make<Armature>(std::move(data));
 }
 
-Armature::Armature(std::shared_ptr<const ArmatureData> data) : data_(std::move(data)), state_(std::make_unique<State>()) {
+Armature::Armature(std::shared_ptr<const ArmatureData> data)
+    : data_(std::move(data)), state_(std::make_unique<State>()) {
     const std::size_t n = data_->bones.size();
     state_->pose.resize(n);
     state_->from.resize(n);
@@ -67,7 +69,9 @@ Armature::Armature(std::shared_ptr<const ArmatureData> data) : data_(std::move(d
 
 Armature::~Armature() = default;
 
-bool Armature::hasMovement(std::string_view movement) const { return data_->findMovement(movement) != nullptr; }
+bool Armature::hasMovement(std::string_view movement) const {
+    return data_->findMovement(movement) != nullptr;
+}
 
 void Armature::play(std::string_view movement, float blendSeconds) {
     const MovementData* m = data_->findMovement(movement);
@@ -168,7 +172,8 @@ void Armature::refreshPose() {
         s.shown[i] = track >= 0;
         s.picture[i] = kNoPicture;
         if (track >= 0) {
-            armature_detail::Sample sample = armature_detail::sampleTrack(bone, m->tracks[track], t);
+            armature_detail::Sample sample =
+                armature_detail::sampleTrack(bone, m->tracks[track], t);
             p = sample.pose;
             s.picture[i] = sample.picture;
             if (k < 1 && s.hasFrom[i]) p = armature_detail::blendPoses(s.from[i], p, k);
@@ -190,7 +195,8 @@ void Armature::draw(Canvas& canvas, const Affine& world, float opacity) const {
         const SpriteFrame& f = data_->pictures[pic];
         if (!f.texture) continue;
         Color col = tint;
-        col.a = static_cast<std::uint8_t>(std::lround(col.a * opacity * std::clamp(s.pose[i].opacity, 0.0f, 1.0f)));
+        col.a = static_cast<std::uint8_t>(
+            std::lround(col.a * opacity * std::clamp(s.pose[i].opacity, 0.0f, 1.0f)));
         if (col.a == 0) continue;
         // The picture's anchor sits on the bone; the trimmed rect keeps its place in the
         // untrimmed picture, as Sprite::draw does.
@@ -201,7 +207,8 @@ void Armature::draw(Canvas& canvas, const Affine& world, float opacity) const {
         const float y0 = (o.height - r.size.height) / 2 + f.offset.y - a.y * o.height;
         const Affine m = world * s.toNode[i];
         const Vec2 c[4] = {m.apply({x0, y0}), m.apply({x0 + r.size.width, y0}),
-                           m.apply({x0 + r.size.width, y0 + r.size.height}), m.apply({x0, y0 + r.size.height})};
+                           m.apply({x0 + r.size.width, y0 + r.size.height}),
+                           m.apply({x0, y0 + r.size.height})};
         canvas.drawQuad(f.texture.get(), c, r, col);
     }
 }

@@ -44,7 +44,8 @@ enum class MovementEvent { Start, Complete, LoopComplete };
 
 class Armature : public Node {
 public:
-    using MovementHandler = std::function<void(Armature* armature, MovementEvent event, std::string_view movement)>;
+    using MovementHandler =
+        std::function<void(Armature* armature, MovementEvent event, std::string_view movement)>;
     static constexpr float kDefaultBlend = -1;  // the movement data's own blend, else 0.1 s
 
     // Null (with a logged error) when no registered file defines the armature.

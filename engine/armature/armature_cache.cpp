@@ -35,8 +35,9 @@ Result<void> ArmatureCache::addFile(std::string_view path) {
         for (std::size_t i = 0; i < data.pictureNames.size(); ++i) {
             auto pic = findPicture(data.pictureNames[i]);
             if (!pic) {
-                return makeError(kTag, path, data.pictureUses[i] + ": picture '" + data.pictureNames[i] +
-                                                 "' not found (" + pic.error().message + ")");
+                return makeError(kTag, path,
+                                 data.pictureUses[i] + ": picture '" + data.pictureNames[i] +
+                                     "' not found (" + pic.error().message + ")");
             }
             data.pictures.push_back(std::move(pic.value()));
         }

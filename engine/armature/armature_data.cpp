@@ -54,7 +54,10 @@ public:
 
 private:
     bool fail(std::string_view where, std::string_view what) {
-        if (!error_) error_ = makeError(kTag, file_, where.empty() ? std::string(what) : std::string(where) + ": " + std::string(what));
+        if (!error_)
+            error_ = makeError(
+                kTag, file_,
+                where.empty() ? std::string(what) : std::string(where) + ": " + std::string(what));
         return false;
     }
 
@@ -64,8 +67,10 @@ private:
         std::vector<std::unordered_set<std::string>> keys;
         std::string duplicate;
         auto watch = [&](int, Json::parse_event_t ev, Json& parsed) {
-            if (ev == Json::parse_event_t::object_start) keys.emplace_back();
-            else if (ev == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+            if (ev == Json::parse_event_t::object_start)
+                keys.emplace_back();
+            else if (ev == Json::parse_event_t::object_end && !keys.empty())
+                keys.pop_back();
             else if (ev == Json::parse_event_t::key && !keys.empty() && duplicate.empty()) {
                 const auto& k = parsed.get_ref<const std::string&>();
                 if (!keys.back().insert(k).second) duplicate = k;
@@ -77,7 +82,8 @@ private:
         } catch (const Json::exception& e) {
             std::string msg = e.what();
             // Drop nlohmann's "[json.exception.parse_error.101] " prefix.
-            if (auto p = msg.find("] "); !msg.empty() && msg[0] == '[' && p != std::string::npos) msg.erase(0, p + 2);
+            if (auto p = msg.find("] "); !msg.empty() && msg[0] == '[' && p != std::string::npos)
+                msg.erase(0, p + 2);
             return fail("", "not JSON (" + msg + ")");
         }
         if (!duplicate.empty()) return fail("", "duplicate key " + inQuotes(duplicate));
@@ -98,8 +104,8 @@ private:
     }
 
     // A finite number member; absent -> fallback (or an error when there is none).
-    std::optional<double> number(const Json& obj, std::string_view key, std::optional<double> fallback,
-                                 std::string_view where) {
+    std::optional<double> number(const Json& obj, std::string_view key,
+                                 std::optional<double> fallback, std::string_view where) {
         auto it = obj.find(key);
         if (it == obj.end()) {
             if (!fallback) fail(where, "missing " + inQuotes(key));
@@ -121,7 +127,8 @@ private:
         return v;
     }
 
-    std::optional<std::string> string(const Json& obj, std::string_view key, std::string_view where) {
+    std::optional<std::string> string(const Json& obj, std::string_view key,
+                                      std::string_view where) {
         auto it = obj.find(key);
         if (it == obj.end()) return std::string();
         if (!it->is_string()) {
@@ -156,7 +163,8 @@ private:
 
     int picture(ArmatureData& data, const std::string& name, const std::string& use) {
         if (name.empty()) return kNoPicture;
-        auto [it, added] = pictureIndex_.try_emplace(name, static_cast<int>(data.pictureNames.size()));
+        auto [it, added] =
+            pictureIndex_.try_emplace(name, static_cast<int>(data.pictureNames.size()));
         if (added) {
             data.pictureNames.push_back(name);
             data.pictureUses.push_back(use);
@@ -184,11 +192,13 @@ private:
                          [&](int l, int r) { return data.bones[l].z < data.bones[r].z; });
 
         auto moves = a.find("movements");
-        if (moves == a.end() || !moves->is_object()) return fail(where, "missing 'movements' object");
+        if (moves == a.end() || !moves->is_object())
+            return fail(where, "missing 'movements' object");
         for (auto it = moves->begin(); it != moves->end(); ++it) {
             MovementData m;
             m.name = it.key();
-            if (!readMovement(it.value(), where + ": movement " + inQuotes(m.name), data, m)) return false;
+            if (!readMovement(it.value(), where + ": movement " + inQuotes(m.name), data, m))
+                return false;
             data.movements.push_back(std::move(m));
         }
         if (auto rest = a.find("rest"); rest != a.end()) {
@@ -201,7 +211,8 @@ private:
         return true;
     }
 
-    bool readBone(const Json& b, std::size_t index, const std::string& armWhere, ArmatureData& data) {
+    bool readBone(const Json& b, std::size_t index, const std::string& armWhere,
+                  ArmatureData& data) {
         std::string where = armWhere + ": bone " + std::to_string(index);
         if (!b.is_object()) return fail(where, "is not an object");
         auto name = string(b, "name", where);
@@ -217,7 +228,8 @@ private:
         if (!parent->empty()) {
             bone.parent = data.findBone(*parent);
             if (bone.parent < 0) {
-                return fail(where, "parent " + inQuotes(*parent) + " is not a bone listed before it");
+                return fail(where,
+                            "parent " + inQuotes(*parent) + " is not a bone listed before it");
             }
         }
         auto x = number(b, "x", 0.0, where);
@@ -245,11 +257,13 @@ private:
         return true;
     }
 
-    bool readMovement(const Json& m, const std::string& where, ArmatureData& data, MovementData& out) {
+    bool readMovement(const Json& m, const std::string& where, ArmatureData& data,
+                      MovementData& out) {
         if (!m.is_object()) return fail(where, "is not an object");
         auto duration = number(m, "duration", std::nullopt, where);
         if (!duration) return false;
-        if (*duration <= 0) return fail(where, "'duration' " + numberText(*duration) + " is not positive");
+        if (*duration <= 0)
+            return fail(where, "'duration' " + numberText(*duration) + " is not positive");
         out.duration = static_cast<float>(*duration);
         if (auto loop = m.find("loop"); loop != m.end()) {
             if (!loop->is_boolean()) return fail(where, "'loop' is not true or false");
@@ -262,7 +276,8 @@ private:
             out.blend = static_cast<float>(*blend);
         }
         auto tracks = m.find("tracks");
-        if (tracks == m.end() || !tracks->is_object()) return fail(where, "missing 'tracks' object");
+        if (tracks == m.end() || !tracks->is_object())
+            return fail(where, "missing 'tracks' object");
         out.trackOfBone.assign(data.bones.size(), -1);
         for (auto it = tracks->begin(); it != tracks->end(); ++it) {
             const std::string trackWhere = where + ": track " + inQuotes(it.key());
@@ -278,7 +293,8 @@ private:
 
     bool readTrack(const Json& keys, const std::string& where, double duration, ArmatureData& data,
                    BoneTrack& track) {
-        if (!keys.is_array() || keys.empty()) return fail(where, "is not a non-empty array of keys");
+        if (!keys.is_array() || keys.empty())
+            return fail(where, "is not a non-empty array of keys");
         BoneKey prev;  // what an omitted field of the first key means: no offset, opaque
         prev.picture = data.bones[track.bone].picture;
         double prevT = 0;
@@ -288,14 +304,17 @@ private:
             if (!k.is_object()) return fail(kw, "is not an object");
             auto t = number(k, "t", std::nullopt, kw);
             if (!t) return false;
-            if (i == 0 && *t != 0) return fail(kw, "first key at t " + numberText(*t) + ", expected 0");
+            if (i == 0 && *t != 0)
+                return fail(kw, "first key at t " + numberText(*t) + ", expected 0");
             // Compared as the float kept: two times apart only in the digits a float drops
             // would make a key that is never in force.
             if (i > 0 && static_cast<float>(*t) <= static_cast<float>(prevT)) {
-                return fail(kw, "t " + numberText(*t) + " is not after the previous key's " + numberText(prevT));
+                return fail(kw, "t " + numberText(*t) + " is not after the previous key's " +
+                                    numberText(prevT));
             }
             if (*t > duration + kTimeSlack) {
-                return fail(kw, "t " + numberText(*t) + " is past the duration " + numberText(duration));
+                return fail(
+                    kw, "t " + numberText(*t) + " is past the duration " + numberText(duration));
             }
             prevT = *t;
             BoneKey key = prev;
@@ -308,7 +327,8 @@ private:
             auto sy = sx ? number(k, "scaleY", key.scale.y, kw) : std::nullopt;
             auto op = sy ? number(k, "opacity", key.opacity, kw) : std::nullopt;
             if (!op) return false;
-            if (*op < 0 || *op > 1) return fail(kw, "'opacity' " + numberText(*op) + " is outside 0..1");
+            if (*op < 0 || *op > 1)
+                return fail(kw, "'opacity' " + numberText(*op) + " is outside 0..1");
             key.offset = Vec2(static_cast<float>(*x), static_cast<float>(*y));
             key.rotation = -static_cast<float>(*rot);
             key.scale = Vec2(static_cast<float>(*sx), static_cast<float>(*sy));
@@ -321,11 +341,17 @@ private:
             if (k.contains("ease")) {
                 auto e = string(k, "ease", kw);
                 if (!e) return false;
-                if (*e == "linear") key.ease = KeyEase::Linear;
-                else if (*e == "sineIn") key.ease = KeyEase::SineIn;
-                else if (*e == "sineOut") key.ease = KeyEase::SineOut;
-                else if (*e == "sineInOut") key.ease = KeyEase::SineInOut;
-                else return fail(kw, "unknown ease " + inQuotes(*e) + " (linear, sineIn, sineOut or sineInOut)");
+                if (*e == "linear")
+                    key.ease = KeyEase::Linear;
+                else if (*e == "sineIn")
+                    key.ease = KeyEase::SineIn;
+                else if (*e == "sineOut")
+                    key.ease = KeyEase::SineOut;
+                else if (*e == "sineInOut")
+                    key.ease = KeyEase::SineInOut;
+                else
+                    return fail(kw, "unknown ease " + inQuotes(*e) +
+                                        " (linear, sineIn, sineOut or sineInOut)");
             }
             track.keys.push_back(key);
             prev = key;
@@ -342,10 +368,10 @@ private:
 
 float applyKeyEase(KeyEase ease, float t) {
     switch (ease) {
-    case KeyEase::Linear: return easing::linear(t);
-    case KeyEase::SineIn: return easing::sineIn(t);
-    case KeyEase::SineOut: return easing::sineOut(t);
-    case KeyEase::SineInOut: return easing::sineInOut(t);
+        case KeyEase::Linear: return easing::linear(t);
+        case KeyEase::SineIn: return easing::sineIn(t);
+        case KeyEase::SineOut: return easing::sineOut(t);
+        case KeyEase::SineInOut: return easing::sineInOut(t);
     }
     return t;
 }

@@ -24,10 +24,14 @@ Result<SpriteFrame> findPicture(std::string_view name) {
     auto texture = textureCache().load(name);
     if (!texture) {
         return makeError("IMG", name,
-                         "not a sprite frame and " + detail::withoutSubject(texture.error().message, "IMG", name));
+                         "not a sprite frame and " +
+                             detail::withoutSubject(texture.error().message, "IMG", name));
     }
     const Ptr<Texture>& t = texture.value();
-    return SpriteFrame{t, Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())), {}, t->size()};
+    return SpriteFrame{t,
+                       Rect(0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())),
+                       {},
+                       t->size()};
 }
 
 Ptr<Sprite> makeSprite(std::string_view picture) {

@@ -13,7 +13,9 @@ constexpr std::string_view kTag = "FONT";
 
 Result<Ptr<BitmapFont>> FontCache::load(std::string_view fntPath) {
     auto key = FileSystem::normalize(fntPath);
-    if (!key) return makeError(kTag, fntPath, "not a valid asset path (empty, absolute or leaving the asset root)");
+    if (!key)
+        return makeError(kTag, fntPath,
+                         "not a valid asset path (empty, absolute or leaving the asset root)");
     if (auto it = fonts_.find(*key); it != fonts_.end()) return it->second;
     auto data = BMFontData::load(files(), *key);
     if (!data) return detail::retagged(data.error(), "FS", kTag, *key);
@@ -24,8 +26,8 @@ Result<Ptr<BitmapFont>> FontCache::load(std::string_view fntPath) {
     if (page.value()->width() < data->scaleW || page.value()->height() < data->scaleH) {
         return makeError(kTag, fntPath,
                          log::format("page %s is %dx%d, smaller than the %dx%d the font declares",
-                                     data->pagePath.c_str(), page.value()->width(), page.value()->height(),
-                                     data->scaleW, data->scaleH));
+                                     data->pagePath.c_str(), page.value()->width(),
+                                     page.value()->height(), data->scaleW, data->scaleH));
     }
     auto font = make<BitmapFont>(std::move(data.value()), page.value());
     fonts_.emplace(*key, font);

@@ -15,7 +15,8 @@ namespace eng {
 
 class BitmapFont final : public Ref {
 public:
-    BitmapFont(BMFontData data, Ptr<Texture> page) : data_(std::move(data)), page_(std::move(page)) {}
+    BitmapFont(BMFontData data, Ptr<Texture> page)
+        : data_(std::move(data)), page_(std::move(page)) {}
     const BMFontData& data() const { return data_; }
     const Texture* page() const { return page_.get(); }
 

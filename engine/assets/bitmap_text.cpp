@@ -17,13 +17,22 @@ void decode(std::string_view text, std::vector<char32_t>& out) {
     out.clear();
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
+        char32_t cp = extra == 0   ? b
+                      : extra == 1 ? (b & 0x1F)
+                      : extra == 2 ? (b & 0x0F)
+                                   : (b & 0x07);
         bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
         for (int k = 1; ok && k <= extra; ++k) {
             const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (c & 0x3F);
+            if ((c & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (c & 0x3F);
         }
         if (!ok) {
             out.push_back(kReplacement);
@@ -41,7 +50,8 @@ Ptr<BitmapText> BitmapText::create(Ptr<BitmapFont> font, std::string_view text) 
     return make<BitmapText>(std::move(font), text);
 }
 
-BitmapText::BitmapText(Ptr<BitmapFont> font, std::string_view text) : font_(std::move(font)), text_(text) {
+BitmapText::BitmapText(Ptr<BitmapFont> font, std::string_view text)
+    : font_(std::move(font)), text_(text) {
     layout();
 }
 
@@ -91,8 +101,8 @@ void BitmapText::layout() {
         if (prev != 0) pen += static_cast<float>(f.kerningAmount(prev, c));
         if (g->width > 0 && g->height > 0) {
             Glyph out;
-            out.uv = Rect(static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
-                          static_cast<float>(g->height));
+            out.uv = Rect(static_cast<float>(g->x), static_cast<float>(g->y),
+                          static_cast<float>(g->width), static_cast<float>(g->height));
             out.quad = Rect(pen + static_cast<float>(g->xoffset), static_cast<float>(g->yoffset),
                             static_cast<float>(g->width), static_cast<float>(g->height));
             placed_.push_back({widths_.size() - 1, out});
@@ -108,7 +118,9 @@ void BitmapText::layout() {
     glyphs_.reserve(placed_.size());
     for (Placed& p : placed_) {
         const float slack = width - widths_[p.line];
-        const float lineX = align_ == TextAlign::Left ? 0.0f : align_ == TextAlign::Center ? slack / 2 : slack;
+        const float lineX = align_ == TextAlign::Left     ? 0.0f
+                            : align_ == TextAlign::Center ? slack / 2
+                                                          : slack;
         const float lineTop = height - lineHeight * static_cast<float>(p.line);
         Rect& q = p.glyph.quad;
         q = Rect(lineX + q.minX(), lineTop - q.minY() - q.size.height, q.size.width, q.size.height);
@@ -123,8 +135,9 @@ void BitmapText::draw(Canvas& canvas, const Affine& world, float opacity) const 
     c.a = static_cast<std::uint8_t>(std::lround(c.a * opacity));
     for (const Glyph& g : glyphs_) {
         const Rect& q = g.quad;
-        const Vec2 corners[4] = {world.apply({q.minX(), q.minY()}), world.apply({q.maxX(), q.minY()}),
-                                 world.apply({q.maxX(), q.maxY()}), world.apply({q.minX(), q.maxY()})};
+        const Vec2 corners[4] = {
+            world.apply({q.minX(), q.minY()}), world.apply({q.maxX(), q.minY()}),
+            world.apply({q.maxX(), q.maxY()}), world.apply({q.minX(), q.maxY()})};
         canvas.drawQuad(font_->page(), corners, g.uv, c);
     }
 }

@@ -39,7 +39,8 @@ private:
     // Scratch of layout(), kept so that relaying out allocates nothing once warmed up.
     struct Placed {
         std::size_t line;
-        Glyph glyph;  // quad.origin = (x from the line start, y down from the line top to the glyph top)
+        Glyph glyph;  // quad.origin = (x from the line start, y down from the line top to the glyph
+                      // top)
     };
     std::vector<char32_t> codes_;
     std::vector<Placed> placed_;

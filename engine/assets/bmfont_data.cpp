@@ -31,9 +31,7 @@ struct Line {
     }
 };
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Splits a line; returns a fault text on a malformed token.
 std::optional<std::string> splitLine(std::string_view s, Line& out) {
@@ -73,7 +71,7 @@ std::optional<std::string> splitLine(std::string_view s, Line& out) {
 }
 
 class Parser {
-  public:
+public:
     explicit Parser(std::string_view name) : name_(name) {}
 
     Result<BMFontData> run(std::string_view text) {
@@ -95,7 +93,7 @@ class Parser {
         return finish();
     }
 
-  private:
+private:
     Error fail0(std::string_view what) const { return makeError(kTag, name_, what); }
 
     bool fail(std::string_view what) {

@@ -61,13 +61,9 @@ std::vector<fs::path> FileSystem::defaultRoots() {
 #endif
 }
 
-void FileSystem::addRoot(fs::path root) {
-    roots_.push_back(std::move(root));
-}
+void FileSystem::addRoot(fs::path root) { roots_.push_back(std::move(root)); }
 
-void FileSystem::setRoots(std::vector<fs::path> roots) {
-    roots_ = std::move(roots);
-}
+void FileSystem::setRoots(std::vector<fs::path> roots) { roots_ = std::move(roots); }
 
 namespace {
 
@@ -234,12 +230,12 @@ Result<Buffer> FileSystem::readWhole(std::string_view relPath) const {
         Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
         if (f.fd < 0) {
             const int err = errno;
-            struct stat st{};
+            struct stat st {};
             if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                 return makeError(kTag, relPath, std::string("cannot open: ") + std::strerror(err));
             continue;
         }
-        struct stat st{};
+        struct stat st {};
         if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         Buffer out;
         if (!readAll(f.fd, static_cast<std::size_t>(st.st_size), out))

@@ -18,7 +18,7 @@
 namespace eng {
 
 class FileSystem final {
-  public:
+public:
     // Starts with defaultRoots().
     FileSystem();
     explicit FileSystem(std::vector<std::filesystem::path> roots);
@@ -52,7 +52,7 @@ class FileSystem final {
     static std::optional<std::string> siblingPath(std::string_view baseFile,
                                                   std::string_view target);
 
-  private:
+private:
     Result<std::filesystem::path> locate(std::string_view relPath) const;
     template <class Buffer>
     Result<Buffer> readWhole(std::string_view relPath) const;

@@ -16,7 +16,9 @@ constexpr std::string_view kTag = "SHEET";
 
 Result<void> FrameCache::addSheet(std::string_view plistPath) {
     auto key = FileSystem::normalize(plistPath);
-    if (!key) return makeError(kTag, plistPath, "not a valid asset path (empty, absolute or leaving the asset root)");
+    if (!key)
+        return makeError(kTag, plistPath,
+                         "not a valid asset path (empty, absolute or leaving the asset root)");
     auto sheet = SpriteSheetData::load(files(), *key);
     if (!sheet) return detail::retagged(sheet.error(), "FS", kTag, *key);
     auto texture = textureCache().load(sheet->texturePath);
@@ -28,12 +30,14 @@ Result<void> FrameCache::addSheet(std::string_view plistPath) {
     std::vector<std::pair<std::string, SpriteFrame>> ready;
     ready.reserve(sheet->frames.size());
     for (const FrameData& f : sheet->frames) {
-        if (f.rect.maxX() > static_cast<float>(tex->width()) || f.rect.maxY() > static_cast<float>(tex->height())) {
-            return makeError(kTag, plistPath,
-                             log::format("frame '%s': rect x=%g y=%g %gx%g lies outside the %dx%d picture %s",
-                                         f.name.c_str(), f.rect.minX(), f.rect.minY(), f.rect.size.width,
-                                         f.rect.size.height, tex->width(), tex->height(),
-                                         sheet->texturePath.c_str()));
+        if (f.rect.maxX() > static_cast<float>(tex->width()) ||
+            f.rect.maxY() > static_cast<float>(tex->height())) {
+            return makeError(
+                kTag, plistPath,
+                log::format("frame '%s': rect x=%g y=%g %gx%g lies outside the %dx%d picture %s",
+                            f.name.c_str(), f.rect.minX(), f.rect.minY(), f.rect.size.width,
+                            f.rect.size.height, tex->width(), tex->height(),
+                            sheet->texturePath.c_str()));
         }
         ready.emplace_back(f.name, SpriteFrame{tex, f.rect, f.offset, f.sourceSize});
     }

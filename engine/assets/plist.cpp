@@ -30,7 +30,7 @@ bool isStrayText(const pugi::xml_node& n) {
 }
 
 class Reader {
-  public:
+public:
     Reader(std::string_view xml, std::string_view name) : xml_(xml), name_(name) {}
 
     Result<PlistValue> run() {
@@ -60,7 +60,7 @@ class Reader {
         return out;
     }
 
-  private:
+private:
     Error fail(std::ptrdiff_t offset, std::string_view what) const {
         return makeError(kTag, name_,
                          "line " + std::to_string(lineOf(offset)) + ": " + std::string(what));
@@ -180,24 +180,12 @@ class Reader {
 
 }  // namespace
 
-PlistValue PlistValue::makeDict(Dict entries) {
-    return PlistValue(Storage(std::move(entries)));
-}
-PlistValue PlistValue::makeArray(Array items) {
-    return PlistValue(Storage(std::move(items)));
-}
-PlistValue PlistValue::makeString(std::string s) {
-    return PlistValue(Storage(std::move(s)));
-}
-PlistValue PlistValue::makeInteger(std::int64_t i) {
-    return PlistValue(Storage(i));
-}
-PlistValue PlistValue::makeReal(double r) {
-    return PlistValue(Storage(r));
-}
-PlistValue PlistValue::makeBool(bool b) {
-    return PlistValue(Storage(b));
-}
+PlistValue PlistValue::makeDict(Dict entries) { return PlistValue(Storage(std::move(entries))); }
+PlistValue PlistValue::makeArray(Array items) { return PlistValue(Storage(std::move(items))); }
+PlistValue PlistValue::makeString(std::string s) { return PlistValue(Storage(std::move(s))); }
+PlistValue PlistValue::makeInteger(std::int64_t i) { return PlistValue(Storage(i)); }
+PlistValue PlistValue::makeReal(double r) { return PlistValue(Storage(r)); }
+PlistValue PlistValue::makeBool(bool b) { return PlistValue(Storage(b)); }
 
 const PlistValue::Dict& PlistValue::entries() const {
     static const Dict kEmpty;
@@ -265,18 +253,12 @@ bool PlistValue::getBool(std::string_view key, bool fallback) const {
 
 std::string_view PlistValue::typeName(Type t) {
     switch (t) {
-        case Type::Dict:
-            return "dict";
-        case Type::Array:
-            return "array";
-        case Type::String:
-            return "string";
-        case Type::Integer:
-            return "integer";
-        case Type::Real:
-            return "real";
-        case Type::Bool:
-            return "bool";
+        case Type::Dict: return "dict";
+        case Type::Array: return "array";
+        case Type::String: return "string";
+        case Type::Integer: return "integer";
+        case Type::Real: return "real";
+        case Type::Bool: return "bool";
     }
     return "?";
 }

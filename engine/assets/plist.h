@@ -19,7 +19,7 @@ class FileSystem;
 struct PlistEntry;
 
 class PlistValue final {
-  public:
+public:
     enum class Type { Dict, Array, String, Integer, Real, Bool };
     using Dict = std::vector<PlistEntry>;
     using Array = std::vector<PlistValue>;
@@ -64,7 +64,7 @@ class PlistValue final {
     // The name of a type, for error messages ("dict", "integer", ...).
     static std::string_view typeName(Type t);
 
-  private:
+private:
     using Storage = std::variant<Dict, Array, std::string, std::int64_t, double, bool>;
     explicit PlistValue(Storage v);
     Storage v_;

@@ -60,9 +60,7 @@ std::string rectText(double x, double y, double w, double h) {
     return log::format("rect x=%g y=%g %gx%g", x, y, w, h);
 }
 
-std::string sizeText(double w, double h) {
-    return log::format("%gx%g", w, h);
-}
+std::string sizeText(double w, double h) { return log::format("%gx%g", w, h); }
 
 }  // namespace
 

@@ -12,10 +12,13 @@ constexpr std::string_view kTag = "IMG";
 
 Result<Ptr<Texture>> TextureCache::load(std::string_view path) {
     auto key = FileSystem::normalize(path);
-    if (!key) return makeError(kTag, path, "not a valid asset path (empty, absolute or leaving the asset root)");
+    if (!key)
+        return makeError(kTag, path,
+                         "not a valid asset path (empty, absolute or leaving the asset root)");
     if (auto it = textures_.find(*key); it != textures_.end()) return it->second;
     auto bytes = files().readBytes(*key);
-    if (!bytes) return makeError(kTag, path, detail::withoutSubject(bytes.error().message, "FS", *key));
+    if (!bytes)
+        return makeError(kTag, path, detail::withoutSubject(bytes.error().message, "FS", *key));
     auto texture = detail::decodePng(bytes.value(), *key);
     if (!texture) return texture.error();
     textures_.emplace(*key, texture.value());

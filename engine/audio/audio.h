@@ -44,7 +44,8 @@ public:
     // unchanged, clamped to [0.25, 4]); pan runs from -1 (left) to 1 (right); gain from 0 to 1.
     // Returns a positive id of the playing sound, or -1 when nothing plays (file missing or
     // broken, or everything paused by pauseAll).
-    virtual int playEffect(std::string_view path, bool loop, float pitch, float pan, float gain) = 0;
+    virtual int playEffect(std::string_view path, bool loop, float pitch, float pan,
+                           float gain) = 0;
     // Stops one playing effect; ids that ended or never played are ignored.
     virtual void stopEffect(int id) = 0;
 

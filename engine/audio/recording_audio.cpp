@@ -18,12 +18,14 @@ RecordingAudio::Event& RecordingAudio::record(Kind kind, std::string_view path) 
 
 bool RecordingAudio::exists(std::string_view path) {
     if (!resolver_) return true;
-    if (std::find(knownPresent_.begin(), knownPresent_.end(), path) != knownPresent_.end()) return true;
+    if (std::find(knownPresent_.begin(), knownPresent_.end(), path) != knownPresent_.end())
+        return true;
     if (resolver_(path)) {
         knownPresent_.emplace_back(path);
         return true;
     }
-    if (std::find(reportedMissing_.begin(), reportedMissing_.end(), path) == reportedMissing_.end()) {
+    if (std::find(reportedMissing_.begin(), reportedMissing_.end(), path) ==
+        reportedMissing_.end()) {
         reportedMissing_.emplace_back(path);
         log::warn("Audio", std::string(path) + ": not found");
     }
@@ -63,7 +65,9 @@ void RecordingAudio::stopMusic() {
     musicPaused_ = false;
 }
 
-bool RecordingAudio::isMusicPlaying() const { return !musicPath_.empty() && !musicPaused_ && !suspended_; }
+bool RecordingAudio::isMusicPlaying() const {
+    return !musicPath_.empty() && !musicPaused_ && !suspended_;
+}
 
 void RecordingAudio::finishMusic() {
     musicPath_.clear();
@@ -75,7 +79,8 @@ void RecordingAudio::preloadEffect(std::string_view path) {
     exists(path);
 }
 
-int RecordingAudio::playEffect(std::string_view path, bool loop, float pitch, float pan, float gain) {
+int RecordingAudio::playEffect(std::string_view path, bool loop, float pitch, float pan,
+                               float gain) {
     const int id = !suspended_ && exists(path) ? nextEffectId_++ : -1;
     Event& e = record(Kind::PlayEffect, path);
     e.loop = loop;

@@ -39,7 +39,9 @@ struct Effect {
     ChunkPtr chunk;  // null: the file could not be loaded (already reported)
 };
 
-float sanitize(float v, float lo, float hi, float fallback) { return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback; }
+float sanitize(float v, float lo, float hi, float fallback) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
 
 }  // namespace
 
@@ -59,7 +61,7 @@ struct SdlAudio::Impl {
     bool musicPaused = false;
     bool suspended = false;
     bool muted = false;
-    std::vector<int> channelIds;             // effect id per channel, 0 when none
+    std::vector<int> channelIds;              // effect id per channel, 0 when none
     std::vector<std::uint64_t> channelStart;  // order in which channels were started
     std::uint64_t starts = 0;
     int nextId = 1;
@@ -73,7 +75,8 @@ struct SdlAudio::Impl {
     void applyVolumes() const;
 };
 
-SdlAudio::SdlAudio(AssetResolver resolver, SdlAudioOptions options) : impl_(std::make_unique<Impl>()) {
+SdlAudio::SdlAudio(AssetResolver resolver, SdlAudioOptions options)
+    : impl_(std::make_unique<Impl>()) {
     impl_->resolver = std::move(resolver);
     impl_->options = options;
     impl_->openDevice();
@@ -93,7 +96,8 @@ SdlAudio::~SdlAudio() {
 }
 
 bool SdlAudio::Impl::tryOpenMixer() {
-    if (Mix_OpenAudio(options.frequency, MIX_DEFAULT_FORMAT, 2, options.bufferFrames) != 0) return false;
+    if (Mix_OpenAudio(options.frequency, MIX_DEFAULT_FORMAT, 2, options.bufferFrames) != 0)
+        return false;
     int freq = 0;
     Mix_QuerySpec(&freq, &format, &deviceChannels);
     const auto n = static_cast<size_t>(Mix_AllocateChannels(std::max(1, options.effectChannels)));
@@ -122,13 +126,14 @@ void SdlAudio::Impl::openDevice() {
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     const char* driver = subsystem ? SDL_GetCurrentAudioDriver() : nullptr;
     // Someone else holding the subsystem keeps its driver alive; switch it outright.
-    if (subsystem && (driver == nullptr || std::strcmp(driver, "dummy") != 0)) SDL_AudioInit("dummy");
+    if (subsystem && (driver == nullptr || std::strcmp(driver, "dummy") != 0))
+        SDL_AudioInit("dummy");
     open = subsystem && tryOpenMixer();
     if (open) {
         log::warn(kTag, "no audio device (" + why + "); playing silently on the dummy driver");
     } else {
-        log::warn(kTag, "no audio device (" + why + "), not even the dummy driver (" + SDL_GetError() +
-                            "); sounds are skipped");
+        log::warn(kTag, "no audio device (" + why + "), not even the dummy driver (" +
+                            SDL_GetError() + "); sounds are skipped");
     }
 }
 
@@ -143,7 +148,8 @@ Mix_Music* SdlAudio::Impl::loadMusic(std::string_view path) {
     MusicPtr m;
     if (auto file = resolve(path)) {
         m.reset(Mix_LoadMUS(file->c_str()));
-        if (!m) log::warn(kTag, std::string(path) + ": cannot decode music (" + Mix_GetError() + ")");
+        if (!m)
+            log::warn(kTag, std::string(path) + ": cannot decode music (" + Mix_GetError() + ")");
     } else {
         log::warn(kTag, std::string(path) + ": not found");
     }
@@ -153,7 +159,8 @@ Mix_Music* SdlAudio::Impl::loadMusic(std::string_view path) {
 const Effect* SdlAudio::Impl::loadEffect(std::string_view path, int pitchKey) {
     if (!open) return nullptr;
     auto byPath = effects.find(path);
-    if (byPath == effects.end()) byPath = effects.emplace(std::string(path), std::map<int, Effect>{}).first;
+    if (byPath == effects.end())
+        byPath = effects.emplace(std::string(path), std::map<int, Effect>{}).first;
     std::map<int, Effect>& byPitch = byPath->second;
     if (auto it = byPitch.find(pitchKey); it != byPitch.end()) return &it->second;
 
@@ -161,7 +168,9 @@ const Effect* SdlAudio::Impl::loadEffect(std::string_view path, int pitchKey) {
     if (pitchKey == kUnchangedPitch) {
         if (auto file = resolve(path)) {
             e.chunk.reset(Mix_LoadWAV(file->c_str()));
-            if (!e.chunk) log::warn(kTag, std::string(path) + ": cannot decode sound (" + Mix_GetError() + ")");
+            if (!e.chunk)
+                log::warn(kTag,
+                          std::string(path) + ": cannot decode sound (" + Mix_GetError() + ")");
         } else {
             log::warn(kTag, std::string(path) + ": not found");
         }
@@ -170,7 +179,8 @@ const Effect* SdlAudio::Impl::loadEffect(std::string_view path, int pitchKey) {
         if (base == nullptr || !base->chunk) return base;
         if (format != AUDIO_S16SYS) {
             // Only 16-bit output is resampled; other devices play every pitch unchanged.
-            if (!pitchWarned) log::warn(kTag, "pitch changes need 16-bit output; effects keep their pitch");
+            if (!pitchWarned)
+                log::warn(kTag, "pitch changes need 16-bit output; effects keep their pitch");
             pitchWarned = true;
             return base;
         }
@@ -178,8 +188,9 @@ const Effect* SdlAudio::Impl::loadEffect(std::string_view path, int pitchKey) {
         std::memcpy(decoded.data(), base->chunk->abuf, decoded.size() * sizeof(std::int16_t));
         e.samples = detail::resamplePitch(decoded, deviceChannels, pitchKey / 100.0);
         if (!e.samples.empty()) {
-            e.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(e.samples.data()),
-                                            static_cast<Uint32>(e.samples.size() * sizeof(std::int16_t))));
+            e.chunk.reset(
+                Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(e.samples.data()),
+                                  static_cast<Uint32>(e.samples.size() * sizeof(std::int16_t))));
         }
     }
     return &byPitch.emplace(pitchKey, std::move(e)).first->second;
@@ -191,7 +202,8 @@ int SdlAudio::Impl::pickChannel() const {
     int oldest = 0;
     for (int ch = 0; ch < static_cast<int>(channelIds.size()); ++ch) {
         if (Mix_Playing(ch) == 0) return ch;
-        if (channelStart[static_cast<size_t>(ch)] < channelStart[static_cast<size_t>(oldest)]) oldest = ch;
+        if (channelStart[static_cast<size_t>(ch)] < channelStart[static_cast<size_t>(oldest)])
+            oldest = ch;
     }
     return oldest;
 }
@@ -239,7 +251,8 @@ void SdlAudio::stopMusic() {
 
 bool SdlAudio::isMusicPlaying() const {
     // Mix_PlayingMusic stays true while paused, hence both questions.
-    return impl_->open && impl_->current != nullptr && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+    return impl_->open && impl_->current != nullptr && Mix_PlayingMusic() != 0 &&
+           Mix_PausedMusic() == 0;
 }
 
 void SdlAudio::preloadEffect(std::string_view path) { impl_->loadEffect(path, kUnchangedPitch); }

@@ -20,7 +20,7 @@ namespace eng {
 
 struct SdlAudioOptions {
     int effectChannels = 16;
-    int frequency = 44100;   // Hz, asked of the device
+    int frequency = 44100;    // Hz, asked of the device
     int bufferFrames = 1024;  // device buffer; smaller is quicker to react, costlier
 };
 

@@ -24,8 +24,8 @@ constexpr std::size_t kClasses = BlockPool::kLargestBlock / kGrain;
 // Sits in front of every block; 16 bytes, so the block keeps operator new's alignment.
 struct alignas(16) Header {
     union {
-        void* shelf;     // while handed out: its shelf, or null for a plain heap block
-        Header* next;    // while shelved: the next free block of the class
+        void* shelf;   // while handed out: its shelf, or null for a plain heap block
+        Header* next;  // while shelved: the next free block of the class
     };
     std::uint32_t sizeClass;
 };

@@ -24,7 +24,8 @@ Input::ListenerId Input::addTouchListener(Node* owner, TouchListener listener) {
     return entries_.back().id;
 }
 
-Input::ListenerId Input::addAccelerometerListener(Node* owner, std::function<void(const Vec3&, double)> fn) {
+Input::ListenerId Input::addAccelerometerListener(Node* owner,
+                                                  std::function<void(const Vec3&, double)> fn) {
     Entry e{nextId_++, owner, 1, {}, std::move(fn), {}};
     entries_.push_back(std::move(e));
     return entries_.back().id;
@@ -84,7 +85,9 @@ void Input::pushAcceleration(Vec3 g) {
         }
     pending_.push_back({1, TouchPhase::Began, 0, {}, g, Key::Unknown, false});
 }
-void Input::pushKey(Key k, bool pressed) { pending_.push_back({2, TouchPhase::Began, 0, {}, {}, k, pressed}); }
+void Input::pushKey(Key k, bool pressed) {
+    pending_.push_back({2, TouchPhase::Began, 0, {}, {}, k, pressed});
+}
 
 void Input::deliverPending(Scene* scene, double time) {
     std::vector<Pending> batch;
@@ -103,9 +106,12 @@ void Input::deliverPending(Scene* scene, double time) {
             e.pressed = p.pressed;
             observer_(e);
         }
-        if (p.kind == 0) touch(scene, p.phase, p.id, p.point);
-        else if (p.kind == 1) accelerate(p.g, time);
-        else key(p.key, p.pressed);
+        if (p.kind == 0)
+            touch(scene, p.phase, p.id, p.point);
+        else if (p.kind == 1)
+            accelerate(p.g, time);
+        else
+            key(p.key, p.pressed);
     }
     if (pending_.empty() && pending_.capacity() < batch.capacity()) {
         batch.clear();
@@ -142,8 +148,9 @@ void Input::touch(Scene* scene, TouchPhase phase, int id, Vec2 point) {
             candidates.push_back({it->second, e.id});
         }
         // Front-most first; among listeners of one node, the later registered first.
-        std::sort(candidates.begin(), candidates.end(),
-                  [](auto& a, auto& b) { return a.first != b.first ? a.first > b.first : a.second > b.second; });
+        std::sort(candidates.begin(), candidates.end(), [](auto& a, auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second > b.second;
+        });
         Touch t{id, point, point};
         for (auto& [ord, lid] : candidates) {
             Entry* e = find(lid);
@@ -163,9 +170,12 @@ void Input::touch(Scene* scene, TouchPhase phase, int id, Vec2 point) {
             Entry* e = find(c.listener);
             if (e == nullptr) continue;
             Touch t{id, point, c.start};
-            if (phase == TouchPhase::Moved && e->touch.moved) e->touch.moved(t);
-            else if (phase == TouchPhase::Ended && e->touch.ended) e->touch.ended(t);
-            else if (phase == TouchPhase::Cancelled && e->touch.cancelled) e->touch.cancelled(t);
+            if (phase == TouchPhase::Moved && e->touch.moved)
+                e->touch.moved(t);
+            else if (phase == TouchPhase::Ended && e->touch.ended)
+                e->touch.ended(t);
+            else if (phase == TouchPhase::Cancelled && e->touch.cancelled)
+                e->touch.cancelled(t);
         }
     }
     --dispatching_;

@@ -55,7 +55,8 @@ public:
     using ListenerId = int;
 
     ListenerId addTouchListener(Node* owner, TouchListener listener);
-    ListenerId addAccelerometerListener(Node* owner, std::function<void(const Vec3& g, double time)> fn);
+    ListenerId addAccelerometerListener(Node* owner,
+                                        std::function<void(const Vec3& g, double time)> fn);
     ListenerId addKeyListener(Node* owner, std::function<void(Key key, bool pressed)> fn);
     void removeListener(ListenerId id);
     void removeListenersFor(const Node* owner);

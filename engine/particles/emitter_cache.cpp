@@ -22,7 +22,8 @@ Result<std::shared_ptr<const EmitterDef>> EmitterCache::load(std::string_view pa
     if (!def) return def.error();
     auto pic = findPicture(def->texture);
     if (!pic) {
-        return makeError(kTag, path, "texture '" + def->texture + "' not found (" + pic.error().message + ")");
+        return makeError(kTag, path,
+                         "texture '" + def->texture + "' not found (" + pic.error().message + ")");
     }
     def->picture = std::move(pic.value());
     auto shared = std::make_shared<const EmitterDef>(std::move(def.value()));

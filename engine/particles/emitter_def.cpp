@@ -33,26 +33,33 @@ public:
         d.texture = std::string(*tex->asString());
         if (d.texture.empty()) return makeError(kTag, file_, "'texture' is empty");
 
-        bool ok = real("duration", d.duration, Range::Any) && real("emissionRate", d.emissionRate, Range::NonNegative) &&
+        bool ok = real("duration", d.duration, Range::Any) &&
+                  real("emissionRate", d.emissionRate, Range::NonNegative) &&
                   count("maxParticles", d.maxParticles) && real("life", d.life, Range::Positive) &&
-                  real("lifeVar", d.lifeVar, Range::NonNegative) && real("speed", d.speed, Range::Any) &&
-                  real("speedVar", d.speedVar, Range::NonNegative) && real("angle", d.angle, Range::Any) &&
-                  real("angleVar", d.angleVar, Range::NonNegative) && real("gravityX", d.gravity.x, Range::Any) &&
-                  real("gravityY", d.gravity.y, Range::Any) && real("posVarX", d.posVar.x, Range::NonNegative) &&
+                  real("lifeVar", d.lifeVar, Range::NonNegative) &&
+                  real("speed", d.speed, Range::Any) &&
+                  real("speedVar", d.speedVar, Range::NonNegative) &&
+                  real("angle", d.angle, Range::Any) &&
+                  real("angleVar", d.angleVar, Range::NonNegative) &&
+                  real("gravityX", d.gravity.x, Range::Any) &&
+                  real("gravityY", d.gravity.y, Range::Any) &&
+                  real("posVarX", d.posVar.x, Range::NonNegative) &&
                   real("posVarY", d.posVar.y, Range::NonNegative) &&
                   real("startSize", d.startSize, Range::NonNegative) &&
                   real("startSizeVar", d.startSizeVar, Range::NonNegative);
         d.endSize = d.startSize;
         ok = ok && real("endSize", d.endSize, Range::NonNegative) &&
-             real("endSizeVar", d.endSizeVar, Range::NonNegative) && real("startSpin", d.startSpin, Range::Any) &&
-             real("endSpin", d.endSpin, Range::Any) && colour("startColor", d.startColor) &&
-             colour("startColorVar", d.startColorVar);
+             real("endSizeVar", d.endSizeVar, Range::NonNegative) &&
+             real("startSpin", d.startSpin, Range::Any) && real("endSpin", d.endSpin, Range::Any) &&
+             colour("startColor", d.startColor) && colour("startColorVar", d.startColorVar);
         d.endColor = d.startColor;
         ok = ok && colour("endColor", d.endColor) && colour("endColorVar", d.endColorVar) &&
              flag("additive", d.additive) && space(d.space);
         if (!ok) return *error_;
         if (d.duration < 0 && d.duration != -1) {
-            return makeError(kTag, file_, "'duration' " + log::format("%g", d.duration) + " is neither >= 0 nor -1");
+            return makeError(
+                kTag, file_,
+                "'duration' " + log::format("%g", d.duration) + " is neither >= 0 nor -1");
         }
         return d;
     }
@@ -60,8 +67,8 @@ public:
 private:
     Error typeError(std::string_view key, const PlistValue& v, std::string_view expected) {
         return makeError(kTag, file_,
-                         inQuotes(key) + " is a " + std::string(PlistValue::typeName(v.type())) + ", expected " +
-                             std::string(expected));
+                         inQuotes(key) + " is a " + std::string(PlistValue::typeName(v.type())) +
+                             ", expected " + std::string(expected));
     }
 
     bool fail(Error e) {
@@ -78,9 +85,12 @@ private:
         if (v == nullptr) return true;
         auto n = v->asReal();
         if (!n) return fail(typeError(key, *v, "a number"));
-        if (!std::isfinite(*n) || std::fabs(*n) > 1e9) return fail(key, "is not a finite number in range");
-        if (range == Range::NonNegative && *n < 0) return fail(key, log::format("%g is negative", *n));
-        if (range == Range::Positive && *n <= 0) return fail(key, log::format("%g is not positive", *n));
+        if (!std::isfinite(*n) || std::fabs(*n) > 1e9)
+            return fail(key, "is not a finite number in range");
+        if (range == Range::NonNegative && *n < 0)
+            return fail(key, log::format("%g is negative", *n));
+        if (range == Range::Positive && *n <= 0)
+            return fail(key, log::format("%g is not positive", *n));
         out = static_cast<float>(*n);
         return true;
     }
@@ -90,7 +100,8 @@ private:
         if (v == nullptr) return true;
         std::optional<std::int64_t> n = v->asInteger();
         // Tools that write every number as <real> still mean a count.
-        if (!n && v->isReal() && *v->asReal() == std::floor(*v->asReal()) && std::fabs(*v->asReal()) < 1e12) {
+        if (!n && v->isReal() && *v->asReal() == std::floor(*v->asReal()) &&
+            std::fabs(*v->asReal()) < 1e12) {
             n = static_cast<std::int64_t>(*v->asReal());
         }
         if (!n) return fail(typeError(key, *v, "a whole number"));
@@ -140,23 +151,29 @@ private:
         const PlistValue* v = root_.find("space");
         if (v == nullptr) return true;
         if (!v->isString()) return fail(typeError("space", *v, "a string"));
-        if (*v->asString() == "parent") out = ParticleSpace::Parent;
-        else if (*v->asString() == "local") out = ParticleSpace::Local;
-        else return fail("space", "is " + inQuotes(*v->asString()) + ", expected 'parent' or 'local'");
+        if (*v->asString() == "parent")
+            out = ParticleSpace::Parent;
+        else if (*v->asString() == "local")
+            out = ParticleSpace::Local;
+        else
+            return fail("space",
+                        "is " + inQuotes(*v->asString()) + ", expected 'parent' or 'local'");
         return true;
     }
 
     void warnUnknownKeys() const {
         static constexpr std::string_view kKnown[] = {
-            "texture",  "duration",     "emissionRate", "maxParticles", "life",          "lifeVar",
-            "speed",    "speedVar",     "angle",        "angleVar",     "gravityX",      "gravityY",
-            "posVarX",  "posVarY",      "startSize",    "startSizeVar", "endSize",       "endSizeVar",
-            "startSpin", "endSpin",     "startColor",   "startColorVar", "endColor",     "endColorVar",
-            "additive", "space"};
+            "texture",   "duration", "emissionRate", "maxParticles",  "life",     "lifeVar",
+            "speed",     "speedVar", "angle",        "angleVar",      "gravityX", "gravityY",
+            "posVarX",   "posVarY",  "startSize",    "startSizeVar",  "endSize",  "endSizeVar",
+            "startSpin", "endSpin",  "startColor",   "startColorVar", "endColor", "endColorVar",
+            "additive",  "space"};
         for (const PlistEntry& e : root_.entries()) {
             bool known = false;
             for (std::string_view k : kKnown) known = known || e.key == k;
-            if (!known) log::warn(kTag, std::string(file_) + ": unknown key " + inQuotes(e.key) + " ignored");
+            if (!known)
+                log::warn(kTag,
+                          std::string(file_) + ": unknown key " + inQuotes(e.key) + " ignored");
         }
     }
 

@@ -80,8 +80,10 @@ struct ParticleSystem::State {
     float vary(float base, float var) { return base + var * rng.symmetric(); }
 
     ColorF vary(const ColorF& base, const ColorF& var) {
-        return {std::clamp(vary(base.r, var.r), 0.0f, 1.0f), std::clamp(vary(base.g, var.g), 0.0f, 1.0f),
-                std::clamp(vary(base.b, var.b), 0.0f, 1.0f), std::clamp(vary(base.a, var.a), 0.0f, 1.0f)};
+        return {std::clamp(vary(base.r, var.r), 0.0f, 1.0f),
+                std::clamp(vary(base.g, var.g), 0.0f, 1.0f),
+                std::clamp(vary(base.b, var.b), 0.0f, 1.0f),
+                std::clamp(vary(base.a, var.a), 0.0f, 1.0f)};
     }
 
     static Look lookOf(const Particle& p) {
@@ -163,7 +165,8 @@ void ParticleSystem::update(float dt) {
     State& s = *state_;
     const EmitterDef& d = *def_;
     const Affine local = localTransform();
-    const Vec2 gravity = d.space == ParticleSpace::Local ? d.gravity : linearPart(local).apply(d.gravity);
+    const Vec2 gravity =
+        d.space == ParticleSpace::Local ? d.gravity : linearPart(local).apply(d.gravity);
 
     for (std::size_t i = 0; i < s.count;) {
         Particle& p = s.particles[i];
@@ -179,7 +182,8 @@ void ParticleSystem::update(float dt) {
 
     if (s.active) {
         double emitTime = dt;
-        if (d.isOneShot()) emitTime = std::clamp(d.duration - s.elapsed, 0.0, static_cast<double>(dt));
+        if (d.isOneShot())
+            emitTime = std::clamp(d.duration - s.elapsed, 0.0, static_cast<double>(dt));
         s.elapsed += dt;
         s.emitCarry += d.emissionRate * emitTime;
         const Size sz = contentSize();
@@ -189,7 +193,8 @@ void ParticleSystem::update(float dt) {
             s.spawn(local, origin);
             s.emitCarry -= 1;
         }
-        if (s.count == max) s.emitCarry = std::min(s.emitCarry, 1.0);  // no burst after a full spell
+        if (s.count == max)
+            s.emitCarry = std::min(s.emitCarry, 1.0);  // no burst after a full spell
         if (d.isOneShot() && s.elapsed + kEndSlack >= d.duration) s.active = false;
     }
 
@@ -222,13 +227,16 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
     const Rect& r = f.rect;
     const Size o = f.originalSize;
     const float tw = static_cast<float>(tex.width()), th = static_cast<float>(tex.height());
-    const float u0 = tw > 0 ? std::clamp(r.minX() / tw, 0.0f, 1.0f) : 0, u1 = tw > 0 ? std::clamp(r.maxX() / tw, 0.0f, 1.0f) : 1;
-    const float v0 = th > 0 ? std::clamp(r.minY() / th, 0.0f, 1.0f) : 0, v1 = th > 0 ? std::clamp(r.maxY() / th, 0.0f, 1.0f) : 1;
+    const float u0 = tw > 0 ? std::clamp(r.minX() / tw, 0.0f, 1.0f) : 0,
+                u1 = tw > 0 ? std::clamp(r.maxX() / tw, 0.0f, 1.0f) : 1;
+    const float v0 = th > 0 ? std::clamp(r.minY() / th, 0.0f, 1.0f) : 0,
+                v1 = th > 0 ? std::clamp(r.maxY() / th, 0.0f, 1.0f) : 1;
     // The trimmed rect around the picture's centre, in picture points.
     const float x0 = -r.size.width / 2 + f.offset.x, x1 = x0 + r.size.width;
     const float y0 = -r.size.height / 2 + f.offset.y, y1 = y0 + r.size.height;
     const Color tint = color();
-    const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f, ta = tint.a / 255.0f * opacity;
+    const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f,
+                ta = tint.a / 255.0f * opacity;
 
     Vertex* out = s.vertices.data();
     for (std::size_t i = 0; i < s.count; ++i) {

@@ -28,7 +28,12 @@ struct ContactWorld::Impl {
     };
     struct Slot : Shape {
         Slot(Ptr<PhysicsBody> b, std::uint32_t s)
-            : Shape{s, {}, 0, 0, b->def().edgeWidth, b->isStatic(),
+            : Shape{s,
+                    {},
+                    0,
+                    0,
+                    b->def().edgeWidth,
+                    b->isStatic(),
                     b->def().shape == BodyShape::EdgeBox},
               body(std::move(b)) {}
 
@@ -105,7 +110,8 @@ ContactWorld::~ContactWorld() {
 }
 
 int ContactWorld::addContactListener(Node* owner, BeginFn onBegin, SeparateFn onSeparate) {
-    impl_->listeners.push_back({impl_->nextListener, owner, std::move(onBegin), std::move(onSeparate), false});
+    impl_->listeners.push_back(
+        {impl_->nextListener, owner, std::move(onBegin), std::move(onSeparate), false});
     return impl_->nextListener++;
 }
 
@@ -125,8 +131,10 @@ void ContactWorld::addBody(PhysicsBody* body) {
     if (body == nullptr || body->world_ == this) return;
     if (body->world_) body->world_->removeBody(body);
     body->world_ = this;
-    if (impl_->stepping) impl_->toAdd.push_back(Ptr<PhysicsBody>(body));
-    else impl_->bodies.emplace_back(Ptr<PhysicsBody>(body), impl_->nextSerial++);
+    if (impl_->stepping)
+        impl_->toAdd.push_back(Ptr<PhysicsBody>(body));
+    else
+        impl_->bodies.emplace_back(Ptr<PhysicsBody>(body), impl_->nextSerial++);
     impl_->moversDirty = true;
 }
 
@@ -140,7 +148,8 @@ void ContactWorld::removeBody(PhysicsBody* body) {
     const std::uint32_t serial = it->serial;
     // Forget its contacts, so it begins afresh if it comes back.
     auto involves = [serial](std::uint64_t k) {
-        return static_cast<std::uint32_t>(k >> 32) == serial || static_cast<std::uint32_t>(k) == serial;
+        return static_cast<std::uint32_t>(k >> 32) == serial ||
+               static_cast<std::uint32_t>(k) == serial;
     };
     std::erase_if(impl_->touching, involves);
     std::erase_if(impl_->accepted, involves);
@@ -215,8 +224,9 @@ void ContactWorld::step(double) {
     }
     // Callbacks run in body order, first by the earlier body of the pair, then the later.
     if (m.begins.size() > 1)
-        std::sort(m.begins.begin(), m.begins.end(),
-                  [](const Impl::Begin& x, const Impl::Begin& y) { return std::tie(x.lo, x.hi) < std::tie(y.lo, y.hi); });
+        std::sort(m.begins.begin(), m.begins.end(), [](const Impl::Begin& x, const Impl::Begin& y) {
+            return std::tie(x.lo, x.hi) < std::tie(y.lo, y.hi);
+        });
     std::sort(m.nextTouching.begin(), m.nextTouching.end());
     // Accepted contacts that ended this step.
     m.separations.clear();
@@ -252,8 +262,10 @@ void ContactWorld::step(double) {
         }
         // A body taken out and put back by a callback is in toAdd with a new serial: its old
         // slot is empty, and the contact is not remembered.
-        if (accept && m.bodies[bg.lo].body && m.bodies[bg.hi].body && a->world_ == this && b->world_ == this)
-            m.accepted.insert(std::lower_bound(m.accepted.begin(), m.accepted.end(), bg.key), bg.key);
+        if (accept && m.bodies[bg.lo].body && m.bodies[bg.hi].body && a->world_ == this &&
+            b->world_ == this)
+            m.accepted.insert(std::lower_bound(m.accepted.begin(), m.accepted.end(), bg.key),
+                              bg.key);
     }
     m.begins.clear();
     for (auto& [a, b] : m.separations) {

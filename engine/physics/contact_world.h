@@ -7,8 +7,8 @@
 // not touch it; one that covers it does). A pair raises one contact-begin when it starts
 // touching; it raises another only after it has separated. In a contact the edge-box body comes
 // first. A listener returning false tells the world to ignore the contact: no separate event
-// follows it (there is no collision response either way). Bodies added or removed during a callback take effect from the next
-// step; a body whose node leaves the scene leaves the world.
+// follows it (there is no collision response either way). Bodies added or removed during a callback
+// take effect from the next step; a body whose node leaves the scene leaves the world.
 #pragma once
 
 #include <cstdint>

@@ -26,7 +26,7 @@ struct PhysicsMaterial {
 
 struct BodyDef {
     BodyShape shape = BodyShape::Box;
-    Size size;          // unscaled, centred on the node's anchor point plus offset
+    Size size;  // unscaled, centred on the node's anchor point plus offset
     Vec2 offset;
     float edgeWidth = 1;  // EdgeBox only
     PhysicsMaterial material;

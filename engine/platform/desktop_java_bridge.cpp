@@ -11,10 +11,12 @@ DesktopJavaBridge::Key DesktopJavaBridge::key(std::string_view classPath, std::s
     return {std::move(cls), std::string(method), std::string(signature)};
 }
 
-void DesktopJavaBridge::setHandler(std::string_view classPath, std::string_view method, std::string_view signature,
-                                   Handler handler) {
-    if (handler) handlers_[key(classPath, method, signature)] = std::move(handler);
-    else handlers_.erase(key(classPath, method, signature));
+void DesktopJavaBridge::setHandler(std::string_view classPath, std::string_view method,
+                                   std::string_view signature, Handler handler) {
+    if (handler)
+        handlers_[key(classPath, method, signature)] = std::move(handler);
+    else
+        handlers_.erase(key(classPath, method, signature));
 }
 
 bool DesktopJavaBridge::hasHandler(std::string_view classPath, std::string_view method,

@@ -19,11 +19,14 @@ public:
     DesktopJavaBridge() = default;
 
     // Registers (or replaces) the stand-in for a method; an empty handler removes it.
-    void setHandler(std::string_view classPath, std::string_view method, std::string_view signature, Handler handler);
-    bool hasHandler(std::string_view classPath, std::string_view method, std::string_view signature) const;
+    void setHandler(std::string_view classPath, std::string_view method, std::string_view signature,
+                    Handler handler);
+    bool hasHandler(std::string_view classPath, std::string_view method,
+                    std::string_view signature) const;
 
     // Runs the handler, if there is one and the signature is callable.
-    bool callStaticVoid(std::string_view classPath, std::string_view method, std::string_view signature) override;
+    bool callStaticVoid(std::string_view classPath, std::string_view method,
+                        std::string_view signature) override;
 
 private:
     using Key = std::tuple<std::string, std::string, std::string>;

@@ -17,7 +17,8 @@ public:
 
     // Calls classPath.method (classPath in slash or dot form: "org/updraft/App" or
     // "org.updraft.App"). Returns whether the method was found and returned normally.
-    virtual bool callStaticVoid(std::string_view classPath, std::string_view method, std::string_view signature) = 0;
+    virtual bool callStaticVoid(std::string_view classPath, std::string_view method,
+                                std::string_view signature) = 0;
 
     // Whether a signature can be called through callStaticVoid.
     static bool callable(std::string_view signature) { return signature == "()V"; }

@@ -76,7 +76,8 @@ bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos;
 
 }  // namespace
 
-bool JniJavaBridge::callStaticVoid(std::string_view classPath, std::string_view method, std::string_view signature) {
+bool JniJavaBridge::callStaticVoid(std::string_view classPath, std::string_view method,
+                                   std::string_view signature) {
     std::string cls(classPath);
     std::replace(cls.begin(), cls.end(), '.', '/');
     const std::string name = cls + "." + std::string(method) + std::string(signature);
@@ -85,7 +86,8 @@ bool JniJavaBridge::callStaticVoid(std::string_view classPath, std::string_view 
         return false;
     };
 
-    if (!callable(signature)) return refuse("only no-argument void methods, \"()V\", can be called");
+    if (!callable(signature))
+        return refuse("only no-argument void methods, \"()V\", can be called");
     if (hasNul(classPath) || hasNul(method)) return refuse("not a valid name");
     JavaVM* vm = vm_ ? vm_ : javaVM();
     if (vm == nullptr) return refuse("no Java VM");
@@ -100,7 +102,8 @@ bool JniJavaBridge::callStaticVoid(std::string_view classPath, std::string_view 
     jclass target = env->FindClass(cls.c_str());
     if (target == nullptr) return refuse("class not found (" + takeException(env) + ")");
     const std::string methodName(method);
-    jmethodID id = env->GetStaticMethodID(target, methodName.c_str(), std::string(signature).c_str());
+    jmethodID id =
+        env->GetStaticMethodID(target, methodName.c_str(), std::string(signature).c_str());
     if (id == nullptr) return refuse("static method not found (" + takeException(env) + ")");
     env->CallStaticVoidMethod(target, id);
     if (env->ExceptionCheck()) return refuse("threw " + takeException(env));

@@ -21,7 +21,8 @@ public:
     explicit JniJavaBridge(JavaVM* vm = nullptr) : vm_(vm) {}
 
     // Any thread.
-    bool callStaticVoid(std::string_view classPath, std::string_view method, std::string_view signature) override;
+    bool callStaticVoid(std::string_view classPath, std::string_view method,
+                        std::string_view signature) override;
 
 private:
     JavaVM* vm_;

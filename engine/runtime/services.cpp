@@ -23,16 +23,23 @@ T& slotOf(Default makeDefault) {
 }  // namespace
 
 Audio& audio() {
-    return slotOf<Audio>([] { return std::make_unique<RecordingAudio>([](std::string_view p) { return files().resolve(p); }); });
+    return slotOf<Audio>([] {
+        return std::make_unique<RecordingAudio>(
+            [](std::string_view p) { return files().resolve(p); });
+    });
 }
 
-void installAudio(std::unique_ptr<Audio> a) { Stage::current()->get<Slot<Audio>>().value = std::move(a); }
+void installAudio(std::unique_ptr<Audio> a) {
+    Stage::current()->get<Slot<Audio>>().value = std::move(a);
+}
 
 Prefs& prefs() {
     return slotOf<Prefs>([] { return Prefs::inMemory(); });
 }
 
-void installPrefs(std::unique_ptr<Prefs> p) { Stage::current()->get<Slot<Prefs>>().value = std::move(p); }
+void installPrefs(std::unique_ptr<Prefs> p) {
+    Stage::current()->get<Slot<Prefs>>().value = std::move(p);
+}
 
 JavaBridge& javaBridge() {
     return slotOf<JavaBridge>([] { return std::make_unique<DesktopJavaBridge>(); });

@@ -26,7 +26,8 @@ void Canvas::drawQuad(const Texture* texture, const Vec2 corners[4], Rect uvPixe
 }
 
 void Canvas::fillRect(Rect r, Color color) {
-    const Vec2 c[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+    const Vec2 c[4] = {
+        {r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
     drawQuad(nullptr, c, {}, color);
 }
 

@@ -15,8 +15,8 @@ class Texture;
 enum class Blend { Alpha, Additive };
 
 struct Vertex {
-    Vec2 pos;     // design points
-    Color color;  // tint and opacity (straight alpha)
+    Vec2 pos;            // design points
+    Color color;         // tint and opacity (straight alpha)
     float u = 0, v = 0;  // texture coordinates in [0, 1], v down
 };
 
@@ -40,7 +40,8 @@ public:
 // Canvas that draws nothing: used to walk the tree in drawing order (input priority).
 class NullCanvas : public Canvas {
 public:
-    void drawTriangles(const Texture*, std::span<const Vertex>, std::span<const int>, Blend) override {}
+    void drawTriangles(const Texture*, std::span<const Vertex>, std::span<const int>,
+                       Blend) override {}
 };
 
 }  // namespace eng

@@ -23,7 +23,8 @@ TweenRunner* tweensOrNull() { return Stage::current() ? &Stage::current()->tween
 class ChildSnapshot {
 public:
     explicit ChildSnapshot(const std::vector<Ptr<Node>>& children)
-        : stack_(Stage::current() ? Stage::current()->childSnapshots() : own_), base_(stack_.size()) {
+        : stack_(Stage::current() ? Stage::current()->childSnapshots() : own_),
+          base_(stack_.size()) {
         stack_.insert(stack_.end(), children.begin(), children.end());
         size_ = children.size();
     }
@@ -197,8 +198,8 @@ void Node::refreshLocalTransform() const {
 
 Rect Node::boundingBox() const {
     const Affine t = localTransform();
-    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({size_.width, 0}),
-                             t.apply({0, size_.height}), t.apply({size_.width, size_.height})};
+    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({size_.width, 0}), t.apply({0, size_.height}),
+                             t.apply({size_.width, size_.height})};
     float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const Vec2& c : corners) {
         x0 = std::min(x0, c.x);

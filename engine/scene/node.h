@@ -101,7 +101,7 @@ public:
     bool isVisibleInTree() const;
     float opacity() const { return opacity_; }  // 0..1, multiplied down the tree
     void setOpacity(float o);
-    Color color() const { return color_; }      // tint of the node's own pictures
+    Color color() const { return color_; }  // tint of the node's own pictures
     void setColor(Color c) { color_ = c; }
 
     // --- life cycle ---

@@ -14,7 +14,8 @@ std::atomic<Stage*> g_current{nullptr};
 }  // namespace
 
 Stage::Stage() : wall_(std::make_unique<SystemWallClock>()) {
-    if (g_current.load() != nullptr) log::warn("Stage", "a second stage replaces the first as current");
+    if (g_current.load() != nullptr)
+        log::warn("Stage", "a second stage replaces the first as current");
     g_current.store(this);
 }
 
@@ -148,7 +149,8 @@ void Stage::render(Canvas& canvas) const {
         double k = first ? fadeElapsed_ / half : 1.0 - (fadeElapsed_ - half) / half;
         k = std::clamp(k, 0.0, 1.0);
         if (shown) shown->visit(canvas, Affine::identity(), 1.0f);
-        canvas.fillRect({0, 0, d.width, d.height}, Color{0, 0, 0, static_cast<std::uint8_t>(k * 255)});
+        canvas.fillRect({0, 0, d.width, d.height},
+                        Color{0, 0, 0, static_cast<std::uint8_t>(k * 255)});
         return;
     }
     if (running_) running_->visit(canvas, Affine::identity(), 1.0f);

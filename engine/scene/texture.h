@@ -32,7 +32,8 @@ public:
     void* rendererHandle(const void* renderer) const {
         return renderer == handleOwner_ ? handle_ : nullptr;
     }
-    void setRendererHandle(const void* renderer, void* handle, std::function<void(void*)> deleter) const;
+    void setRendererHandle(const void* renderer, void* handle,
+                           std::function<void(void*)> deleter) const;
 
 private:
     int w_, h_;

@@ -37,7 +37,8 @@ Result<void> ensureDir(const fs::path& dir) {
         built /= part;
         if (fs::is_directory(built, ec)) continue;
         if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
-            return makeError(kTag, built.string(), std::string("cannot create directory: ") + std::strerror(errno));
+            return makeError(kTag, built.string(),
+                             std::string("cannot create directory: ") + std::strerror(errno));
         }
         ::chmod(built.c_str(), 0700);
     }
@@ -59,9 +60,12 @@ Result<fs::path> moveAside(const fs::path& file) {
     std::error_code ec;
     const std::string base = file.string() + ".broken-" + utcStamp();
     fs::path target = base;
-    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) target = base + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
+        target = base + "-" + std::to_string(n);
     fs::rename(file, target, ec);
-    if (ec) return makeError(kTag, file.string(), "cannot move the broken store aside: " + ec.message());
+    if (ec)
+        return makeError(kTag, file.string(),
+                         "cannot move the broken store aside: " + ec.message());
     const fs::path wal = file.string() + "-wal";
     if (fs::exists(fs::symlink_status(wal, ec))) fs::rename(wal, target.string() + "-wal", ec);
     fs::remove(file.string() + "-shm", ec);
@@ -78,7 +82,12 @@ bool traceEnabled() {
 
 void traceLine(std::string_view what, std::string_view key, int value) {
     std::string line = "PREFS: ";
-    line.append(what).append(" ").append(key).append("=").append(std::to_string(value)).append("\n");
+    line.append(what)
+        .append(" ")
+        .append(key)
+        .append("=")
+        .append(std::to_string(value))
+        .append("\n");
     for (std::string_view rest = line; !rest.empty();) {
         const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
         if (n <= 0 && errno != EINTR) return;
@@ -136,9 +145,10 @@ struct Prefs::Impl {
             if (rc == 0) return acknowledged(key, v);
         }
         if (reportedFaults.insert(PrefsDb::primary(rc)).second) {
-            log::warn(kTag, file.string() + ": cannot save \"" + key + "\": " + PrefsDb::describe(rc) +
-                                "; the value is kept in memory and saved with the next write that works"
-                                " (further failures of this kind are not logged)");
+            log::warn(kTag,
+                      file.string() + ": cannot save \"" + key + "\": " + PrefsDb::describe(rc) +
+                          "; the value is kept in memory and saved with the next write that works"
+                          " (further failures of this kind are not logged)");
         }
         return false;
     }
@@ -166,9 +176,10 @@ struct Prefs::Impl {
             return false;
         }
         db = std::move(fresh.db);
-        log::warn(kTag, file.string() + ": " + PrefsDb::describe(rc) + " on writing; moved aside to " +
-                            aside->filename().string() + ", starting a fresh store with the " +
-                            log::format("%d", static_cast<int>(values.size())) + " value(s) in memory");
+        log::warn(kTag,
+                  file.string() + ": " + PrefsDb::describe(rc) + " on writing; moved aside to " +
+                      aside->filename().string() + ", starting a fresh store with the " +
+                      log::format("%d", static_cast<int>(values.size())) + " value(s) in memory");
         for (const auto& [k, v] : values) {
             if (db->write(k, v.kind, v.value) == 0) {
                 unsaved.erase(k);
@@ -201,19 +212,25 @@ Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir) {
         log::warn(kTag, file.string() + ": " + log::format("%d", opened.malformedRows) +
                             " malformed row(s) ignored; those keys read their defaults");
     }
-    if (opened.reindexed) log::warn(kTag, file.string() + ": a damaged index was rebuilt from the stored rows");
-    if (opened.readOnly) log::warn(kTag, file.string() + ": opened read-only; changes will not be saved");
+    if (opened.reindexed)
+        log::warn(kTag, file.string() + ": a damaged index was rebuilt from the stored rows");
+    if (opened.readOnly)
+        log::warn(kTag, file.string() + ": opened read-only; changes will not be saved");
 
     auto impl = std::make_unique<Impl>();
     impl->file = file;
     impl->db = std::move(opened.db);
     impl->tracing = traceEnabled();
-    for (detail::PrefRow& row : opened.rows) impl->values[std::move(row.key)] = {row.kind, row.value};
-    log::debug(kTag, file.string() + ": " + log::format("%d", static_cast<int>(impl->values.size())) + " value(s)");
+    for (detail::PrefRow& row : opened.rows)
+        impl->values[std::move(row.key)] = {row.kind, row.value};
+    log::debug(kTag, file.string() + ": " +
+                         log::format("%d", static_cast<int>(impl->values.size())) + " value(s)");
     return std::make_unique<Prefs>(Key{}, std::move(impl));
 }
 
-std::unique_ptr<Prefs> Prefs::inMemory() { return std::make_unique<Prefs>(Key{}, std::make_unique<Impl>()); }
+std::unique_ptr<Prefs> Prefs::inMemory() {
+    return std::make_unique<Prefs>(Key{}, std::make_unique<Impl>());
+}
 
 fs::path Prefs::defaultDir() {
     // XDG base directories: a relative XDG_DATA_HOME is invalid and must be ignored.
@@ -225,7 +242,8 @@ fs::path Prefs::defaultDir() {
         std::vector<char> buf(16384);
         passwd pw{};
         passwd* found = nullptr;
-        if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr && found->pw_dir) {
+        if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+            found->pw_dir) {
             fromPasswd = found->pw_dir;
         }
         home = fromPasswd.c_str();
@@ -247,7 +265,9 @@ bool Prefs::getBool(std::string_view key, bool def) const {
 bool Prefs::has(std::string_view key) const { return impl_->find(key) != nullptr; }
 
 void Prefs::setInt(std::string_view key, int value) { impl_->set(key, PrefKind::Int, value); }
-void Prefs::setBool(std::string_view key, bool value) { impl_->set(key, PrefKind::Bool, value ? 1 : 0); }
+void Prefs::setBool(std::string_view key, bool value) {
+    impl_->set(key, PrefKind::Bool, value ? 1 : 0);
+}
 
 std::size_t Prefs::unsavedCount() const { return impl_->unsaved.size(); }
 const fs::path& Prefs::file() const { return impl_->file; }

@@ -28,10 +28,8 @@ std::string_view Properties::getString(std::string_view name, std::string_view f
     switch (p->type) {
         case PropertyType::String:
         case PropertyType::File:
-        case PropertyType::Color:
-            return p->text;
-        default:
-            return fallback;
+        case PropertyType::Color: return p->text;
+        default: return fallback;
     }
 }
 

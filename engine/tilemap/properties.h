@@ -27,7 +27,7 @@ struct Property {
 };
 
 class Properties final {
-  public:
+public:
     // Appends a property; false (and nothing added) when the name is already present.
     bool add(Property p);
 
@@ -46,7 +46,7 @@ class Properties final {
     double getFloat(std::string_view name, double fallback = 0.0) const;
     bool getBool(std::string_view name, bool fallback = false) const;
 
-  private:
+private:
     // Lists this short are searched in place; most hold one or two properties.
     static constexpr size_t kIndexFrom = 8;
 

@@ -24,7 +24,7 @@ struct TileFlags {
 };
 
 class TileLayer final {
-  public:
+public:
     // Contract: cells.size() == columns * rows.
     TileLayer(std::string name, int id, int columns, int rows, std::vector<std::uint32_t> cells);
 
@@ -43,7 +43,7 @@ class TileLayer final {
     float opacity = 1.0f;
     Properties properties;
 
-  private:
+private:
     std::string name_;
     int id_ = 0;
     int columns_ = 0, rows_ = 0;

@@ -44,7 +44,7 @@ Result<pugi::xml_document*> parseXml(pugi::xml_document& doc, std::string_view t
 }  // namespace
 
 class TmxReader {
-  public:
+public:
     TmxReader(std::string_view name, const TsxLoader& loadTsx) : name_(name), loadTsx_(loadTsx) {}
 
     Result<TileMap> run(std::string_view xml) {
@@ -64,7 +64,7 @@ class TmxReader {
         return std::move(map_);
     }
 
-  private:
+private:
     Result<void> read(std::string_view xml) {
         pugi::xml_document doc;
         if (auto parsed = parseXml(doc, xml); !parsed) return parsed.error();

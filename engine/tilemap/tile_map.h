@@ -27,7 +27,7 @@ class FileSystem;
 using TsxLoader = std::function<Result<std::string>(std::string_view assetPath)>;
 
 class TileMap final {
-  public:
+public:
     // Reads relPath and its external tilesets through the file system.
     static Result<TileMap> load(const FileSystem& fs, std::string_view relPath);
     // Parses TMX text; `name` is the map's asset path (anchors .tsx paths, names errors).
@@ -55,7 +55,7 @@ class TileMap final {
 
     const Properties& mapProperties() const { return properties_; }
 
-  private:
+private:
     friend class TmxReader;
     TileMap() = default;
 

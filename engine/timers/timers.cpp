@@ -81,7 +81,8 @@ void Timers::compact() {
     std::erase_if(updates_, gone);
     std::erase_if(intervals_, gone);
     // Live entries belong to live nodes (a node drops its entries when destroyed).
-    for (std::size_t i = 0; i < updates_.size(); ++i) updates_[i].target->updateSlot_ = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < updates_.size(); ++i)
+        updates_[i].target->updateSlot_ = static_cast<std::uint32_t>(i);
     dirty_ = false;
 }
 

@@ -3,7 +3,9 @@
 
 namespace eng {
 
-Ptr<CheckBox> CheckBox::create(Ptr<Sprite> off, Ptr<Sprite> on) { return make<CheckBox>(std::move(off), std::move(on)); }
+Ptr<CheckBox> CheckBox::create(Ptr<Sprite> off, Ptr<Sprite> on) {
+    return make<CheckBox>(std::move(off), std::move(on));
+}
 
 CheckBox::CheckBox(Ptr<Sprite> off, Ptr<Sprite> on) : off_(std::move(off)), on_(std::move(on)) {
     setTouchable(true);

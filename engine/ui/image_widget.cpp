@@ -3,7 +3,9 @@
 
 namespace eng {
 
-Ptr<ImageWidget> ImageWidget::create(Ptr<Sprite> picture) { return make<ImageWidget>(std::move(picture)); }
+Ptr<ImageWidget> ImageWidget::create(Ptr<Sprite> picture) {
+    return make<ImageWidget>(std::move(picture));
+}
 
 ImageWidget::ImageWidget(Ptr<Sprite> picture) : picture_(std::move(picture)) {
     if (picture_) {

@@ -18,7 +18,9 @@ LayoutLoader::~LayoutLoader() = default;
 
 Result<Ptr<Widget>> LayoutLoader::load(std::string_view path) {
     auto key = FileSystem::normalize(path);
-    if (!key) return makeError(kTag, path, "not a valid asset path (empty, absolute or leaving the asset root)");
+    if (!key)
+        return makeError(kTag, path,
+                         "not a valid asset path (empty, absolute or leaving the asset root)");
 
     std::shared_ptr<const detail::LayoutDesc> desc;
     if (auto it = cache_.find(*key); it != cache_.end()) {
@@ -28,7 +30,8 @@ Result<Ptr<Widget>> LayoutLoader::load(std::string_view path) {
         if (!text) {
             // "FS: <file>: <fault>" -> "LAYOUT: <file>: <fault>"
             std::string fault = text.error().message;
-            if (const std::string prefix = "FS: " + *key + ": "; fault.starts_with(prefix)) fault.erase(0, prefix.size());
+            if (const std::string prefix = "FS: " + *key + ": "; fault.starts_with(prefix))
+                fault.erase(0, prefix.size());
             return makeError(kTag, path, fault);
         }
         auto parsed = detail::parseLayout(text.value(), path);

@@ -7,7 +7,8 @@ Ptr<TextWidget> TextWidget::create(Ptr<BitmapFont> font, std::string_view text) 
     return make<TextWidget>(std::move(font), text);
 }
 
-TextWidget::TextWidget(Ptr<BitmapFont> font, std::string_view text) : label_(BitmapText::create(std::move(font), text)) {
+TextWidget::TextWidget(Ptr<BitmapFont> font, std::string_view text)
+    : label_(BitmapText::create(std::move(font), text)) {
     label_->setAnchor({0, 0});
     label_->setPosition({0, 0});
     addChild(label_, detail::kLookZ);

@@ -9,7 +9,8 @@ Widget::Widget() = default;
 bool Widget::isInteractive() const {
     for (const Node* n = this; n != nullptr; n = n->parent()) {
         if (!n->isVisible()) return false;
-        if (const auto* w = dynamic_cast<const Widget*>(n); w != nullptr && !w->isEnabled()) return false;
+        if (const auto* w = dynamic_cast<const Widget*>(n); w != nullptr && !w->isEnabled())
+            return false;
     }
     return true;
 }

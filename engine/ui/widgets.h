@@ -2,7 +2,8 @@
 // engine/assets/assets.h); sizes default to the picture's size.
 // A widget's own pictures (fill, background, looks, title, label) are child nodes drawn below
 // all its other children and stretched to its content size, so changing the content size
-// re-lays them out (text widgets size themselves instead); they carry no tag and are not widgets, so childWidget() never sees them.
+// re-lays them out (text widgets size themselves instead); they carry no tag and are not widgets,
+// so childWidget() never sees them.
 #pragma once
 
 #include <string>
@@ -40,7 +41,8 @@ private:
 // pressed or disabled picture falls back to the normal one.
 class Button : public Widget {
 public:
-    static Ptr<Button> create(Ptr<Sprite> normal, Ptr<Sprite> pressed = nullptr, Ptr<Sprite> disabled = nullptr);
+    static Ptr<Button> create(Ptr<Sprite> normal, Ptr<Sprite> pressed = nullptr,
+                              Ptr<Sprite> disabled = nullptr);
     Button(Ptr<Sprite> normal, Ptr<Sprite> pressed, Ptr<Sprite> disabled);
     // Replaces the title (null = none); it is centred on the button.
     void setTitle(Ptr<BitmapText> title);

@@ -16,9 +16,7 @@ constexpr std::string_view kArmatureName = "common/fuzz.ExportJson";
 // Bounds the simulation of a big file; the reading checks cover everything in it.
 constexpr size_t kMaxPlayed = 4;
 
-bool finite(eng::Vec2 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
+bool finite(eng::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 bool finitePose(const eng::BonePose& p) {
     return finite(p.pos) && std::isfinite(p.rotation) && finite(p.scale) &&

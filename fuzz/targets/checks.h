@@ -28,14 +28,14 @@ Verdict checkError(const eng::Error& error, std::initializer_list<std::string_vi
 // A folder of this process for targets that need files, below $UPDRAFT_FUZZ_TMPDIR (a tmpfs,
 // set by scripts/fuzz) or the system's temporary folder; removed with its contents at exit.
 class TempDir final {
-  public:
+public:
     explicit TempDir(std::string_view prefix);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
@@ -44,14 +44,14 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Collects the first broken promise of a run.
 class Checker final {
-  public:
+public:
     // Records `what` when cond is false (only the first failure is kept).
     void expect(bool cond, std::string_view what);
     void add(Verdict v);
     bool failed() const { return !verdict_.empty(); }
     Verdict take() { return std::move(verdict_); }
 
-  private:
+private:
     Verdict verdict_;
 };
 

@@ -34,9 +34,7 @@ UiStage& uiStage() {
     return s;
 }
 
-bool finite(eng::Vec2 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
+bool finite(eng::Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 void checkTree(const eng::Node& n, int depth, Checker& c) {
     c.expect(depth <= kMaxDepth, "widgets nested deeper than the loader allows");

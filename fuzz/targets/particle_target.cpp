@@ -11,9 +11,7 @@ namespace {
 
 constexpr std::string_view kEmitterName = "particle/fuzz.plist";
 
-bool finiteIn(float v, float lo, float hi) {
-    return std::isfinite(v) && v >= lo && v <= hi;
-}
+bool finiteIn(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
 bool unitColour(const eng::ColorF& c) {
     return finiteIn(c.r, 0, 1) && finiteIn(c.g, 0, 1) && finiteIn(c.b, 0, 1) && finiteIn(c.a, 0, 1);

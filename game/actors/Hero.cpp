@@ -31,8 +31,8 @@ constexpr float kEffectSeconds = 5.0f;
 constexpr float kSkillRise = 300;
 constexpr float kSkillRiseSeconds = 1.0f;
 constexpr float kJumpRise = 50;
-constexpr float kJumpSecondsPer50 = 0.15f;   // per 50 points of rise
-constexpr float kFallSecondsPer100 = 0.5f;   // per 100 points of fall
+constexpr float kJumpSecondsPer50 = 0.15f;  // per 50 points of rise
+constexpr float kFallSecondsPer100 = 0.5f;  // per 100 points of fall
 constexpr float kStraightenOnJump = 0.05f;
 constexpr float kStraightenOnFall = 0.1f;
 
@@ -90,16 +90,18 @@ bool Hero::initWithLayer(GameScene* scene) {
     eng::Ptr<eng::Armature> main = eng::Armature::create(kArmatureName);
     eng::Ptr<eng::Armature> eff = eng::Armature::create(kArmatureName);
     if (!main || !eff) {
-        eng::log::error("Hero", "armature \"hero\" is not registered (common/hero.ExportJson not loaded)");
+        eng::log::error("Hero",
+                        "armature \"hero\" is not registered (common/hero.ExportJson not loaded)");
         return false;
     }
     armature = main.get();
     armature->setPosition(0, 0);
     addChild(armature, kArmatureZ);
-    armature->setMovementHandler([this](eng::Armature*, eng::MovementEvent event, std::string_view movement) {
-        if (event == eng::MovementEvent::Complete || event == eng::MovementEvent::LoopComplete)
-            animationEvent(movement, true);
-    });
+    armature->setMovementHandler(
+        [this](eng::Armature*, eng::MovementEvent event, std::string_view movement) {
+            if (event == eng::MovementEvent::Complete || event == eng::MovementEvent::LoopComplete)
+                animationEvent(movement, true);
+        });
 
     effArmature = eff.get();
     effArmature->setPosition(0, 0);
@@ -113,7 +115,8 @@ bool Hero::initWithLayer(GameScene* scene) {
     eng::Ptr<eng::ParticleSystem> smoke = eng::ParticleSystem::create(kSmokeFile);
     eng::Ptr<eng::ParticleSystem> stars = eng::ParticleSystem::create(kStarsFile);
     if (!smoke || !stars) {
-        eng::log::error("Hero", "particle files particle/smoke.plist and particle/stars.plist are required");
+        eng::log::error(
+            "Hero", "particle files particle/smoke.plist and particle/stars.plist are required");
         return false;
     }
     smokeParticle = smoke.get();
@@ -224,8 +227,10 @@ void Hero::animationEvent(std::string_view movement, bool finished) {
 }
 
 void Hero::doFallDead() {
-    runAction(eng::sequence({eng::eased(eng::moveTo(kDeathDropSeconds, {position().x, flyPos.y - kDeathDrop}), eng::Ease::SineOut),
-                             eng::call([this] { callGameOver(); })}));
+    runAction(eng::sequence(
+        {eng::eased(eng::moveTo(kDeathDropSeconds, {position().x, flyPos.y - kDeathDrop}),
+                    eng::Ease::SineOut),
+         eng::call([this] { callGameOver(); })}));
 }
 
 void Hero::callGameOver() {
@@ -273,7 +278,8 @@ void Hero::addEffect(HeroEffType e) {
     if (smokeParticle != nullptr && smokeParticle->isVisible()) return;
     curEffType = e;
     if (e != EFF_NONE) {
-        effArmature->setZOrder(e == EFF_SAFE || e == EFF_SHOE ? kEffArmatureFrontZ : kEffArmatureBackZ);
+        effArmature->setZOrder(e == EFF_SAFE || e == EFF_SHOE ? kEffArmatureFrontZ
+                                                              : kEffArmatureBackZ);
         effArmature->play(HERO_EFF_NAMES[e]);
         effArmature->setVisible(true);
         effTime = 0;

@@ -42,11 +42,11 @@ enum ITEM_TYPE : int {
 inline constexpr int kItemTypeCount = 28;
 
 inline constexpr std::array<std::string_view, kItemTypeCount> ITEM_NAMES = {
-    "null",     "hero",   "smallmoney", "bigmoney", "smallmoney1",     "bigmoney1",
-    "dici1",    "xiangzi", "taizi",     "bluestar", "dunpai",          "xiezi",
-    "san",      "citie",  "power",      "bluestar", "qiqiu",           "bullet",
-    "dead",     "wudi",   "tips",       "skill",    "skillshowhero",   "skillshowscreen",
-    "getmoney", "getspeed", "getfuhuo", "gettili",
+    "null",     "hero",     "smallmoney", "bigmoney", "smallmoney1",   "bigmoney1",
+    "dici1",    "xiangzi",  "taizi",      "bluestar", "dunpai",        "xiezi",
+    "san",      "citie",    "power",      "bluestar", "qiqiu",         "bullet",
+    "dead",     "wudi",     "tips",       "skill",    "skillshowhero", "skillshowscreen",
+    "getmoney", "getspeed", "getfuhuo",   "gettili",
 };
 
 // True for the four coin kinds (2..5).

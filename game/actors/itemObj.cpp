@@ -107,13 +107,15 @@ void ItemObj::reSetAddToGround() {
 
 void ItemObj::doMoneyCircleMove(eng::Vec2 target) {
     couldBeGet = false;
-    runAction(eng::sequence({eng::moveTo(kCircleMoveSeconds, target), eng::call([this] { doMoveEnd(); })}));
+    runAction(eng::sequence(
+        {eng::moveTo(kCircleMoveSeconds, target), eng::call([this] { doMoveEnd(); })}));
 }
 
 void ItemObj::scaleApp() {
     couldBeGet = false;
     setScale(kScaleAppStart);
-    runAction(eng::sequence({eng::scaleTo(kScaleAppSeconds, kScaleAppEnd), eng::call([this] { doMoveEnd(); })}));
+    runAction(eng::sequence(
+        {eng::scaleTo(kScaleAppSeconds, kScaleAppEnd), eng::call([this] { doMoveEnd(); })}));
 }
 
 void ItemObj::doMoveEnd() { couldBeGet = true; }
@@ -127,7 +129,8 @@ eng::Vec2 ItemObj::getPostionInScreen() const {
 void ItemObj::update(float /*dt*/) {
     if (!hasAddToGround || !isVisible() || !isAutoMoving || parent() == nullptr) return;
     GameScene* scene = GameScene::getInstance();
-    if (scene == nullptr || scene->getGroundManage() == nullptr || scene->getCurHero() == nullptr) return;
+    if (scene == nullptr || scene->getGroundManage() == nullptr || scene->getCurHero() == nullptr)
+        return;
     const eng::Vec2 layer = scene->getGroundManage()->getItemGround()->position();
     const eng::Vec2 hero = scene->getCurHero()->position();
     const eng::Vec2 target{layer.x + hero.x, hero.y - layer.y};

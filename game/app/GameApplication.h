@@ -12,14 +12,14 @@
 class GameApplication final : private eng::Application {
     struct CreateKey {};
 
-  public:
+public:
     // A new application object, as the engine's Application it is driven through.
     static std::unique_ptr<eng::Application> create();
 
     explicit GameApplication(CreateKey key);
     ~GameApplication() override;
 
-  private:
+private:
     bool onLaunched() override;
     void onEnterBackground() override;
     void onEnterForeground() override;

@@ -8,10 +8,10 @@
 #include "engine/assets/frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/audio/sound_file_check.h"
-#include "engine/particles/particle_system.h"
-#include "engine/tilemap/tile_map.h"
 #include "engine/core/log.h"
 #include "engine/core/result.h"
+#include "engine/particles/particle_system.h"
+#include "engine/tilemap/tile_map.h"
 #include "engine/ui/layout_loader.h"
 #include "game/app/GameApplication.h"
 #include "game/audio/SoundManage.h"
@@ -115,9 +115,7 @@ bool checkSound(std::string_view path, std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<eng::Application> makeGameApplication() {
-    return GameApplication::create();
-}
+std::unique_ptr<eng::Application> makeGameApplication() { return GameApplication::create(); }
 
 bool checkLayouts(std::string* error) {
     const bool menu = checkLayout(kMenuLayout, {MenuPageScene::requiredWidgets()}, error);
@@ -132,7 +130,8 @@ bool checkLayouts(std::string* error) {
 bool checkRequiredAssets(std::string* error) {
     bool ok = checkLayouts(error);
     for (const RequiredFile& f : kRequiredFiles) ok = checkRequired(f, error) && ok;
-    for (int i = 0; i < kMapCount; ++i) ok = checkMap(eng::log::format("map/map%d.tmx", i), error) && ok;
+    for (int i = 0; i < kMapCount; ++i)
+        ok = checkMap(eng::log::format("map/map%d.tmx", i), error) && ok;
     for (std::string_view path : SOUND_FILES) ok = checkSound(path, error) && ok;
     return ok;
 }

@@ -93,9 +93,7 @@ eng::Ptr<MenuPageScene> MenuPageScene::create() {
     return layer;
 }
 
-std::span<const WidgetNeed> MenuPageScene::requiredWidgets() {
-    return kNeeds;
-}
+std::span<const WidgetNeed> MenuPageScene::requiredWidgets() { return kNeeds; }
 
 MenuPageScene::MenuPageScene() = default;
 MenuPageScene::~MenuPageScene() = default;
@@ -215,13 +213,9 @@ void showInfoPanel(eng::Panel* panel, eng::Panel* mainPanel, bool show) {
 
 }  // namespace
 
-void MenuPageScene::showHelp(bool show) {
-    showInfoPanel(helpPanel, mainPanel, show);
-}
+void MenuPageScene::showHelp(bool show) { showInfoPanel(helpPanel, mainPanel, show); }
 
-void MenuPageScene::showAbout(bool show) {
-    showInfoPanel(aboutPanel, mainPanel, show);
-}
+void MenuPageScene::showAbout(bool show) { showInfoPanel(aboutPanel, mainPanel, show); }
 
 void MenuPageScene::addLoadingAni() {
     for (eng::Widget* control : std::array<eng::Widget*, 6>{

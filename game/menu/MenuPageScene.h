@@ -20,7 +20,7 @@ inline constexpr std::string_view kGameExitMethod = "callGameExit";
 inline constexpr std::string_view kJavaVoidSignature = "()V";
 
 class MenuPageScene final : public eng::Layer {
-  public:
+public:
     // A new plain scene holding a new menu layer, or null when the menu cannot be set up (the
     // fault is logged).
     static eng::Ptr<eng::Scene> scene();
@@ -61,7 +61,7 @@ class MenuPageScene final : public eng::Layer {
     eng::Button* getExitButton() const { return exitButton; }
     eng::CheckBox* getMusicCheckBox() const { return musicCheckBox; }
 
-  private:
+private:
     bool init();
     // Brings the controls back when the game scene could not be built.
     void cancelLoading();

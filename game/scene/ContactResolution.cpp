@@ -41,7 +41,8 @@ bool GameScene::onContactBegin(const eng::Contact& contact) {
             creatParticle(ground->getItemGround(), EFFECT_GOLD, item->position());
             GameData::getInstance()->addMoney(kCoinValue);
             if (buttonLayer != nullptr) buttonLayer->refshMoney();
-            SoundManage::getInstance()->playEffect(static_cast<SoundID>(SOUND_COIN0 + pickMoneyCount));
+            SoundManage::getInstance()->playEffect(
+                static_cast<SoundID>(SOUND_COIN0 + pickMoneyCount));
             setShowPickMoney(true);
             break;
         // A map's blue star is read as kind 9; both star kinds give the star jump.
@@ -107,8 +108,7 @@ bool GameScene::onContactBegin(const eng::Contact& contact) {
             ground->addFoce(JUMP_PLATFORM, kBounce);
             SoundManage::getInstance()->playEffect(SOUND_TANHUANG);
             break;
-        default:
-            break;
+        default: break;
     }
     return false;
 }

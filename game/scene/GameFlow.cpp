@@ -100,9 +100,7 @@ void GameScene::doGameStart() {
     groundManage->addFoce(JUMP_SKILL, kSkillJumpDistance);
 }
 
-void GameScene::callGameOver() {
-    setShowFuhuoLayer(true);
-}
+void GameScene::callGameOver() { setShowFuhuoLayer(true); }
 
 void GameScene::callGameFuhuo() {
     GameData* data = GameData::getInstance();

@@ -120,7 +120,9 @@ bool GameScene::init() {
     uiRoot = nullptr;
     if (!backGround || !buttonLayer || !rankLayer || !gameTipsLayer || !pauseLayer || !fuhuoLayer ||
         !roleSelectLayer || !curHero || !groundManage) {
-        eng::log::error("GameScene", "the game screen cannot be built: a required layer failed to set up (see above)");
+        eng::log::error(
+            "GameScene",
+            "the game screen cannot be built: a required layer failed to set up (see above)");
         return false;
     }
 
@@ -139,7 +141,8 @@ bool GameScene::init() {
 void GameScene::onEnter() {
     eng::Layer::onEnter();
     if (eng::ContactWorld* world = eng::worldOf(*this))
-        world->addContactListener(this, [this](const eng::Contact& c) { return onContactBegin(c); });
+        world->addContactListener(this,
+                                  [this](const eng::Contact& c) { return onContactBegin(c); });
     eng::Input& input = eng::Stage::current()->input();
     eng::TouchListener touch;
     touch.began = [this](const eng::Touch& t) { return onTouchBegan(t); };
@@ -147,7 +150,8 @@ void GameScene::onEnter() {
     touch.ended = [this](const eng::Touch& t) { onTouchEnded(t); };
     input.addTouchListener(this, std::move(touch));
     input.setAccelerometerEnabled(true);
-    input.addAccelerometerListener(this, [this](const eng::Vec3& g, double time) { onAcceleration(g, time); });
+    input.addAccelerometerListener(
+        this, [this](const eng::Vec3& g, double time) { onAcceleration(g, time); });
     input.addKeyListener(this, [this](eng::Key key, bool pressed) { onKey(key, pressed); });
 }
 

@@ -18,7 +18,8 @@ eng::Ptr<eng::ParticleSystem> ParticlePool::take(std::string_view plistPath) {
         const std::size_t i = (next + n) % kept.size();
         Kept& k = kept[i];
         // Free when it has left its parent and nobody else holds it.
-        if (k.system->parent() != nullptr || k.system->refCount() != 1 || k.path != plistPath) continue;
+        if (k.system->parent() != nullptr || k.system->refCount() != 1 || k.path != plistPath)
+            continue;
         next = i + 1;
         k.system->resetSystem();
         return k.system;

@@ -20,7 +20,8 @@ void creatParticle(eng::Node* parent, EffectType effect, eng::Vec2 position) {
     const char* file = particleFile(effect);
     if (parent == nullptr || file == nullptr) return;
     ParticlePool* pool = ParticlePool::current();
-    eng::Ptr<eng::ParticleSystem> particle = pool != nullptr ? pool->take(file) : eng::ParticleSystem::create(file);
+    eng::Ptr<eng::ParticleSystem> particle =
+        pool != nullptr ? pool->take(file) : eng::ParticleSystem::create(file);
     if (!particle) return;
     particle->setAutoRemoveOnFinish(true);
     particle->setPosition(position);

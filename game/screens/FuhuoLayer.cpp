@@ -18,9 +18,7 @@ constexpr int kBestScoreLabelTag = 84;
 // Badge i carries tag kFirstBadgeTag + 2 i.
 constexpr int kFirstBadgeTag = 63;
 
-constexpr int badgeTag(std::size_t i) {
-    return kFirstBadgeTag + 2 * static_cast<int>(i);
-}
+constexpr int badgeTag(std::size_t i) { return kFirstBadgeTag + 2 * static_cast<int>(i); }
 
 constexpr std::array<WidgetNeed, 8 + RANK_SCORES.size()> kNeeds = {{
     {kLayoutRoot, kPanelTag, WidgetKind::Panel},
@@ -44,9 +42,7 @@ constexpr std::array<WidgetNeed, 8 + RANK_SCORES.size()> kNeeds = {{
 
 }  // namespace
 
-eng::Ptr<FuhuoLayer> FuhuoLayer::create() {
-    return eng::make<FuhuoLayer>();
-}
+eng::Ptr<FuhuoLayer> FuhuoLayer::create() { return eng::make<FuhuoLayer>(); }
 
 eng::Ptr<FuhuoLayer> FuhuoLayer::creatWithLayer(GameScene* scene) {
     eng::Ptr<FuhuoLayer> layer = create();
@@ -54,9 +50,7 @@ eng::Ptr<FuhuoLayer> FuhuoLayer::creatWithLayer(GameScene* scene) {
     return layer;
 }
 
-std::span<const WidgetNeed> FuhuoLayer::requiredWidgets() {
-    return kNeeds;
-}
+std::span<const WidgetNeed> FuhuoLayer::requiredWidgets() { return kNeeds; }
 
 FuhuoLayer::FuhuoLayer() = default;
 FuhuoLayer::~FuhuoLayer() = default;
@@ -103,9 +97,7 @@ void FuhuoLayer::refshFuhuoTips() {
     if (shown >= 0) badges[static_cast<std::size_t>(shown)]->setVisible(true);
 }
 
-void FuhuoLayer::setEnable(bool enable) {
-    panel->setEnabled(enable);
-}
+void FuhuoLayer::setEnable(bool enable) { panel->setEnabled(enable); }
 
 void FuhuoLayer::callGameFuhuo(eng::Widget*, eng::TouchPhase type) {
     if (type != eng::TouchPhase::Ended) return;

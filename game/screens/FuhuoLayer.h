@@ -15,7 +15,7 @@
 class GameScene;
 
 class FuhuoLayer final : public eng::Layer {
-  public:
+public:
     static eng::Ptr<FuhuoLayer> create();
     // The layer with its set-up done, or null (the half-built layer is destroyed).
     static eng::Ptr<FuhuoLayer> creatWithLayer(GameScene* scene);
@@ -39,7 +39,7 @@ class FuhuoLayer final : public eng::Layer {
     eng::TextWidget* getFuhuoLabel() const { return fuhuoLabel; }
     eng::Widget* getBadge(int index) const { return badges[static_cast<std::size_t>(index)]; }
 
-  private:
+private:
     GameScene* scene = nullptr;
     eng::Panel* panel = nullptr;
     eng::TextWidget* scoreLabel = nullptr;

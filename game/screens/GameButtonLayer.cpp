@@ -44,9 +44,7 @@ constexpr std::array<WidgetNeed, 10 + kItemShowCount> kNeeds = {{
 
 }  // namespace
 
-eng::Ptr<GameButtonLayer> GameButtonLayer::create() {
-    return eng::make<GameButtonLayer>();
-}
+eng::Ptr<GameButtonLayer> GameButtonLayer::create() { return eng::make<GameButtonLayer>(); }
 
 eng::Ptr<GameButtonLayer> GameButtonLayer::creatWithLayer(GameScene* scene) {
     eng::Ptr<GameButtonLayer> layer = create();
@@ -54,9 +52,7 @@ eng::Ptr<GameButtonLayer> GameButtonLayer::creatWithLayer(GameScene* scene) {
     return layer;
 }
 
-std::span<const WidgetNeed> GameButtonLayer::requiredWidgets() {
-    return kNeeds;
-}
+std::span<const WidgetNeed> GameButtonLayer::requiredWidgets() { return kNeeds; }
 
 GameButtonLayer::GameButtonLayer() = default;
 GameButtonLayer::~GameButtonLayer() = default;
@@ -110,22 +106,16 @@ void GameButtonLayer::refshScreen() {
     refshMoney();
 }
 
-void GameButtonLayer::refshHeight() {
-    writeCount(scoreLabel, GameData::getInstance()->getScore());
-}
+void GameButtonLayer::refshHeight() { writeCount(scoreLabel, GameData::getInstance()->getScore()); }
 
-void GameButtonLayer::refshMoney() {
-    writeCount(moneyLabel, GameData::getInstance()->getMoney());
-}
+void GameButtonLayer::refshMoney() { writeCount(moneyLabel, GameData::getInstance()->getMoney()); }
 
 void GameButtonLayer::setShowItem(bool show, ItemShow which) {
     for (std::size_t i = 0; i < indicators.size(); ++i)
         indicators[i]->setVisible(static_cast<int>(i) == which ? show : false);
 }
 
-void GameButtonLayer::setEnable(bool enable) {
-    panel->setEnabled(enable);
-}
+void GameButtonLayer::setEnable(bool enable) { panel->setEnabled(enable); }
 
 void GameButtonLayer::callSkill(eng::Widget*, eng::TouchPhase type) {
     if (type != eng::TouchPhase::Ended) return;

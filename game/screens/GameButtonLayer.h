@@ -18,7 +18,7 @@ class GameScene;
 inline constexpr int kItemShowCount = 6;
 
 class GameButtonLayer final : public eng::Layer {
-  public:
+public:
     static eng::Ptr<GameButtonLayer> create();
     // The layer with its set-up done, or null (the half-built layer is destroyed).
     static eng::Ptr<GameButtonLayer> creatWithLayer(GameScene* scene);
@@ -51,7 +51,7 @@ class GameButtonLayer final : public eng::Layer {
         return indicators[static_cast<std::size_t>(which)];
     }
 
-  private:
+private:
     GameScene* scene = nullptr;
     eng::Panel* panel = nullptr;
     eng::TextWidget* moneyLabel = nullptr;

@@ -16,9 +16,7 @@ constexpr float kPopPeriod = 0.3f;
 
 }  // namespace
 
-eng::Ptr<GameTipsLayer> GameTipsLayer::create() {
-    return eng::make<GameTipsLayer>();
-}
+eng::Ptr<GameTipsLayer> GameTipsLayer::create() { return eng::make<GameTipsLayer>(); }
 
 eng::Ptr<GameTipsLayer> GameTipsLayer::creatWithLayer(GameScene* scene) {
     eng::Ptr<GameTipsLayer> layer = create();

@@ -9,7 +9,7 @@
 class GameScene;
 
 class GameTipsLayer final : public eng::Layer {
-  public:
+public:
     static eng::Ptr<GameTipsLayer> create();
     // The layer with its set-up done, or null (the half-built layer is destroyed).
     static eng::Ptr<GameTipsLayer> creatWithLayer(GameScene* scene);
@@ -25,6 +25,6 @@ class GameTipsLayer final : public eng::Layer {
     // Step three: the go picture goes and the run starts.
     void hideGoDoGameStart(eng::Node* picture);
 
-  private:
+private:
     GameScene* scene = nullptr;
 };

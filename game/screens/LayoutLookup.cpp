@@ -21,32 +21,22 @@ std::string describe(std::string_view file, int parentTag, int tag, std::string_
 
 std::string_view widgetKindName(WidgetKind kind) {
     switch (kind) {
-        case WidgetKind::Panel:
-            return "panel";
-        case WidgetKind::Button:
-            return "button";
-        case WidgetKind::CheckBox:
-            return "check box";
-        case WidgetKind::Text:
-            return "text widget";
-        case WidgetKind::Any:
-            break;
+        case WidgetKind::Panel: return "panel";
+        case WidgetKind::Button: return "button";
+        case WidgetKind::CheckBox: return "check box";
+        case WidgetKind::Text: return "text widget";
+        case WidgetKind::Any: break;
     }
     return "widget";
 }
 
 bool isWidgetKind(const eng::Widget& widget, WidgetKind kind) {
     switch (kind) {
-        case WidgetKind::Panel:
-            return dynamic_cast<const eng::Panel*>(&widget) != nullptr;
-        case WidgetKind::Button:
-            return dynamic_cast<const eng::Button*>(&widget) != nullptr;
-        case WidgetKind::CheckBox:
-            return dynamic_cast<const eng::CheckBox*>(&widget) != nullptr;
-        case WidgetKind::Text:
-            return dynamic_cast<const eng::TextWidget*>(&widget) != nullptr;
-        case WidgetKind::Any:
-            break;
+        case WidgetKind::Panel: return dynamic_cast<const eng::Panel*>(&widget) != nullptr;
+        case WidgetKind::Button: return dynamic_cast<const eng::Button*>(&widget) != nullptr;
+        case WidgetKind::CheckBox: return dynamic_cast<const eng::CheckBox*>(&widget) != nullptr;
+        case WidgetKind::Text: return dynamic_cast<const eng::TextWidget*>(&widget) != nullptr;
+        case WidgetKind::Any: break;
     }
     return true;
 }

@@ -32,7 +32,7 @@ std::string_view widgetKindName(WidgetKind kind);
 bool isWidgetKind(const eng::Widget& widget, WidgetKind kind);
 
 class LayoutLookup final {
-  public:
+public:
     // root may be null (the layout did not load): every lookup then fails.
     LayoutLookup(std::string_view file, eng::Widget* root);
 
@@ -59,7 +59,7 @@ class LayoutLookup final {
     // The first fault, "" when none.
     const std::string& error() const { return error_; }
 
-  private:
+private:
     template <class T>
     static T* as(eng::Widget* w) {
         return static_cast<T*>(w);  // find() checked the kind

@@ -22,9 +22,7 @@ constexpr std::array<WidgetNeed, 3> kNeeds = {{
 
 }  // namespace
 
-eng::Ptr<PauseLayer> PauseLayer::create() {
-    return eng::make<PauseLayer>();
-}
+eng::Ptr<PauseLayer> PauseLayer::create() { return eng::make<PauseLayer>(); }
 
 eng::Ptr<PauseLayer> PauseLayer::creatWithLayer(GameScene* scene) {
     eng::Ptr<PauseLayer> layer = create();
@@ -32,9 +30,7 @@ eng::Ptr<PauseLayer> PauseLayer::creatWithLayer(GameScene* scene) {
     return layer;
 }
 
-std::span<const WidgetNeed> PauseLayer::requiredWidgets() {
-    return kNeeds;
-}
+std::span<const WidgetNeed> PauseLayer::requiredWidgets() { return kNeeds; }
 
 PauseLayer::PauseLayer() = default;
 PauseLayer::~PauseLayer() = default;
@@ -56,9 +52,7 @@ bool PauseLayer::initWithLayer(GameScene* gameScene) {
     return true;
 }
 
-void PauseLayer::setEnable(bool enable) {
-    panel->setEnabled(enable);
-}
+void PauseLayer::setEnable(bool enable) { panel->setEnabled(enable); }
 
 void PauseLayer::callResume(eng::Widget*, eng::TouchPhase type) {
     if (type != eng::TouchPhase::Ended) return;

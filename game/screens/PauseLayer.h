@@ -12,7 +12,7 @@
 class GameScene;
 
 class PauseLayer final : public eng::Layer {
-  public:
+public:
     static eng::Ptr<PauseLayer> create();
     // The layer with its set-up done, or null (the half-built layer is destroyed).
     static eng::Ptr<PauseLayer> creatWithLayer(GameScene* scene);
@@ -30,7 +30,7 @@ class PauseLayer final : public eng::Layer {
 
     eng::Panel* getPanel() const { return panel; }
 
-  private:
+private:
     GameScene* scene = nullptr;
     eng::Panel* panel = nullptr;
 };

@@ -19,9 +19,7 @@ constexpr int kTiliLabelTag = 11;
 constexpr int kFirstBadgeTag = 12;
 constexpr float kMenuFadeSeconds = 1.0f;
 
-constexpr int badgeTag(std::size_t i) {
-    return kFirstBadgeTag + 2 * static_cast<int>(i);
-}
+constexpr int badgeTag(std::size_t i) { return kFirstBadgeTag + 2 * static_cast<int>(i); }
 
 constexpr std::array<WidgetNeed, 14> kNeeds = {{
     {kLayoutRoot, kPanelTag, WidgetKind::Panel},
@@ -49,9 +47,7 @@ int rankBadgeFor(int score) {
     return badge;
 }
 
-eng::Ptr<RankLayer> RankLayer::create() {
-    return eng::make<RankLayer>();
-}
+eng::Ptr<RankLayer> RankLayer::create() { return eng::make<RankLayer>(); }
 
 eng::Ptr<RankLayer> RankLayer::creatWithLayer(GameScene* scene) {
     eng::Ptr<RankLayer> layer = create();
@@ -59,9 +55,7 @@ eng::Ptr<RankLayer> RankLayer::creatWithLayer(GameScene* scene) {
     return layer;
 }
 
-std::span<const WidgetNeed> RankLayer::requiredWidgets() {
-    return kNeeds;
-}
+std::span<const WidgetNeed> RankLayer::requiredWidgets() { return kNeeds; }
 
 RankLayer::RankLayer() = default;
 RankLayer::~RankLayer() = default;
@@ -103,9 +97,7 @@ void RankLayer::refshRank() {
     if (shown >= 0) badges[static_cast<std::size_t>(shown)]->setVisible(true);
 }
 
-void RankLayer::setEnable(bool enable) {
-    panel->setEnabled(enable);
-}
+void RankLayer::setEnable(bool enable) { panel->setEnabled(enable); }
 
 void RankLayer::callGameStart(eng::Widget*, eng::TouchPhase type) {
     if (type != eng::TouchPhase::Ended) return;

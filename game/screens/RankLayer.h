@@ -20,7 +20,7 @@ inline constexpr std::array<int, 9> RANK_SCORES = {1000,  2000,  5000,  10000, 2
 int rankBadgeFor(int score);
 
 class RankLayer final : public eng::Layer {
-  public:
+public:
     static eng::Ptr<RankLayer> create();
     // The layer with its set-up done, or null (the half-built layer is destroyed).
     static eng::Ptr<RankLayer> creatWithLayer(GameScene* scene);
@@ -43,7 +43,7 @@ class RankLayer final : public eng::Layer {
     eng::TextWidget* getTiliLabel() const { return tiliLabel; }
     eng::Widget* getBadge(int index) const { return badges[static_cast<std::size_t>(index)]; }
 
-  private:
+private:
     GameScene* scene = nullptr;
     eng::Panel* panel = nullptr;
     eng::TextWidget* tiliLabel = nullptr;

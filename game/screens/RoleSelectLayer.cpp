@@ -44,9 +44,7 @@ constexpr std::array<WidgetNeed, 3 + 4 * kRoleCount> kNeeds = [] {
 
 }  // namespace
 
-eng::Ptr<RoleSelectLayer> RoleSelectLayer::create() {
-    return eng::make<RoleSelectLayer>();
-}
+eng::Ptr<RoleSelectLayer> RoleSelectLayer::create() { return eng::make<RoleSelectLayer>(); }
 
 eng::Ptr<RoleSelectLayer> RoleSelectLayer::creatWithLayer(GameScene* scene) {
     eng::Ptr<RoleSelectLayer> layer = create();
@@ -54,9 +52,7 @@ eng::Ptr<RoleSelectLayer> RoleSelectLayer::creatWithLayer(GameScene* scene) {
     return layer;
 }
 
-std::span<const WidgetNeed> RoleSelectLayer::requiredWidgets() {
-    return kNeeds;
-}
+std::span<const WidgetNeed> RoleSelectLayer::requiredWidgets() { return kNeeds; }
 
 RoleSelectLayer::RoleSelectLayer() = default;
 RoleSelectLayer::~RoleSelectLayer() = default;

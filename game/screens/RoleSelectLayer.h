@@ -16,7 +16,7 @@ class GameScene;
 inline constexpr int kRoleCount = 5;
 
 class RoleSelectLayer final : public eng::Layer {
-  public:
+public:
     static eng::Ptr<RoleSelectLayer> create();
     // The layer with its set-up done, or null (the half-built layer is destroyed).
     static eng::Ptr<RoleSelectLayer> creatWithLayer(GameScene* scene);
@@ -43,7 +43,7 @@ class RoleSelectLayer final : public eng::Layer {
     eng::Widget* getSecondMarker(int i) const { return secondMarkers[static_cast<std::size_t>(i)]; }
     eng::Widget* getThirdMarker(int i) const { return thirdMarkers[static_cast<std::size_t>(i)]; }
 
-  private:
+private:
     GameScene* scene = nullptr;
     eng::Panel* panel = nullptr;
     eng::Button* useButton = nullptr;

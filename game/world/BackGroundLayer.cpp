@@ -80,7 +80,8 @@ void BackGroundLayer::setPause(bool p) {
 void BackGroundLayer::callGroundMoveDown(float distance) {
     stopAllActions();
     const float seconds = distance / kBandHeight * kDriftSecondsPerScreen;
-    runAction(eng::eased(eng::moveTo(seconds, {0, position().y - distance / kDriftDivisor}), eng::Ease::SineOut));
+    runAction(eng::eased(eng::moveTo(seconds, {0, position().y - distance / kDriftDivisor}),
+                         eng::Ease::SineOut));
 }
 
 void BackGroundLayer::callGroundMoveUp(float distance) {

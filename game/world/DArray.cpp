@@ -18,7 +18,8 @@ std::byte* blockOf(const void* array) {
 void* DArray::array_new(int elementSize, int count) {
     if (count <= 0 || elementSize <= 0) return nullptr;
     // calloc zeroes the element area; the block is released by freeArray.
-    void* block = std::calloc(1, static_cast<std::size_t>(elementSize) * static_cast<std::size_t>(count) + kCountBytes);
+    void* block = std::calloc(
+        1, static_cast<std::size_t>(elementSize) * static_cast<std::size_t>(count) + kCountBytes);
     if (block == nullptr) return nullptr;
     setLenght(block, count);
     return static_cast<std::byte*>(block) + kCountBytes;

@@ -33,7 +33,8 @@ constexpr int kItemAttachAbove = 1160;
 constexpr int kItemRemoveBelow = 450;
 constexpr int kMagnetReach = 250;
 
-constexpr ITEM_TYPE kBoxDrops[] = {ITEM_DUNPAI, ITEM_XIEZI, ITEM_SAN, ITEM_CITIE, ITEM_POWER, ITEM_QIQIU};
+constexpr ITEM_TYPE kBoxDrops[] = {ITEM_DUNPAI, ITEM_XIEZI, ITEM_SAN,
+                                   ITEM_CITIE,  ITEM_POWER, ITEM_QIQIU};
 
 constexpr float kBounceDistance = 350;
 constexpr int kHazardPrice = 35;
@@ -154,7 +155,8 @@ void GroundManage::updateItemObj() {
     for (const eng::Ptr<ItemObj>& ptr : groundItems) {
         ItemObj* obj = ptr.get();
         const int y = static_cast<int>(obj->position().y);
-        if ((y < h - kItemRemoveBelow && obj->getHasAddToGround() && !obj->getDead()) || !obj->isVisible()) {
+        if ((y < h - kItemRemoveBelow && obj->getHasAddToGround() && !obj->getDead()) ||
+            !obj->isVisible()) {
             obj->setDead(true);
             deadItems.push_back(ptr);
             continue;
@@ -164,12 +166,14 @@ void GroundManage::updateItemObj() {
             obj->setCurLayerForm(this);
             itemGround->addChild(obj);
             if (eng::log::debugEnabled())
-                eng::log::debug("GroundManage", eng::log::format("%d", static_cast<int>(childCount())));
+                eng::log::debug("GroundManage",
+                                eng::log::format("%d", static_cast<int>(childCount())));
         }
         if (isMoneyAutoMove() && hero != nullptr) {
             const float heroY = hero->position().y - itemGround->position().y;
             if (!obj->getDead() && isMoneyItem(obj->getItemType()) && obj->getHasAddToGround() &&
-                !obj->getIsAutoMoving() && std::fabs(static_cast<float>(y) - heroY) <= kMagnetReach) {
+                !obj->getIsAutoMoving() &&
+                std::fabs(static_cast<float>(y) - heroY) <= kMagnetReach) {
                 obj->setIsAutoMoving(true);
             }
         }
@@ -247,7 +251,8 @@ void GroundManage::creatCircleMoney(ItemObj* item, eng::Vec2 position) {
     coin->setPY(position.y);
     for (int i = 0; i < kBurstCoins; ++i) {
         const float a = static_cast<float>(i * 360 / kBurstCoins) * kDegToRad;
-        const eng::Vec2 target{position.x + kBurstRadius * std::cos(a), position.y + kBurstRadius * std::sin(a)};
+        const eng::Vec2 target{position.x + kBurstRadius * std::cos(a),
+                               position.y + kBurstRadius * std::sin(a)};
         ItemObj* obj = ItemObj::creatObj(coin.get());
         if (obj == nullptr) continue;
         obj->initObj();
@@ -278,7 +283,8 @@ void GroundManage::addFoce(JumpType type, float distance) {
     zjGround->stopAllActions();
     startMove(distance);
     if (Hero* hero = gameScene ? gameScene->getCurHero() : nullptr) hero->addFoce(type, distance);
-    if (BackGroundLayer* bg = gameScene ? gameScene->getBackGround() : nullptr) bg->callGroundMoveDown(distance);
+    if (BackGroundLayer* bg = gameScene ? gameScene->getBackGround() : nullptr)
+        bg->callGroundMoveDown(distance);
 }
 
 void GroundManage::startMove(float distance) {
@@ -290,11 +296,13 @@ void GroundManage::startMove(float distance) {
         itemGround->runAction(eng::sequence({eng::moveTo(t * 3 / 5, worldTo), eng::call(end)}));
         zjGround->runAction(eng::moveTo(t, zjTo));
     } else if (useShoesJump) {
-        itemGround->runAction(eng::sequence({eng::eased(eng::moveTo(t * 4 / 5, worldTo), eng::Ease::SineOut), eng::call(end)}));
+        itemGround->runAction(eng::sequence(
+            {eng::eased(eng::moveTo(t * 4 / 5, worldTo), eng::Ease::SineOut), eng::call(end)}));
         zjGround->runAction(eng::eased(eng::moveTo(t, zjTo), eng::Ease::SineOut));
     } else {
         if (isMoneyAutoMove()) t = distance / kScreenHeight * kMagnetMoveSecondsPerScreen;
-        itemGround->runAction(eng::sequence({eng::eased(eng::moveTo(t, worldTo), eng::Ease::SineOut), eng::call(end)}));
+        itemGround->runAction(eng::sequence(
+            {eng::eased(eng::moveTo(t, worldTo), eng::Ease::SineOut), eng::call(end)}));
         zjGround->runAction(eng::eased(eng::moveTo(t, zjTo), eng::Ease::SineOut));
     }
 }
@@ -305,12 +313,16 @@ void GroundManage::moveEnd() {
     itemGround->stopAllActions();
     zjGround->stopAllActions();
     Hero* hero = gameScene ? gameScene->getCurHero() : nullptr;
-    const float fall = hero != nullptr && hero->getCurEffType() == EFF_PRCHT ? kParachuteFallSeconds : kFallSeconds;
-    itemGround->runAction(eng::sequence({eng::eased(eng::moveTo(fall, {0, itemGround->position().y + kScreenHeight}), eng::Ease::SineIn),
-                                         eng::call([this] { callHeroDie(); })}));
+    const float fall = hero != nullptr && hero->getCurEffType() == EFF_PRCHT ? kParachuteFallSeconds
+                                                                             : kFallSeconds;
+    itemGround->runAction(
+        eng::sequence({eng::eased(eng::moveTo(fall, {0, itemGround->position().y + kScreenHeight}),
+                                  eng::Ease::SineIn),
+                       eng::call([this] { callHeroDie(); })}));
     zjGround->runAction(eng::moveTo(fall, {0, zjGround->position().y + kZjFall}));
     if (hero != nullptr) hero->doFallDown();
-    if (BackGroundLayer* bg = gameScene ? gameScene->getBackGround() : nullptr) bg->callGroundMoveUp(kScreenHeight);
+    if (BackGroundLayer* bg = gameScene ? gameScene->getBackGround() : nullptr)
+        bg->callGroundMoveUp(kScreenHeight);
     if (useSkillJump) setUseSkillJump(false);
     if (useStarJump) setUseStarJump(false);
 }

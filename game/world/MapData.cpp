@@ -38,8 +38,11 @@ bool MapData::initMap(int index) {
     }
     const eng::TileLayer* layer = map->layer(kItemLayerName);
     if (layer == nullptr) {
-        eng::log::error("MapData", eng::makeError("TMX", file, std::string("layer ") + kItemLayerName + " not found").message +
-                                       " (using an empty segment)");
+        eng::log::error(
+            "MapData",
+            eng::makeError("TMX", file, std::string("layer ") + kItemLayerName + " not found")
+                    .message +
+                " (using an empty segment)");
         return true;
     }
 
@@ -57,7 +60,8 @@ bool MapData::initMap(int index) {
             item->setPX(static_cast<float>(c * tw));
             item->setPY(kMapTop - static_cast<float>(r * th));
             std::string_view name;
-            if (const eng::Properties* props = map->properties(gid)) name = props->getString(kImgNameProperty);
+            if (const eng::Properties* props = map->properties(gid))
+                name = props->getString(kImgNameProperty);
             bool matched = false;
             for (int kind = kFirstMapKind; kind <= kLastMapKind; ++kind) {
                 if (name == ITEM_NAMES[kind]) {
@@ -68,8 +72,10 @@ bool MapData::initMap(int index) {
                 }
             }
             if (!matched) {
-                eng::log::warn("MapData", "TMX: " + file + eng::log::format(": tile at column %d, row %d", c, r) +
-                                          " names no item kind ('" + std::string(name) + "'); it stays empty");
+                eng::log::warn(
+                    "MapData",
+                    "TMX: " + file + eng::log::format(": tile at column %d, row %d", c, r) +
+                        " names no item kind ('" + std::string(name) + "'); it stays empty");
             }
             items.push_back(std::move(item));
         }

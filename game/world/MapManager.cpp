@@ -29,7 +29,8 @@ void MapManager::initItemGround() {
         auto& objects = itemGrounds[i];
         objects.clear();
         if (!maps[i]) continue;
-        for (const eng::Ptr<Item>& item : maps[i]->getItems()) objects.emplace_back(ItemObj::creatObj(item.get()));
+        for (const eng::Ptr<Item>& item : maps[i]->getItems())
+            objects.emplace_back(ItemObj::creatObj(item.get()));
     }
 }
 

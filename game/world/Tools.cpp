@@ -26,14 +26,16 @@ int Tools::clockSeed() {
     eng::WallTime t{};
     if (eng::Stage* stage = eng::Stage::current()) t = stage->wallClock().now();
     // Wraps like the 32-bit arithmetic it models: the low 32 bits of the millisecond clock.
-    const auto ms = static_cast<std::uint64_t>(t.seconds) * 1000u + static_cast<std::uint64_t>(t.microseconds / 1000);
+    const auto ms = static_cast<std::uint64_t>(t.seconds) * 1000u +
+                    static_cast<std::uint64_t>(t.microseconds / 1000);
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
 }
 
 void Tools::getRandomArray(int low, int highExclusive, int* out, int count) {
     srand48(clockSeed());
     const float span = static_cast<float>(highExclusive - low);
-    for (int i = 0; i < count; ++i) out[i] = static_cast<int>(nextUniform() * span + static_cast<float>(low));
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<int>(nextUniform() * span + static_cast<float>(low));
 }
 
 int Tools::getRandomWithTime(int low, int high) {

@@ -135,8 +135,8 @@ TEST_F(HeroArmature, HasEveryMovementTheGamePlays) {
         std::string base;
         bool loop;
     };
-    const Case cases[] = {{"ready", true}, {"fly", true}, {"skill", true}, {"fall", true},
-                          {"die", false}};
+    const Case cases[] = {
+        {"ready", true}, {"fly", true}, {"skill", true}, {"fall", true}, {"die", false}};
     for (const Case& c : cases) {
         for (int role = 1; role <= 5; ++role) {
             const std::string name = c.base + std::to_string(role);

@@ -49,9 +49,7 @@ struct TagRow {
     std::string type;
 };
 
-void PrintTo(const TagRow& r, std::ostream* os) {
-    *os << r.layout << " tag " << r.tag;
-}
+void PrintTo(const TagRow& r, std::ostream* os) { *os << r.layout << " tag " << r.tag; }
 
 std::vector<TagRow> requiredWidgets() {
     std::vector<TagRow> rows;
@@ -127,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RequiredWidgetTest, ::testing::ValuesIn(requir
 // Number labels start at "0" so nothing odd shows before the first refresh.
 TEST(GamePageLayout, NumberLabelsStartAtZero) {
     const json layout = loadLayout("GamePage.json");
-    const std::vector<std::vector<int>> labels{{6, 11},       {188, 190, 466}, {188, 191, 468},
+    const std::vector<std::vector<int>> labels{{6, 11},         {188, 190, 466}, {188, 191, 468},
                                                {188, 192, 193}, {188, 505, 506}, {59, 61, 83},
-                                               {59, 60, 86},  {59, 60, 84}};
+                                               {59, 60, 86},    {59, 60, 84}};
     for (const auto& path : labels) {
         const json* w = findByPath(layout, path);
         ASSERT_NE(w, nullptr) << "label " << path.back();
@@ -213,12 +211,11 @@ TEST_P(LayoutFileTest, TagsAreUniqueAmongSiblings) {
 
 TEST_P(LayoutFileTest, EveryWidgetHasAKnownKindAndItsRequiredFields) {
     const json layout = loadLayout(GetParam());
-    const std::map<std::string, std::vector<std::string>> required{
-        {"panel", {}},
-        {"button", {"normal"}},
-        {"checkbox", {"off", "on"}},
-        {"image", {"image"}},
-        {"text", {"font"}}};
+    const std::map<std::string, std::vector<std::string>> required{{"panel", {}},
+                                                                   {"button", {"normal"}},
+                                                                   {"checkbox", {"off", "on"}},
+                                                                   {"image", {"image"}},
+                                                                   {"text", {"font"}}};
     walk(layout["root"], [&](const json& w) {
         const std::string type = w.value("type", "");
         auto it = required.find(type);

@@ -99,7 +99,8 @@ StreamInfo readOggVorbis(const Bytes& data) {
 // its length.
 StreamInfo readMp3(const Bytes& data) {
     StreamInfo info;
-    constexpr int kBitrates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    constexpr int kBitrates[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                   112, 128, 160, 192, 224, 256, 320, 0};
     constexpr int kRates[4] = {44100, 48000, 32000, 0};
     constexpr int kSamplesPerFrame = 1152;
 
@@ -135,9 +136,9 @@ StreamInfo readMp3(const Bytes& data) {
             info.error = "sample rate changes at byte " + std::to_string(at);
             return info;
         }
-        const std::size_t length = 144000u * static_cast<std::size_t>(kbps) /
-                                       static_cast<std::size_t>(rate) +
-                                   ((b2 >> 1) & 0x01);
+        const std::size_t length =
+            144000u * static_cast<std::size_t>(kbps) / static_cast<std::size_t>(rate) +
+            ((b2 >> 1) & 0x01);
         at += length;
         audioBytes += length;
         ++frames;
@@ -166,18 +167,30 @@ std::ostream& operator<<(std::ostream& out, const SoundCase& c) { return out << 
 // Every effect the sound manager names, in its order. Coins are short blings; the other
 // effects are short enough not to smear into the next event.
 const SoundCase kEffects[] = {
-    {"music/sfx_coinpickup.ogg", 0.15, 0.25},   {"music/sfx_coinpickup1.ogg", 0.15, 0.25},
-    {"music/sfx_coinpickup2.ogg", 0.15, 0.25},  {"music/sfx_coinpickup3.ogg", 0.15, 0.25},
-    {"music/sfx_coinpickup4.ogg", 0.15, 0.25},  {"music/sfx_coinpickup5.ogg", 0.15, 0.25},
-    {"music/sfx_coinpickup6.ogg", 0.15, 0.25},  {"music/sfx_coinpickup7.ogg", 0.15, 0.25},
-    {"music/sfx_coinpickup8.ogg", 0.15, 0.25},  {"music/sfx_coinpickup9.ogg", 0.15, 0.25},
-    {"music/sfx_coinpickup10.ogg", 0.15, 0.25}, {"music/sfx_coinpickup11.ogg", 0.15, 0.25},
-    {"music/sfx_coinpickup12.ogg", 0.15, 0.25}, {"music/sfx_coinpickup13.ogg", 0.15, 0.25},
-    {"music/sfx_coinpickup14.ogg", 0.15, 0.25}, {"music/sfx_coinpickup15.ogg", 0.15, 0.25},
-    {"music/tanhuang.ogg", 0.2, 1.5},           {"music/qiqiu.ogg", 0.2, 1.5},
-    {"music/skill.ogg", 0.5, 1.5},              {"music/san.ogg", 0.2, 1.5},
-    {"music/timeover.ogg", 0.3, 2.0},           {"music/fall.ogg", 0.3, 2.0},
-    {"music/shoes.ogg", 0.2, 1.5},              {"music/zhangai.ogg", 0.2, 1.5},
+    {"music/sfx_coinpickup.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup1.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup2.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup3.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup4.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup5.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup6.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup7.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup8.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup9.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup10.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup11.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup12.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup13.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup14.ogg", 0.15, 0.25},
+    {"music/sfx_coinpickup15.ogg", 0.15, 0.25},
+    {"music/tanhuang.ogg", 0.2, 1.5},
+    {"music/qiqiu.ogg", 0.2, 1.5},
+    {"music/skill.ogg", 0.5, 1.5},
+    {"music/san.ogg", 0.2, 1.5},
+    {"music/timeover.ogg", 0.3, 2.0},
+    {"music/fall.ogg", 0.3, 2.0},
+    {"music/shoes.ogg", 0.2, 1.5},
+    {"music/zhangai.ogg", 0.2, 1.5},
 };
 
 class SoundEffectFile : public testing::TestWithParam<SoundCase> {};

@@ -25,7 +25,8 @@ std::string slurp(const fs::path& p) {
 struct Recorder {
     // One folder per test: ctest runs the tests of this file in parallel processes.
     fs::path dir = fs::path(::testing::TempDir()) /
-                   (std::string("url_opener_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   (std::string("url_opener_") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path out = dir / "args.txt";
     Recorder() {
         fs::remove_all(dir);

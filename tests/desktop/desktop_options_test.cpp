@@ -31,9 +31,9 @@ TEST(DesktopOptions, DefaultsRunAWindowWithSound) {
 TEST(DesktopOptions, EveryOptionIsRead) {
     const std::string assets = std::filesystem::path(::testing::TempDir()).string();
     const CommandLine cl =
-        parse({"--headless", "--seconds", "2.5", "--screenshot", "1:a.png", "--screenshot", "0:b.png", "--report",
-               "r.json", "--script", "s.txt", "--data-dir", "d", "--mute", "--assets", assets, "--more-games-url",
-               "https://example.org/games?from=updraft"});
+        parse({"--headless", "--seconds", "2.5", "--screenshot", "1:a.png", "--screenshot",
+               "0:b.png", "--report", "r.json", "--script", "s.txt", "--data-dir", "d", "--mute",
+               "--assets", assets, "--more-games-url", "https://example.org/games?from=updraft"});
     ASSERT_TRUE(cl.options) << cl.message;
     const DesktopOptions& o = *cl.options;
     EXPECT_TRUE(o.headless);
@@ -51,7 +51,8 @@ TEST(DesktopOptions, EveryOptionIsRead) {
 }
 
 TEST(DesktopOptions, WindowOptions) {
-    const CommandLine cl = parse({"--window", "800x600", "--fullscreen", "--screenshot", "30:late.png"});
+    const CommandLine cl =
+        parse({"--window", "800x600", "--fullscreen", "--screenshot", "30:late.png"});
     ASSERT_TRUE(cl.options) << cl.message;
     EXPECT_EQ(cl.options->window, (eng::Size{800, 600}));
     EXPECT_TRUE(cl.options->fullscreen);
@@ -92,32 +93,31 @@ TEST_P(BadCommandLine, IsOneClearLineAndANonZeroExit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommandLine,
-    ::testing::Values(BadCase{{"--window", "800"}, "--window 800: expected WxH"},
-                      BadCase{{"--window", "10x10"}, "--window 10x10"},
-                      BadCase{{"--window", "axb"}, "--window axb"},
-                      BadCase{{"--seconds", "0"}, "--seconds"},
-                      BadCase{{"--seconds", "-3"}, "--seconds"},
-                      BadCase{{"--seconds", "soon"}, "--seconds"},
-                      BadCase{{"--screenshot", "a.png"}, "--screenshot a.png: expected T:FILE.png"},
-                      BadCase{{"--screenshot", "x:a.png"}, "--screenshot x:a.png"},
-                      BadCase{{"--screenshot", "1:"}, "--screenshot 1:"},
-                      BadCase{{"--screenshot", "-1:a.png"}, "--screenshot -1:a.png"},
-                      BadCase{{"--headless", "--screenshot", "11:a.png"}, "after the end of the run (10 s)"},
-                      BadCase{{"--seconds", "2", "--screenshot", "3:a.png"}, "after the end of the run (2 s)"},
-                      BadCase{{"--script", "s.txt"}, "--headless"},
-                      BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
-                      BadCase{{"--headless", "--window", "800x600"}, "--window"},
-                      BadCase{{"--more-games-url", "file:page.html"}, "http:// or https://"},
-                      BadCase{{"--more-games-url", "-x"}, "http:// or https://"},
-                      BadCase{{"--more-games-url", "https://a b"}, "http:// or https://"},
-                      BadCase{{"--assets", "no/such/folder"}, "--assets no/such/folder: no such folder"},
-                      BadCase{{"--bogus"}, "--bogus"}));
+    ::testing::Values(
+        BadCase{{"--window", "800"}, "--window 800: expected WxH"},
+        BadCase{{"--window", "10x10"}, "--window 10x10"},
+        BadCase{{"--window", "axb"}, "--window axb"}, BadCase{{"--seconds", "0"}, "--seconds"},
+        BadCase{{"--seconds", "-3"}, "--seconds"}, BadCase{{"--seconds", "soon"}, "--seconds"},
+        BadCase{{"--screenshot", "a.png"}, "--screenshot a.png: expected T:FILE.png"},
+        BadCase{{"--screenshot", "x:a.png"}, "--screenshot x:a.png"},
+        BadCase{{"--screenshot", "1:"}, "--screenshot 1:"},
+        BadCase{{"--screenshot", "-1:a.png"}, "--screenshot -1:a.png"},
+        BadCase{{"--headless", "--screenshot", "11:a.png"}, "after the end of the run (10 s)"},
+        BadCase{{"--seconds", "2", "--screenshot", "3:a.png"}, "after the end of the run (2 s)"},
+        BadCase{{"--script", "s.txt"}, "--headless"},
+        BadCase{{"--headless", "--fullscreen"}, "--fullscreen"},
+        BadCase{{"--headless", "--window", "800x600"}, "--window"},
+        BadCase{{"--more-games-url", "file:page.html"}, "http:// or https://"},
+        BadCase{{"--more-games-url", "-x"}, "http:// or https://"},
+        BadCase{{"--more-games-url", "https://a b"}, "http:// or https://"},
+        BadCase{{"--assets", "no/such/folder"}, "--assets no/such/folder: no such folder"},
+        BadCase{{"--bogus"}, "--bogus"}));
 
 TEST(OpenableUrl, OnlyPlainWebAddresses) {
     EXPECT_TRUE(isOpenableUrl("https://example.org"));
     EXPECT_TRUE(isOpenableUrl("http://example.org/a?b=c&d=e#f"));
-    for (const char* bad : {"", "https://", "ftp://x", "javascript:alert(1)", "--help", "https://a\tb", "https://a\nb",
-                            "some/page.html"}) {
+    for (const char* bad : {"", "https://", "ftp://x", "javascript:alert(1)", "--help",
+                            "https://a\tb", "https://a\nb", "some/page.html"}) {
         EXPECT_FALSE(isOpenableUrl(bad)) << bad;
     }
 }

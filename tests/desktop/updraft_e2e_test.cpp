@@ -1,8 +1,8 @@
 // The real program, run as a child process: headless with screenshots and a report, the
 // window path on SDL's offscreen driver, and start-up faults.
 #include <SDL_image.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -38,7 +38,8 @@ struct E2E : ::testing::Test {
 
     void SetUp() override {
         dir = fs::path(::testing::TempDir()) /
-              (std::string("updraft_e2e_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              (std::string("updraft_e2e_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -51,7 +52,8 @@ struct E2E : ::testing::Test {
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
             bool replaced = false;
-            for (const std::string& x : env) replaced = replaced || x.substr(0, x.find('=')) == name;
+            for (const std::string& x : env)
+                replaced = replaced || x.substr(0, x.find('=')) == name;
             if (!replaced) environment.push_back(entry);
         }
         for (const std::string& x : env)
@@ -66,8 +68,10 @@ struct E2E : ::testing::Test {
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = 0;
         Outcome o;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
@@ -91,7 +95,8 @@ struct E2E : ::testing::Test {
         std::set<std::tuple<int, int, int>> seen;
         for (int y = 0; y < rgba->h; y += 7)
             for (int x = 0; x < rgba->w; x += 7) {
-                const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+                const auto* p =
+                    static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
                 seen.insert({p[0], p[1], p[2]});
             }
         if (w) *w = rgba->w;
@@ -102,8 +107,8 @@ struct E2E : ::testing::Test {
 };
 
 TEST_F(E2E, HeadlessRunWritesAScreenshotAndAReport) {
-    const Outcome o = run({"--headless", "--seconds", "2", "--screenshot", "1:" + (dir / "m.png").string(), "--report",
-                           (dir / "r.json").string()});
+    const Outcome o = run({"--headless", "--seconds", "2", "--screenshot",
+                           "1:" + (dir / "m.png").string(), "--report", (dir / "r.json").string()});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     int w = 0, h = 0;
     EXPECT_GT(colours(dir / "m.png", &w, &h), 8u) << "blank or single-coloured";
@@ -126,10 +131,11 @@ TEST_F(E2E, HeadlessRunFollowsAScript) {
 }
 
 TEST_F(E2E, WindowRunDrawsOnTheOffscreenDriver) {
-    const Outcome o = run({"--seconds", "1", "--window", "360x640", "--data-dir", (dir / "data").string(),
-                           "--screenshot", "0.5:" + (dir / "w.png").string(), "--report", (dir / "r.json").string()},
-                          {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
-                           "SDL_AUDIODRIVER=dummy"});
+    const Outcome o = run(
+        {"--seconds", "1", "--window", "360x640", "--data-dir", (dir / "data").string(),
+         "--screenshot", "0.5:" + (dir / "w.png").string(), "--report", (dir / "r.json").string()},
+        {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software",
+         "SDL_FRAMEBUFFER_ACCELERATION=0", "SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     int w = 0, h = 0;
     EXPECT_GT(colours(dir / "w.png", &w, &h), 8u);
@@ -140,9 +146,11 @@ TEST_F(E2E, WindowRunDrawsOnTheOffscreenDriver) {
 }
 
 TEST_F(E2E, NoDisplayIsOneClearLineAndExitOne) {
-    const Outcome o = run({"--data-dir", (dir / "data").string()},
-                          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"});
-    if (o.exitCode == 0) GTEST_SKIP() << "a display back end other than X11/Wayland is reachable here";
+    const Outcome o =
+        run({"--data-dir", (dir / "data").string()},
+            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"});
+    if (o.exitCode == 0)
+        GTEST_SKIP() << "a display back end other than X11/Wayland is reachable here";
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_NE(o.err.find("updraft: SDL: video: no display"), std::string::npos) << o.err;
 }
@@ -161,7 +169,8 @@ TEST_F(E2E, StartupFaultsExitNonZeroWithTheirReason) {
     std::ofstream(dir / "file") << "x";
     const Outcome prefs = run({"--headless", "--data-dir", (dir / "file" / "sub").string()});
     EXPECT_EQ(prefs.exitCode, 1);
-    EXPECT_NE(prefs.err.find("updraft: cannot open the settings store"), std::string::npos) << prefs.err;
+    EXPECT_NE(prefs.err.find("updraft: cannot open the settings store"), std::string::npos)
+        << prefs.err;
 }
 
 TEST_F(E2E, VersionAndHelp) {

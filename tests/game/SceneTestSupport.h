@@ -1,8 +1,8 @@
 // A game scene built as the main menu builds it after loading, running on the test stage.
 #pragma once
 
-#include "engine/physics/physics_body.h"
 #include "engine/physics/contact_world.h"
+#include "engine/physics/physics_body.h"
 #include "game/actors/Hero.h"
 #include "game/actors/itemObj.h"
 #include "game/scene/GameScene.h"
@@ -36,7 +36,8 @@ protected:
 
     // A contact as the world reports it: the item's edge box first, the hero second.
     bool touch(eng::Node* item) {
-        eng::Contact c{static_cast<eng::PhysicsBody*>(item->body()), static_cast<eng::PhysicsBody*>(hero->body())};
+        eng::Contact c{static_cast<eng::PhysicsBody*>(item->body()),
+                       static_cast<eng::PhysicsBody*>(hero->body())};
         return game->onContactBegin(c);
     }
 

@@ -91,7 +91,7 @@ std::map<std::string, std::string> folderBytes(const fs::path& dir) {
 enum class Damage { Missing, Truncated };
 
 class BadAssetsTest : public ::testing::Test {
-  protected:
+protected:
     BadAssetsTest() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::temp_directory_path() /

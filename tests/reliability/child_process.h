@@ -15,7 +15,7 @@
 namespace reliability {
 
 class ChildProcess final {
-  public:
+public:
     // How the child ended.
     struct Exit {
         bool signaled = false;  // killed by `signal`
@@ -43,7 +43,7 @@ class ChildProcess final {
     // Runs to the end (killed after `limit`): the usual way to run a short program.
     Exit finish(std::chrono::milliseconds limit);
 
-  private:
+private:
     pid_t pid_ = -1;
     int errFd_ = -1;
     std::string err_;

@@ -25,9 +25,7 @@ struct SavedInput {
 };
 
 // Names the case by its label in test listings (not the default byte dump).
-void PrintTo(const SavedInput& in, std::ostream* os) {
-    *os << in.label;
-}
+void PrintTo(const SavedInput& in, std::ostream* os) { *os << in.label; }
 
 std::vector<SavedInput> savedInputs() {
     std::vector<SavedInput> out;

@@ -102,7 +102,7 @@ struct Expected {
 };
 
 class KillTest : public ::testing::Test {
-  protected:
+protected:
     KillTest() {
         dir = fs::temp_directory_path() / ("updraft_kill_" + std::to_string(::getpid()));
         fs::remove_all(dir);

@@ -75,26 +75,16 @@ enum class Phase {
 
 const char* name(Phase p) {
     switch (p) {
-        case Phase::Menu:
-            return "Menu";
-        case Phase::Loading:
-            return "Loading";
-        case Phase::StartPanel:
-            return "StartPanel";
-        case Phase::RoleSelection:
-            return "RoleSelection";
-        case Phase::Teaching:
-            return "TeachingPicture";
-        case Phase::ReadyGo:
-            return "ReadyGo";
-        case Phase::Running:
-            return "Running";
-        case Phase::Paused:
-            return "Paused";
-        case Phase::Dead:
-            return "Dead";
-        case Phase::Revive:
-            return "ReviveDialog";
+        case Phase::Menu: return "Menu";
+        case Phase::Loading: return "Loading";
+        case Phase::StartPanel: return "StartPanel";
+        case Phase::RoleSelection: return "RoleSelection";
+        case Phase::Teaching: return "TeachingPicture";
+        case Phase::ReadyGo: return "ReadyGo";
+        case Phase::Running: return "Running";
+        case Phase::Paused: return "Paused";
+        case Phase::Dead: return "Dead";
+        case Phase::Revive: return "ReviveDialog";
     }
     return "?";
 }
@@ -144,7 +134,7 @@ std::ostream& operator<<(std::ostream& os, const Snapshot& s) {
 
 // One launch of the game from a fresh install on its own stage.
 class Session final {
-  public:
+public:
     Session(const fs::path& dir, bool soundOn) {
         stage = std::make_unique<eng::Stage>();
         resetSingletons();
@@ -304,16 +294,12 @@ void enter(Session& s, Phase phase) {
         s.run(0.2);
     };
     switch (phase) {
-        case Phase::Menu:
-            s.run(0.5);
-            break;
+        case Phase::Menu: s.run(0.5); break;
         case Phase::Loading:
             s.tap(s.menu()->getStartButton());
             s.run(0.6);
             break;
-        case Phase::StartPanel:
-            toStartPanel();
-            break;
+        case Phase::StartPanel: toStartPanel(); break;
         case Phase::RoleSelection:
             toStartPanel();
             s.tap(s.game()->getRankLayer()->getPanel()->childWidget(kPanelRoles));
@@ -328,17 +314,13 @@ void enter(Session& s, Phase phase) {
             toReadyGo();
             s.run(1.0);
             break;
-        case Phase::Running:
-            toRunning();
-            break;
+        case Phase::Running: toRunning(); break;
         case Phase::Paused:
             toRunning();
             s.tap(s.game()->getButtonLayer()->getPanel()->childWidget(kHudPause));
             s.run(0.2);
             break;
-        case Phase::Dead:
-            toDead();
-            break;
+        case Phase::Dead: toDead(); break;
         case Phase::Revive:
             toDead();
             for (int i = 0; i < framesIn(10) && !s.game()->getFuhuoLayer()->isVisible(); ++i)
@@ -352,26 +334,17 @@ void enter(Session& s, Phase phase) {
 bool isIn(const Snapshot& s, Phase phase) {
     const bool gameOnly = s.game && !s.inTransition;
     switch (phase) {
-        case Phase::Menu:
-            return s.menu && !s.loadingShown && !s.inTransition;
-        case Phase::Loading:
-            return s.menu && s.loadingShown && !s.inTransition;
+        case Phase::Menu: return s.menu && !s.loadingShown && !s.inTransition;
+        case Phase::Loading: return s.menu && s.loadingShown && !s.inTransition;
         case Phase::StartPanel:
             return gameOnly && s.pause && s.startPanel && !s.roles && !s.teaching;
-        case Phase::RoleSelection:
-            return gameOnly && s.pause && s.startPanel && s.roles;
-        case Phase::Teaching:
-            return gameOnly && s.pause && s.teaching && !s.startPanel;
-        case Phase::ReadyGo:
-            return gameOnly && s.pause && s.tips > 0 && !s.teaching;
-        case Phase::Running:
-            return gameOnly && !s.pause && !s.dead && s.hudEnabled;
-        case Phase::Paused:
-            return gameOnly && s.pause && s.pauseDialog;
-        case Phase::Dead:
-            return gameOnly && !s.pause && s.dead && !s.reviveDialog;
-        case Phase::Revive:
-            return gameOnly && s.pause && s.reviveDialog;
+        case Phase::RoleSelection: return gameOnly && s.pause && s.startPanel && s.roles;
+        case Phase::Teaching: return gameOnly && s.pause && s.teaching && !s.startPanel;
+        case Phase::ReadyGo: return gameOnly && s.pause && s.tips > 0 && !s.teaching;
+        case Phase::Running: return gameOnly && !s.pause && !s.dead && s.hudEnabled;
+        case Phase::Paused: return gameOnly && s.pause && s.pauseDialog;
+        case Phase::Dead: return gameOnly && !s.pause && s.dead && !s.reviveDialog;
+        case Phase::Revive: return gameOnly && s.pause && s.reviveDialog;
     }
     return false;
 }
@@ -408,7 +381,7 @@ int risingEdges(const std::vector<Snapshot>& trace, bool Snapshot::*flag, bool b
 }
 
 class LifecycleMatrixTest : public ::testing::TestWithParam<Case> {
-  protected:
+protected:
     LifecycleMatrixTest() {
         const Case c = GetParam();
         dir = fs::temp_directory_path() / ("updraft_lifecycle_" + std::to_string(::getpid()) + "_" +

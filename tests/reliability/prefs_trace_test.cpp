@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PrefsTraceTest : public ::testing::Test {
-  protected:
+protected:
     PrefsTraceTest() {
         dir = fs::temp_directory_path() / ("updraft_prefs_trace_" + std::to_string(::getpid()));
         fs::remove_all(dir);

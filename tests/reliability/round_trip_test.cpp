@@ -33,7 +33,7 @@ constexpr double kReadyGo = 3.0;
 constexpr double kPlay = 1.0;
 
 class RoundTripTest : public gametest::ScreenTest {
-  protected:
+protected:
     template <class T>
     T* screen() const {
         eng::Scene* s = stage.runningScene();

@@ -26,7 +26,7 @@ constexpr int kCallsPerThread = 2000;
 constexpr int kPanelStart = 10;
 
 class SoundThreadTest : public gametest::ScreenTest {
-  protected:
+protected:
     // From launch into a run: menu, loading, start panel, ready/go.
     GameScene* startRun() {
         app = makeGameApplication();

@@ -42,9 +42,7 @@ PlayedSession play(const AutopilotOptions& pilot, double seconds,
     return out;
 }
 
-int deaths(const sim::RunStats& s) {
-    return s.fallDeaths + s.spikeDeaths;
-}
+int deaths(const sim::RunStats& s) { return s.fallDeaths + s.spikeDeaths; }
 
 TEST(AutopilotTest, WithDefaultLimitsClimbsThroughTenMinutesOfPlay) {
     const AutopilotOptions pilot;  // reaction 0.15 s, max tilt 0.6 g, policy mixed

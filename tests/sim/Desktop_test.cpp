@@ -80,7 +80,7 @@ struct Outcome {
 };
 
 class DesktopSimRunTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("updraft_sim_desktop_" + std::to_string(::getpid()));
         fs::remove_all(dir);

@@ -17,8 +17,9 @@ using namespace sim::flight;
 // Values that make lanes and a plain scan part ways if they are treated differently: ties,
 // both zeros, NaN, infinities, the scans' own sentinels.
 float oddValue(std::mt19937& rng) {
-    static const float odd[] = {0.0f,   -0.0f, 1e9f, -1e9f, std::numeric_limits<float>::quiet_NaN(),
-                                INFINITY, -INFINITY, 450.0f, -440.0f, 1.5f};
+    static const float odd[] = {
+        0.0f,     -0.0f,     1e9f,   -1e9f,   std::numeric_limits<float>::quiet_NaN(),
+        INFINITY, -INFINITY, 450.0f, -440.0f, 1.5f};
     std::uniform_int_distribution<int> pick(0, 9);
     return odd[pick(rng)];
 }
@@ -74,7 +75,7 @@ TEST(FlightScanTest, TheFastScansGiveThePlainScansResultsBitForBit) {
             heights[i] = value(rng, odd);
             reaches[i] = std::fabs(value(rng, odd)) / 8;
         }
-        MeetTest t{value(rng, odd), 650,          350 + 150,    b.low, b.high, 450,
+        MeetTest t{value(rng, odd), 650,          350 + 150, b.low, b.high, 450,
                    round % 3 != 0,  b.low + 3.0f, -440};
         for (int from = 0; from < count; from += 64)
             EXPECT_EQ(meetMask(heights.data(), reaches.data(), count, from, t),

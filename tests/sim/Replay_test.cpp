@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ReplayTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         dir_ = new fs::path(fs::temp_directory_path() /
                             ("updraft_replay_" + std::to_string(::getpid())));

@@ -28,7 +28,7 @@ inline void resetGame() {
 
 // One game from its launch; each test gets its own stage and fresh singletons.
 class Game {
-  public:
+public:
     explicit Game(std::unique_ptr<eng::Prefs> store = eng::Prefs::inMemory()) {
         resetGame();
         eng::installAudio(std::make_unique<eng::RecordingAudio>());

@@ -12,7 +12,7 @@ namespace {
 // The hero falls at x 270 while a spike rises towards it: heading for the planned x touches it
 // about a third of a second ahead, so the guard has to pick another x.
 class SpikeGuardTest : public ::testing::TestWithParam<float> {
-  protected:
+protected:
     SpikeGuardTest() {
         seen.hasGame = true;
         seen.phase = sim::GamePhase::Running;
@@ -66,6 +66,7 @@ TEST_P(SpikeGuardTest, LeavesThePlanWhileProtected) {
     EXPECT_EQ(r.x, 270);
 }
 
-INSTANTIATE_TEST_SUITE_P(SpikeOffsets, SpikeGuardTest, ::testing::Values(0.0f, 10.0f, -25.0f, 40.0f));
+INSTANTIATE_TEST_SUITE_P(SpikeOffsets, SpikeGuardTest,
+                         ::testing::Values(0.0f, 10.0f, -25.0f, 40.0f));
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(SteeringTest, TheShorterWayRoundTheScreen) {
 
 // A world seen while the hero falls: the items below rise towards it.
 class FallingWorld : public ::testing::Test {
-  protected:
+protected:
     FallingWorld() {
         seen.hasGame = true;
         seen.phase = sim::GamePhase::Running;

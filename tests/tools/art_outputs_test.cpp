@@ -124,8 +124,7 @@ TEST_P(SheetTest, FramesLieInsideTheTextureWithTransparentPaddingBetweenThem) {
     EXPECT_EQ(stray, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, SheetTest,
-                         ::testing::Values("common/item.plist", "ui/ui.plist"),
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetTest, ::testing::Values("common/item.plist", "ui/ui.plist"),
                          [](const auto& p) { return p.param.substr(0, p.param.find('/')); });
 
 struct ItemSize {
@@ -187,17 +186,17 @@ TEST_P(PictureTest, HasTheSizeTheScreensAssume) {
     EXPECT_LE(image->height(), want.maxH);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, PictureTest,
-    ::testing::Values(PictureSize{"background/background0.png", 540, 540, 960, 960},
-                      PictureSize{"common/loading.png", 160, 240, 160, 240},
-                      PictureSize{"common/help.png", 400, 520, 520, 680},
-                      PictureSize{"common/ready.png", 300, 420, 90, 160},
-                      PictureSize{"common/start.png", 240, 360, 100, 180}),
-    [](const auto& p) {
-        const std::string file = fs::path(p.param.path).stem().string();
-        return file;
-    });
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureTest,
+                         ::testing::Values(PictureSize{"background/background0.png", 540, 540, 960,
+                                                       960},
+                                           PictureSize{"common/loading.png", 160, 240, 160, 240},
+                                           PictureSize{"common/help.png", 400, 520, 520, 680},
+                                           PictureSize{"common/ready.png", 300, 420, 90, 160},
+                                           PictureSize{"common/start.png", 240, 360, 100, 180}),
+                         [](const auto& p) {
+                             const std::string file = fs::path(p.param.path).stem().string();
+                             return file;
+                         });
 
 double rowDifference(const Image& image, int a, int b) {
     double sum = 0;
@@ -266,9 +265,7 @@ TEST_P(FontTest, GlyphsLieInsideThePageAndCoverTheTextsOfTheGame) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FontTest,
                          ::testing::Values("fonts/hud.fnt", "fonts/title.fnt", "fonts/body.fnt"),
-                         [](const auto& p) {
-                             return fs::path(p.param).stem().string();
-                         });
+                         [](const auto& p) { return fs::path(p.param).stem().string(); });
 
 }  // namespace
 }  // namespace tools

@@ -51,8 +51,6 @@ TEST_P(EngineFontTest, LoadsWithDigitsAndTheDash) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, EngineFontTest,
                          ::testing::Values("fonts/hud.fnt", "fonts/title.fnt", "fonts/body.fnt"),
-                         [](const auto& p) {
-                             return p.param.substr(6, p.param.find('.') - 6);
-                         });
+                         [](const auto& p) { return p.param.substr(6, p.param.find('.') - 6); });
 
 }  // namespace

@@ -60,8 +60,7 @@ FntFile readFnt(const std::string& text) {
         } else if (tag == "char") {
             file.chars.push_back({static_cast<char32_t>(intOf(f, "id")), intOf(f, "x"),
                                   intOf(f, "y"), intOf(f, "width"), intOf(f, "height"),
-                                  intOf(f, "xoffset"), intOf(f, "yoffset"),
-                                  intOf(f, "xadvance")});
+                                  intOf(f, "xoffset"), intOf(f, "yoffset"), intOf(f, "xadvance")});
             EXPECT_EQ(f.at("page"), "0");
         } else if (tag == "kernings") {
             file.kerningsCount = intOf(f, "count");

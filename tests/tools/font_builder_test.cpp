@@ -24,9 +24,7 @@ GlyphBitmap glyph(char32_t cp, int w, int h, int xoffset, int yoffset, int advan
     return g;
 }
 
-FontFace face() {
-    return {"Quick \"Sand\"", 36, true, 3, 51, 39};
-}
+FontFace face() { return {"Quick \"Sand\"", 36, true, 3, 51, 39}; }
 
 std::vector<GlyphBitmap> sampleGlyphs() {
     std::vector<GlyphBitmap> g;

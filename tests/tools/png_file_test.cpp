@@ -26,8 +26,9 @@ Image sample() {
     Image image(7, 5);
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 7; ++x) {
-            image.setPixel(x, y, {static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 50),
-                                  77, static_cast<std::uint8_t>((x + y) % 3 == 0 ? 0 : 200)});
+            image.setPixel(x, y,
+                           {static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 50),
+                            77, static_cast<std::uint8_t>((x + y) % 3 == 0 ? 0 : 200)});
         }
     }
     return image;

@@ -129,8 +129,8 @@ TEST_P(BadInputTest, IsRefusedWithAMessageNamingTheFault) {
     const BadInputCase& c = GetParam();
     std::vector<NamedImage> in;
     for (const auto& [name, size] : c.inputs) {
-        in.push_back({name, pictureWithBlock(size.w, size.h, {0, 0, size.w, size.h},
-                                             {1, 2, 3, 255})});
+        in.push_back(
+            {name, pictureWithBlock(size.w, size.h, {0, 0, size.w, size.h}, {1, 2, 3, 255})});
     }
     auto sheet = buildSpriteSheet(std::move(in), {2, c.maxSize});
     ASSERT_FALSE(sheet.ok());
@@ -140,12 +140,14 @@ TEST_P(BadInputTest, IsRefusedWithAMessageNamingTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
-        BadInputCase{"duplicate", {{"a.png", {4, 4}}, {"a.png", {5, 5}}}, 2048,
-                     "a.png: two inputs"},
+        BadInputCase{
+            "duplicate", {{"a.png", {4, 4}}, {"a.png", {5, 5}}}, 2048, "a.png: two inputs"},
         BadInputCase{"no_pixels", {{"a.png", {0, 0}}}, 2048, "a.png: picture has no pixels"},
         BadInputCase{"too_big", {{"huge.png", {300, 10}}}, 256, "huge.png: trimmed frame 300x10"},
-        BadInputCase{"not_together", {{"a.png", {100, 100}}, {"b.png", {100, 100}},
-                                      {"c.png", {100, 100}}}, 128, "do not fit together"}),
+        BadInputCase{"not_together",
+                     {{"a.png", {100, 100}}, {"b.png", {100, 100}}, {"c.png", {100, 100}}},
+                     128,
+                     "do not fit together"}),
     [](const auto& p) { return p.param.name; });
 
 TEST(SpriteSheetPlist, ReadsBackAsTheFramesThatWereWritten) {
@@ -167,8 +169,8 @@ TEST(SpriteSheetPlist, ReadsBackAsTheFramesThatWereWritten) {
     auto fields = [](pugi::xml_node dict) {
         std::map<std::string, std::string> out;
         for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
-            out[k.text().get()] = std::string(k.next_sibling().name()) + ":" +
-                                  k.next_sibling().text().get();
+            out[k.text().get()] =
+                std::string(k.next_sibling().name()) + ":" + k.next_sibling().text().get();
         }
         return out;
     };

@@ -25,17 +25,20 @@ TEST_P(Utf8Test, DecodesOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Test,
-    ::testing::Values(Utf8Case{"ascii", "Go!", true, U"Go!"},
-                      Utf8Case{"em_dash", "a\xE2\x80\x94" "b", true, U"a\u2014b"},
-                      Utf8Case{"four_bytes", "\xF0\x9F\x98\x80", true, U"\U0001F600"},
-                      Utf8Case{"truncated", "\xE2\x80", false, U""},
-                      Utf8Case{"bad_continuation", "\xC3\x28", false, U""},
-                      Utf8Case{"overlong", "\xC0\xAF", false, U""},
-                      Utf8Case{"surrogate", "\xED\xA0\x80", false, U""},
-                      Utf8Case{"stray_continuation", "\x80", false, U""}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Test,
+                         ::testing::Values(Utf8Case{"ascii", "Go!", true, U"Go!"},
+                                           Utf8Case{"em_dash",
+                                                    "a\xE2\x80\x94"
+                                                    "b",
+                                                    true, U"a\u2014b"},
+                                           Utf8Case{"four_bytes", "\xF0\x9F\x98\x80", true,
+                                                    U"\U0001F600"},
+                                           Utf8Case{"truncated", "\xE2\x80", false, U""},
+                                           Utf8Case{"bad_continuation", "\xC3\x28", false, U""},
+                                           Utf8Case{"overlong", "\xC0\xAF", false, U""},
+                                           Utf8Case{"surrogate", "\xED\xA0\x80", false, U""},
+                                           Utf8Case{"stray_continuation", "\x80", false, U""}),
+                         [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace tools

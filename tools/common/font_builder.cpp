@@ -9,9 +9,8 @@ namespace tools {
 eng::Result<BitmapFont> buildBitmapFont(const FontFace& face, std::vector<GlyphBitmap> glyphs,
                                         std::vector<BMFontKerning> kernings,
                                         const AtlasOptions& options, const std::string& pageFile) {
-    std::sort(glyphs.begin(), glyphs.end(), [](const GlyphBitmap& a, const GlyphBitmap& b) {
-        return a.codePoint < b.codePoint;
-    });
+    std::sort(glyphs.begin(), glyphs.end(),
+              [](const GlyphBitmap& a, const GlyphBitmap& b) { return a.codePoint < b.codePoint; });
     for (std::size_t i = 1; i < glyphs.size(); ++i) {
         if (glyphs[i].codePoint == glyphs[i - 1].codePoint) {
             char hex[16];

@@ -15,7 +15,7 @@ namespace tools {
 
 struct GlyphBitmap {
     char32_t codePoint = 0;
-    Image image;  // trimmed to its visible pixels; empty for a blank glyph
+    Image image;                   // trimmed to its visible pixels; empty for a blank glyph
     int xoffset = 0, yoffset = 0;  // top-left of the picture from the cursor and the line's top
     int xadvance = 0;
 };

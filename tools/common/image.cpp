@@ -10,7 +10,8 @@ namespace {
 
 std::size_t offsetOf(int width, int x, int y) {
     return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-            static_cast<std::size_t>(x)) * 4;
+            static_cast<std::size_t>(x)) *
+           4;
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ eng::Result<Image> loadPng(const std::string& path) {
     if (SDL_MUSTLOCK(rgba.get())) SDL_LockSurface(rgba.get());
     const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
     for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(image.bytes().data() + y * rowBytes, src + static_cast<std::size_t>(y) * rgba->pitch,
-                    rowBytes);
+        std::memcpy(image.bytes().data() + y * rowBytes,
+                    src + static_cast<std::size_t>(y) * rgba->pitch, rowBytes);
     }
     if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
     return image;

@@ -111,9 +111,9 @@ std::optional<std::vector<PixelRect>> packRects(std::span<const PixelSize> sizes
 eng::Result<AtlasLayout> packAtlas(std::span<const PixelSize> sizes, const AtlasOptions& options) {
     const int pad = std::max(options.padding, 0);
     if (options.maxSize <= pad) {
-        return eng::makeError("ATLAS", "", "max size " + std::to_string(options.maxSize) +
-                                               " leaves no room with padding " +
-                                               std::to_string(pad));
+        return eng::makeError("ATLAS", "",
+                              "max size " + std::to_string(options.maxSize) +
+                                  " leaves no room with padding " + std::to_string(pad));
     }
     // Each rectangle reserves `pad` pixels on its right and bottom; the bin loses `pad` on its
     // left and top. So every gap, also to the border, is at least `pad` wide.
@@ -127,8 +127,7 @@ eng::Result<AtlasLayout> packAtlas(std::span<const PixelSize> sizes, const Atlas
                 "ATLAS", "",
                 "rect " + std::to_string(i) + " (" + std::to_string(s.w) + "x" +
                     std::to_string(s.h) + ") does not fit in " + std::to_string(options.maxSize) +
-                    "x" + std::to_string(options.maxSize) + " with padding " +
-                    std::to_string(pad));
+                    "x" + std::to_string(options.maxSize) + " with padding " + std::to_string(pad));
         }
         padded.push_back({s.w + pad, s.h + pad});
         area += 1LL * (s.w + pad) * (s.h + pad);

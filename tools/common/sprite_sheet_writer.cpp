@@ -49,8 +49,9 @@ std::string writeSpriteSheetPlist(std::span<const SheetFrame> frames, std::strin
                                   PixelSize textureSize) {
     std::string out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    out +=
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
     out += "<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n";
     for (const SheetFrame& f : frames) {
         out.append("    <key>").append(xmlEscape(f.name)).append("</key>\n    <dict>\n");

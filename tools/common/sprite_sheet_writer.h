@@ -13,8 +13,8 @@
 namespace tools {
 
 struct SheetFrame {
-    std::string name;  // e.g. "smallmoney.png"
-    PixelRect rect;    // inside the texture, top-left origin
+    std::string name;                 // e.g. "smallmoney.png"
+    PixelRect rect;                   // inside the texture, top-left origin
     double offsetX = 0, offsetY = 0;  // centre of the trimmed rect minus centre of the source, y up
     int sourceWidth = 0, sourceHeight = 0;
 };

@@ -11,7 +11,9 @@ eng::Result<void> writeTextFile(const std::string& path, std::string_view text) 
     const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return eng::makeError("FILE", path, std::string("cannot open: ") + std::strerror(errno));
+        if (!out)
+            return eng::makeError("FILE", path,
+                                  std::string("cannot open: ") + std::strerror(errno));
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
         if (!out) return eng::makeError("FILE", path, "write failed");

@@ -74,13 +74,14 @@ int main(int argc, char** argv) {
 
     const std::string pngPath = outBase + ".png";
     const std::string pageFile = std::filesystem::path(pngPath).filename().string();
-    auto built = tools::buildBitmapFont(font->face(), std::move(glyphs), std::move(kernings),
-                                        atlas, pageFile);
+    auto built = tools::buildBitmapFont(font->face(), std::move(glyphs), std::move(kernings), atlas,
+                                        pageFile);
     if (!built) return fail(built.error().message);
     if (auto saved = tools::savePng(built->page, pngPath); !saved) {
         return fail(saved.error().message);
     }
-    if (auto written = tools::writeTextFile(outBase + ".fnt", tools::writeBMFont(built->description));
+    if (auto written =
+            tools::writeTextFile(outBase + ".fnt", tools::writeBMFont(built->description));
         !written) {
         return fail(written.error().message);
     }

@@ -27,8 +27,8 @@ private:
 };
 
 struct RasterOptions {
-    int size = 32;     // pixel size
-    int outline = 0;   // outline width in pixels; 0 for none
+    int size = 32;    // pixel size
+    int outline = 0;  // outline width in pixels; 0 for none
     Rgba outlineColor{0x1d, 0x2b, 0x53, 0xff};
 };
 

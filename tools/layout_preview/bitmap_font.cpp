@@ -24,11 +24,13 @@ std::map<std::string, std::string> fieldsOf(const std::string& line) {
         std::string value;
         if (eq + 1 < line.size() && line[eq + 1] == '"') {
             end = line.find('"', eq + 2);
-            value = line.substr(eq + 2, end == std::string::npos ? std::string::npos : end - eq - 2);
+            value =
+                line.substr(eq + 2, end == std::string::npos ? std::string::npos : end - eq - 2);
             i = end == std::string::npos ? end : end + 1;
         } else {
             end = line.find(' ', eq + 1);
-            value = line.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
+            value =
+                line.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
             i = end;
         }
         out[key] = value;
@@ -56,9 +58,14 @@ eng::Result<BitmapFont> BitmapFont::load(const std::string& assetRoot, const std
         } else if (line.rfind("page ", 0) == 0) {
             pageFile = f.count("file") ? f.at("file") : "";
         } else if (line.rfind("char ", 0) == 0) {
-            BMFontChar c{static_cast<char32_t>(toInt(f, "id")), toInt(f, "x"), toInt(f, "y"),
-                         toInt(f, "width"), toInt(f, "height"), toInt(f, "xoffset"),
-                         toInt(f, "yoffset"), toInt(f, "xadvance")};
+            BMFontChar c{static_cast<char32_t>(toInt(f, "id")),
+                         toInt(f, "x"),
+                         toInt(f, "y"),
+                         toInt(f, "width"),
+                         toInt(f, "height"),
+                         toInt(f, "xoffset"),
+                         toInt(f, "yoffset"),
+                         toInt(f, "xadvance")};
             font.chars_[c.id] = c;
         } else if (line.rfind("kerning ", 0) == 0) {
             font.kerning_[{static_cast<char32_t>(toInt(f, "first")),
@@ -79,7 +86,8 @@ int BitmapFont::textWidth(const std::u32string& text) const {
         if (it == chars_.end()) continue;
         width += it->second.xadvance;
         if (i + 1 < text.size()) {
-            if (auto k = kerning_.find({text[i], text[i + 1]}); k != kerning_.end()) width += k->second;
+            if (auto k = kerning_.find({text[i], text[i + 1]}); k != kerning_.end())
+                width += k->second;
         }
     }
     return width;
@@ -98,7 +106,8 @@ void BitmapFont::draw(Image& dst, const std::u32string& text, float x, float y, 
         }
         cursor += c.xadvance;
         if (i + 1 < text.size()) {
-            if (auto k = kerning_.find({text[i], text[i + 1]}); k != kerning_.end()) cursor += k->second;
+            if (auto k = kerning_.find({text[i], text[i + 1]}); k != kerning_.end())
+                cursor += k->second;
         }
     }
 }

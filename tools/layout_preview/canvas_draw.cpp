@@ -28,8 +28,9 @@ void blendPixel(Image& dst, int x, int y, Premul s) {
         const float v = (sc + dc / 255.f * da * (1 - s.a)) / oa;
         return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
     };
-    dst.setPixel(x, y, {ch(s.r, d.r), ch(s.g, d.g), ch(s.b, d.b),
-                        static_cast<std::uint8_t>(std::lround(oa * 255.f))});
+    dst.setPixel(x, y,
+                 {ch(s.r, d.r), ch(s.g, d.g), ch(s.b, d.b),
+                  static_cast<std::uint8_t>(std::lround(oa * 255.f))});
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ eng::Result<void> FrameCache::addSheet(const std::string& plistPath) {
     }
     std::string textureName;
     for (pugi::xml_node k = metadata.child("key"); k; k = k.next_sibling("key")) {
-        if (std::string_view(k.text().get()) == "texture") textureName = k.next_sibling().text().get();
+        if (std::string_view(k.text().get()) == "texture")
+            textureName = k.next_sibling().text().get();
     }
     if (!frames || textureName.empty()) {
         return eng::makeError("SHEET", plistPath, "frames or metadata.texture missing");
@@ -49,8 +50,9 @@ eng::Result<void> FrameCache::addSheet(const std::string& plistPath) {
         const int sh = static_cast<int>(number(f, "sourceHeight", r.h));
         const double ox = number(f, "offsetX", 0), oy = number(f, "offsetY", 0);
         if (r.empty() || r.right() > texture->width() || r.bottom() > texture->height()) {
-            return eng::makeError("SHEET", plistPath,
-                                  std::string("frame ") + k.text().get() + " lies outside the texture");
+            return eng::makeError(
+                "SHEET", plistPath,
+                std::string("frame ") + k.text().get() + " lies outside the texture");
         }
         Image source(sw, sh);
         const int left = static_cast<int>(std::lround(sw / 2.0 + ox - r.w / 2.0));

@@ -109,8 +109,8 @@ void LayoutRenderer::drawText(Image& out, const std::string& fontName, const std
     const float left = f.x + (x - anchorX * width) * f.scaleX;
     const float top = screenHeight_ - (f.y + (y + height / 2) * f.scaleY);
     Image line(static_cast<int>(width) + 8, static_cast<int>(height) + 8);
-    font->draw(line, *decoded, 4, 4, Tint{color.r / 255.f, color.g / 255.f, color.b / 255.f,
-                                           color.a / 255.f});
+    font->draw(line, *decoded, 4, 4,
+               Tint{color.r / 255.f, color.g / 255.f, color.b / 255.f, color.a / 255.f});
     drawPicture(out, line, left - 4 * f.scaleX, top - 4 * f.scaleY, line.width() * f.scaleX,
                 line.height() * f.scaleY);
 }

@@ -34,7 +34,7 @@ public:
 
 private:
     struct Frame {
-        float x = 0, y = 0;          // screen position of the local origin, y up
+        float x = 0, y = 0;  // screen position of the local origin, y up
         float scaleX = 1, scaleY = 1;
     };
     void drawWidget(const nlohmann::json& w, const Frame& parent, Image& out);

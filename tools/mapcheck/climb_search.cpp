@@ -49,7 +49,7 @@ struct SearchWork {
 };
 
 class ClimbSearch final {
-  public:
+public:
     // `works`: slots left by an earlier search, reused (their contents are overwritten).
     ClimbSearch(const Stretch& stretch, const SearchOptions& o, std::deque<SearchWork>& works)
         : s_(stretch), o_(o), works_(works), fates_(stretch.items().size()) {
@@ -104,7 +104,7 @@ class ClimbSearch final {
         return std::move(result_);
     }
 
-  private:
+private:
     using Work = SearchWork;
     // The queue orders small entries; the states stay in place in works_.
     struct Queued {
@@ -557,9 +557,7 @@ class ClimbSearch final {
                             a.killer = i;
                         }
                         break;
-                    case Kind::Target:
-                        success = true;
-                        break;
+                    case Kind::Target: success = true; break;
                 }
             }
         }

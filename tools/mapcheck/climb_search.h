@@ -49,13 +49,13 @@ struct SearchResult {
 // Storage one search leaves to the next: searches made one after another (on one thread) may
 // share it, which spares most of their allocations. The results do not depend on it.
 class SearchSpace final {
-  public:
+public:
     SearchSpace();
     ~SearchSpace();
     SearchSpace(const SearchSpace&) = delete;
     SearchSpace& operator=(const SearchSpace&) = delete;
 
-  private:
+private:
     struct Impl;
     friend SearchResult searchClimb(const Stretch&, const SearchOptions&, SearchSpace&);
     std::unique_ptr<Impl> impl_;

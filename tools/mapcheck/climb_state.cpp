@@ -15,12 +15,8 @@ constexpr double kTweenTolerance = 1e-7;
 
 // New moves start from whole points (and hundredths of scale) so that states reached along
 // different ways compare equal; the rounding is at most half a point.
-float snap(float v) {
-    return std::round(v);
-}
-float snapScale(float v) {
-    return std::round(v * 100) / 100;
-}
+float snap(float v) { return std::round(v); }
+float snapScale(float v) { return std::round(v * 100) / 100; }
 
 Tween linear(float from, float to, double seconds) {
     return Tween{from, to, seconds, 0, Ease::Linear};
@@ -28,7 +24,7 @@ Tween linear(float from, float to, double seconds) {
 
 // Two independent 64-bit digests of the fields; a false match would need both to collide.
 class Digest {
-  public:
+public:
     template <class T>
     void put(const T& v) {
         std::uint64_t bits = 0;
@@ -46,7 +42,7 @@ class Digest {
     }
     ClimbState::Key key() const { return {a_, b_}; }
 
-  private:
+private:
     static std::uint64_t mix(std::uint64_t x, std::uint64_t k) {
         x *= k;
         x ^= x >> 29;
@@ -76,9 +72,7 @@ bool Tween::done() const {
     return seconds <= 0 || frames * rules::kFrameSeconds + kTweenTolerance >= seconds;
 }
 
-double Tween::secondsLeft() const {
-    return std::max(0.0, seconds - frames * rules::kFrameSeconds);
-}
+double Tween::secondsLeft() const { return std::max(0.0, seconds - frames * rules::kFrameSeconds); }
 
 ClimbState ClimbState::start(float height, std::int64_t frame, std::size_t itemCount) {
     ClimbState s;

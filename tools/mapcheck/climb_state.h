@@ -45,7 +45,7 @@ struct Burst {  // a paid spike whose coins fly out
 };
 
 class ClimbState final {
-  public:
+public:
     static constexpr int kMaxGroups = 4;
 
     // At rest on the floor of a stretch: the opening jump starts at `height`.
@@ -117,7 +117,7 @@ class ClimbState final {
     };
     Key key(bool withUnarmed = true) const;
 
-  private:
+private:
     void setShoes(bool on);
     void setStar(bool on);
     void setSkill(bool on);

@@ -14,32 +14,19 @@ std::optional<Kind> kindFromName(std::string_view name) {
 
 std::string_view kindLabel(Kind kind) {
     switch (kind) {
-        case Kind::Coin:
-            return "coin";
-        case Kind::Spike:
-            return "spike";
-        case Kind::Box:
-            return "box";
-        case Kind::Springboard:
-            return "springboard";
-        case Kind::Star:
-            return "star";
-        case Kind::Shield:
-            return "shield";
-        case Kind::Shoes:
-            return "shoes";
-        case Kind::Parachute:
-            return "parachute";
-        case Kind::Magnet:
-            return "magnet";
-        case Kind::Power:
-            return "power";
-        case Kind::Balloon:
-            return "balloon";
-        case Kind::Floor:
-            return "floor";
-        case Kind::Target:
-            return "next segment";
+        case Kind::Coin: return "coin";
+        case Kind::Spike: return "spike";
+        case Kind::Box: return "box";
+        case Kind::Springboard: return "springboard";
+        case Kind::Star: return "star";
+        case Kind::Shield: return "shield";
+        case Kind::Shoes: return "shoes";
+        case Kind::Parachute: return "parachute";
+        case Kind::Magnet: return "magnet";
+        case Kind::Power: return "power";
+        case Kind::Balloon: return "balloon";
+        case Kind::Floor: return "floor";
+        case Kind::Target: return "next segment";
     }
     return "item";
 }
@@ -48,12 +35,9 @@ bool isBouncer(Kind kind, bool liveStars) {
     switch (kind) {
         case Kind::Spike:
         case Kind::Magnet:
-        case Kind::Target:
-            return false;
-        case Kind::Star:
-            return liveStars;
-        default:
-            return true;
+        case Kind::Target: return false;
+        case Kind::Star: return liveStars;
+        default: return true;
     }
 }
 

@@ -12,7 +12,7 @@
 namespace tools::mapcheck {
 
 class PosSet final {
-  public:
+public:
     static constexpr int kMax = rules::kScreenWidth;  // positions 0..kMax
     static constexpr int kMaxMove = 32;               // largest move or spread in one step
 
@@ -43,7 +43,7 @@ class PosSet final {
     bool operator==(const PosSet&) const = default;
     bool isSubsetOf(const PosSet& o) const;
 
-  private:
+private:
     // Unwrapped positions -kOffset..kMax+kOffset live at bit x + kOffset.
     static constexpr int kOffset = 32;
     static constexpr std::size_t kWords = 10;

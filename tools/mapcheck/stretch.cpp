@@ -27,9 +27,7 @@ StretchItem body(Kind kind, eng::Size image) {
 
 }  // namespace
 
-float Stretch::placeHeight(int g) {
-    return static_cast<float>(g) * rules::kPlaceAbove;
-}
+float Stretch::placeHeight(int g) { return static_cast<float>(g) * rules::kPlaceAbove; }
 
 Stretch::Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift,
                  bool liveStars)

@@ -30,7 +30,7 @@ struct StretchItem {
 };
 
 class Stretch final {
-  public:
+public:
     // `firstShift`: how much later than its due height the first segment was placed.
     Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift,
             bool liveStars);
@@ -56,7 +56,7 @@ class Stretch final {
     // "map12 row 3 col 4", "the floor below map12", "the start of the next segment".
     std::string describe(int item) const;
 
-  private:
+private:
     std::vector<const Segment*> segments_;
     std::vector<StretchItem> items_;
     std::vector<int> groupBegin_;

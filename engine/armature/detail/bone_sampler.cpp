@@ -12,7 +12,8 @@ Vec2 lerp(Vec2 a, Vec2 b, float k) { return {lerp(a.x, b.x, k), lerp(a.y, b.y, k
 Sample sampleTrack(const BoneData& bone, const BoneTrack& track, float t) {
     const auto& keys = track.keys;
     // First key after t; the one before it is the key in force.
-    auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const BoneKey& k) { return v < k.t; });
+    auto next = std::upper_bound(keys.begin(), keys.end(), t,
+                                 [](float v, const BoneKey& k) { return v < k.t; });
     const BoneKey& a = next == keys.begin() ? keys.front() : *(next - 1);
     float k = 0;
     const BoneKey* b = &a;

@@ -11,7 +11,8 @@ namespace eng::detail {
 
 // The message without a leading "<subsystem>: <file>: " (when it starts that way), for
 // wrapping an inner error that names the same file.
-inline std::string withoutSubject(std::string_view message, std::string_view subsystem, std::string_view file) {
+inline std::string withoutSubject(std::string_view message, std::string_view subsystem,
+                                  std::string_view file) {
     std::string prefix;
     prefix.append(subsystem).append(": ").append(file).append(": ");
     if (message.substr(0, prefix.size()) == prefix) message.remove_prefix(prefix.size());
@@ -20,7 +21,8 @@ inline std::string withoutSubject(std::string_view message, std::string_view sub
 
 // An inner error about the same file, re-tagged: "FS: a.fnt: not found" -> "FONT: a.fnt: not
 // found". Other errors (about other files) are kept as they are.
-inline Error retagged(const Error& e, std::string_view from, std::string_view to, std::string_view file) {
+inline Error retagged(const Error& e, std::string_view from, std::string_view to,
+                      std::string_view file) {
     std::string rest = withoutSubject(e.message, from, file);
     if (rest.size() == e.message.size()) return e;
     return Error{std::string(to) + ": " + std::string(file) + ": " + rest};

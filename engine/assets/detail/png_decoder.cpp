@@ -18,8 +18,10 @@ constexpr std::string_view kTag = "IMG";
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 std::uint32_t bigEndian32(std::span<const std::byte> b, std::size_t at) {
-    return (std::to_integer<std::uint32_t>(b[at]) << 24) | (std::to_integer<std::uint32_t>(b[at + 1]) << 16) |
-           (std::to_integer<std::uint32_t>(b[at + 2]) << 8) | std::to_integer<std::uint32_t>(b[at + 3]);
+    return (std::to_integer<std::uint32_t>(b[at]) << 24) |
+           (std::to_integer<std::uint32_t>(b[at + 1]) << 16) |
+           (std::to_integer<std::uint32_t>(b[at + 2]) << 8) |
+           std::to_integer<std::uint32_t>(b[at + 3]);
 }
 
 struct SurfaceFree {
@@ -30,7 +32,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 }  // namespace
 
 Result<Ptr<Texture>> decodePng(std::span<const std::byte> bytes, std::string_view name) {
-    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
+    if (bytes.size() < sizeof kSignature ||
+        std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
         return makeError(kTag, name, "not a PNG file");
     }
     // The header is checked before decoding so a hostile size never reaches the allocator.
@@ -40,11 +43,13 @@ Result<Ptr<Texture>> decodePng(std::span<const std::byte> bytes, std::string_vie
     }
     const std::uint32_t w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
     if (w == 0 || h == 0 || w > kMaxTextureSide || h > kMaxTextureSide) {
-        return makeError(kTag, name,
-                         log::format("picture size %ux%u is outside 1..%d pixels per side", static_cast<unsigned>(w),
-                                     static_cast<unsigned>(h), kMaxTextureSide));
+        return makeError(
+            kTag, name,
+            log::format("picture size %ux%u is outside 1..%d pixels per side",
+                        static_cast<unsigned>(w), static_cast<unsigned>(h), kMaxTextureSide));
     }
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return makeError(kTag, name, "file too large");
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return makeError(kTag, name, "file too large");
 
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) return makeError(kTag, name, std::string("cannot read: ") + SDL_GetError());
@@ -52,7 +57,8 @@ Result<Ptr<Texture>> decodePng(std::span<const std::byte> bytes, std::string_vie
     if (!decoded) return makeError(kTag, name, std::string("cannot decode PNG: ") + IMG_GetError());
     // RGBA32 is R, G, B, A in memory order on every platform (unlike the packed RGBA8888).
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) return makeError(kTag, name, std::string("cannot convert to RGBA: ") + SDL_GetError());
+    if (!rgba)
+        return makeError(kTag, name, std::string("cannot convert to RGBA: ") + SDL_GetError());
 
     const int width = rgba->w, height = rgba->h;
     const std::size_t row = static_cast<std::size_t>(width) * 4;
@@ -62,8 +68,8 @@ Result<Ptr<Texture>> decodePng(std::span<const std::byte> bytes, std::string_vie
     }
     const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
     for (int y = 0; y < height; ++y) {
-        std::memcpy(pixels.data() + row * static_cast<std::size_t>(y), src + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
-                    row);
+        std::memcpy(pixels.data() + row * static_cast<std::size_t>(y),
+                    src + static_cast<std::ptrdiff_t>(y) * rgba->pitch, row);
     }
     if (SDL_MUSTLOCK(rgba.get())) SDL_UnlockSurface(rgba.get());
     return make<Texture>(width, height, std::move(pixels), std::string(name));

@@ -6,14 +6,16 @@
 
 namespace eng::detail {
 
-std::vector<std::int16_t> resamplePitch(std::span<const std::int16_t> samples, int channels, double pitch) {
+std::vector<std::int16_t> resamplePitch(std::span<const std::int16_t> samples, int channels,
+                                        double pitch) {
     std::vector<std::int16_t> out;
     if (channels < 1 || !(pitch > 0.0) || !std::isfinite(pitch)) return out;
     const auto ch = static_cast<std::size_t>(channels);
     const std::size_t frames = samples.size() / ch;
     if (frames == 0) return out;
     // Frame i of the output sits at i * pitch in the input; the last input frame is included.
-    const auto outFrames = static_cast<std::size_t>(std::floor(static_cast<double>(frames - 1) / pitch)) + 1;
+    const auto outFrames =
+        static_cast<std::size_t>(std::floor(static_cast<double>(frames - 1) / pitch)) + 1;
     out.resize(outFrames * ch);
     for (std::size_t i = 0; i < outFrames; ++i) {
         const double x = static_cast<double>(i) * pitch;

@@ -63,10 +63,12 @@ Result<RunReport> HeadlessRunner::run(const HeadlessRunOptions& options) {
     const double interval = stage_.frameInterval();
     const std::uint64_t framesStart = stage_.frames();
     const double t0 = stage_.time();
-    const auto frameCount = static_cast<std::uint64_t>(std::floor(std::max(0.0, options.seconds) / interval + kTimeSlack));
+    const auto frameCount = static_cast<std::uint64_t>(
+        std::floor(std::max(0.0, options.seconds) / interval + kTimeSlack));
 
     std::vector<Screenshot> shots = options.screenshots;
-    std::stable_sort(shots.begin(), shots.end(), [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
     std::size_t nextShot = 0;
     // Shoots every picture due before `before` (game time since the start of the run).
     auto shootBefore = [&](double before) -> Result<void> {
@@ -82,14 +84,17 @@ Result<RunReport> HeadlessRunner::run(const HeadlessRunOptions& options) {
         const double t = stage_.time() - t0;
         // Pictures due before the coming frame ends show the state as it is now.
         if (auto r = shootBefore(t + interval - kTimeSlack); !r) return r.error();
-        for (; nextEvent < events.size() && events[nextEvent].time <= t + kTimeSlack; ++nextEvent) apply(events[nextEvent]);
+        for (; nextEvent < events.size() && events[nextEvent].time <= t + kTimeSlack; ++nextEvent)
+            apply(events[nextEvent]);
         if (tiltHeld_) stage_.input().pushAcceleration({tilt_, 0.0, -1.0});
         stage_.stepFrame();
     }
     const double end = stage_.time() - t0;
     if (auto r = shootBefore(end + kTimeSlack); !r) return r.error();
     if (nextShot < shots.size()) {
-        log::warn("headless", log::format("the run ended at %.3f s; later screenshots show its last frame", end));
+        log::warn(
+            "headless",
+            log::format("the run ended at %.3f s; later screenshots show its last frame", end));
         if (auto r = shootBefore(shots.back().time + 1); !r) return r.error();
     }
 

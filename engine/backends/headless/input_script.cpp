@@ -13,16 +13,27 @@ namespace {
 constexpr std::string_view kTag = "SCRIPT";
 
 constexpr std::array<std::pair<Key, std::string_view>, 13> kKeyNames{{
-    {Key::Left, "Left"},   {Key::Right, "Right"}, {Key::Up, "Up"},       {Key::Down, "Down"},
-    {Key::A, "A"},         {Key::D, "D"},         {Key::M, "M"},         {Key::P, "P"},
-    {Key::Space, "Space"}, {Key::Enter, "Enter"}, {Key::Escape, "Escape"}, {Key::Back, "Back"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::A, "A"},
+    {Key::D, "D"},
+    {Key::M, "M"},
+    {Key::P, "P"},
+    {Key::Space, "Space"},
+    {Key::Enter, "Enter"},
+    {Key::Escape, "Escape"},
+    {Key::Back, "Back"},
     {Key::F11, "F11"},
 }};
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
@@ -88,7 +99,8 @@ Result<InputScript> parseInputScript(std::string_view text, std::string_view fil
         pos = eol + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         const auto w = words(line);
         if (w.empty()) continue;
 
@@ -101,32 +113,36 @@ Result<InputScript> parseInputScript(std::string_view text, std::string_view fil
             return fail("'" + std::string(w[0]) + "' is not a time in seconds (a number >= 0)");
         }
         if (ev.time < lastTime) {
-            return fail("time " + std::string(w[0]) + " is earlier than the line before (commands go in time order)");
+            return fail("time " + std::string(w[0]) +
+                        " is earlier than the line before (commands go in time order)");
         }
         if (w.size() < 2) return fail("no command after the time");
         const Command* cmd = nullptr;
         for (const Command& c : kCommands)
             if (c.name == w[1]) cmd = &c;
         if (cmd == nullptr) {
-            return fail("unknown command '" + std::string(w[1]) + "' (expected tap, down, move, up, tilt or key)");
+            return fail("unknown command '" + std::string(w[1]) +
+                        "' (expected tap, down, move, up, tilt or key)");
         }
         if (static_cast<int>(w.size()) - 2 != cmd->args) {
             const std::string wanted = cmd->kind == ScriptEvent::Kind::Key    ? "a key name"
                                        : cmd->kind == ScriptEvent::Kind::Tilt ? "one number (g)"
                                                                               : "two numbers (x y)";
-            return fail(std::string(cmd->name) + " takes " + wanted + ", got " + std::to_string(w.size() - 2) +
-                        " word(s)");
+            return fail(std::string(cmd->name) + " takes " + wanted + ", got " +
+                        std::to_string(w.size() - 2) + " word(s)");
         }
         ev.kind = cmd->kind;
         if (cmd->kind == ScriptEvent::Kind::Tilt) {
-            if (!number(w[2], ev.tilt)) return fail("tilt '" + std::string(w[2]) + "' is not a number");
+            if (!number(w[2], ev.tilt))
+                return fail("tilt '" + std::string(w[2]) + "' is not a number");
         } else if (cmd->kind == ScriptEvent::Kind::Key) {
             ev.key = keyFromName(w[2]);
             if (ev.key == Key::Unknown) return fail("unknown key '" + std::string(w[2]) + "'");
         } else {
             double x = 0, y = 0;
             if (!number(w[2], x) || !number(w[3], y)) {
-                return fail("position '" + std::string(w[2]) + " " + std::string(w[3]) + "' is not two numbers");
+                return fail("position '" + std::string(w[2]) + " " + std::string(w[3]) +
+                            "' is not two numbers");
             }
             ev.point = {static_cast<float>(x), static_cast<float>(y)};
         }
@@ -138,7 +154,8 @@ Result<InputScript> parseInputScript(std::string_view text, std::string_view fil
 
 Result<InputScript> loadInputScript(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return makeError(kTag, file.string(), "not found (or not a file)");
+    if (!std::filesystem::is_regular_file(file, ec))
+        return makeError(kTag, file.string(), "not found (or not a file)");
     std::ifstream in(file, std::ios::binary);
     if (!in) return makeError(kTag, file.string(), "cannot open");
     std::ostringstream text;

@@ -19,10 +19,10 @@ struct ScriptEvent {
     enum class Kind { Tap, Down, Move, Up, Tilt, Key };
     double time = 0;
     Kind kind = Kind::Tap;
-    Vec2 point;       // Tap, Down, Move, Up
-    double tilt = 0;  // Tilt
+    Vec2 point;                        // Tap, Down, Move, Up
+    double tilt = 0;                   // Tilt
     eng::Key key = eng::Key::Unknown;  // Key
-    int line = 0;     // where it was written
+    int line = 0;                      // where it was written
     bool operator==(const ScriptEvent&) const = default;
 };
 

@@ -9,7 +9,8 @@
 
 namespace eng {
 
-Result<std::unique_ptr<OffscreenCanvas>> OffscreenCanvas::create(Size pixels, Size design, Rasterizer rasterizer) {
+Result<std::unique_ptr<OffscreenCanvas>> OffscreenCanvas::create(Size pixels, Size design,
+                                                                 Rasterizer rasterizer) {
     const int w = static_cast<int>(pixels.width), h = static_cast<int>(pixels.height);
     const std::string what = "offscreen " + std::to_string(w) + "x" + std::to_string(h);
     if (w <= 0 || h <= 0) return makeError("SDL", what, "empty picture size");
@@ -37,7 +38,9 @@ OffscreenCanvas::OffscreenCanvas(SDL_Surface* surface, SDL_Renderer* renderer, S
         sdl_ = std::make_unique<SdlRenderer>(renderer_, design);
     } else {
         own_ = std::make_unique<SoftwareCanvas>(
-            PixelBuffer{static_cast<std::uint8_t*>(surface_->pixels), surface_->w, surface_->h, surface_->pitch}, design);
+            PixelBuffer{static_cast<std::uint8_t*>(surface_->pixels), surface_->w, surface_->h,
+                        surface_->pitch},
+            design);
     }
 }
 
@@ -50,8 +53,10 @@ OffscreenCanvas::~OffscreenCanvas() {
 
 void OffscreenCanvas::setDesignSize(Size design) {
     design_ = design;
-    if (sdl_) sdl_->setDesignSize(design);
-    else own_->setDesignSize(design);
+    if (sdl_)
+        sdl_->setDesignSize(design);
+    else
+        own_->setDesignSize(design);
 }
 
 void OffscreenCanvas::draw(const Stage& stage) {
@@ -70,11 +75,14 @@ Result<void> OffscreenCanvas::savePng(const std::filesystem::path& file) const {
     return renderer_ != nullptr ? saveRendererPng(renderer_, file) : saveSurfacePng(surface_, file);
 }
 
-Size OffscreenCanvas::size() const { return {static_cast<float>(surface_->w), static_cast<float>(surface_->h)}; }
+Size OffscreenCanvas::size() const {
+    return {static_cast<float>(surface_->w), static_cast<float>(surface_->h)};
+}
 
 Color OffscreenCanvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};
-    const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+    const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) +
+                      static_cast<std::ptrdiff_t>(y) * surface_->pitch;
     const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
@@ -82,7 +90,8 @@ Color OffscreenCanvas::pixel(int x, int y) const {
 Color OffscreenCanvas::pixelAtDesign(Vec2 designPoint) const {
     const Vec2 logical = designToLogical(designPoint, design_);
     const Vec2 s = exactFitScale(size(), design_);
-    return pixel(static_cast<int>(std::floor(logical.x * s.x)), static_cast<int>(std::floor(logical.y * s.y)));
+    return pixel(static_cast<int>(std::floor(logical.x * s.x)),
+                 static_cast<int>(std::floor(logical.y * s.y)));
 }
 
 }  // namespace eng

@@ -67,9 +67,7 @@ inline int texelIndex(float f, int lo, int hi) {
 }
 
 // x / 255 rounded, for x in [0, 255 * 255].
-inline int div255(int x) {
-    return ((x + 128) * 257) >> 16;
-}
+inline int div255(int x) { return ((x + 128) * 257) >> 16; }
 
 bool usable(const Texture& t) {
     return t.width() > 0 && t.height() > 0 &&
@@ -153,7 +151,7 @@ struct Bounds {
         end = std::min(width, roundToInt(std::max(hi, -1.0f)));
     }
 
-  private:
+private:
     bool two = false;
 #if defined(__SSE2__)
     __m128 bx4, by4, slope4, lowest, farthest;
@@ -441,8 +439,8 @@ struct Avx2Kit {
     __m256i zero, alphaBytes, ones, highHalf, strength, tint, lowest, highest, rowStep, lanes,
         uSteps, vSteps, du8, dv8;
 
-    [[gnu::always_inline]] __attribute__((target("avx2"))) Avx2Kit(const SpanKit& kit, int du,
-                                                                   int dv)
+    [[gnu::always_inline]] __attribute__((target("avx2")))
+    Avx2Kit(const SpanKit& kit, int du, int dv)
         : zero(_mm256_setzero_si256()),
           alphaBytes(_mm256_set1_epi32(static_cast<int>(0xFF000000u))),
           ones(_mm256_set1_epi8(-1)),
@@ -476,8 +474,8 @@ template <Blend kBlend, bool kTinted, Fetch kFetch>
     __m256i tex;
     if constexpr (kFetch == Fetch::Row) {
         tex = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row))
-                    : _mm256_maskload_epi32(
-                          row, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), k8.lanes));
+                    : _mm256_maskload_epi32(row,
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(count), k8.lanes));
     } else {
         const __m256i both =
             _mm256_or_si256(_mm256_and_si256(v8, k8.highHalf), _mm256_srli_epi32(u8, 16));
@@ -540,13 +538,9 @@ template <Blend kBlend, bool kTinted, Fetch kFetch>
                                                       du, dv, c, kit);
 }
 
-bool hasAvx2() {
-    return __builtin_cpu_supports("avx2");
-}
+bool hasAvx2() { return __builtin_cpu_supports("avx2"); }
 #else
-bool hasAvx2() {
-    return false;
-}
+bool hasAvx2() { return false; }
 #endif
 
 // k in [lo, hi], with one comparison.
@@ -586,7 +580,7 @@ struct RowJob {
     int rowFirst = 0, rowEnd = 0;
     std::uint8_t* pixels = nullptr;
     int pitch = 0, width = 0;
-    std::uint8_t* uncleared = nullptr;  // per row: not yet cleared this frame
+    std::uint8_t* uncleared = nullptr;    // per row: not yet cleared this frame
     const std::uint8_t* clear = nullptr;  // one row of the clear colour
     std::size_t clearBytes = 0;
     std::int64_t uTop = 0, vTop = 0, uDown = 0, vDown = 0;  // 16.16, see fill()
@@ -627,10 +621,10 @@ struct RowJob {
         r.fu = static_cast<int>(uTop + down * uDown + std::int64_t{first} * du);
         r.fv = static_cast<int>(vTop + down * vDown + std::int64_t{first} * dv);
         // A row of consecutive texels must lie inside the rectangle (the ends do, then).
-        r.consecutive = rowFetch && within(r.fu >> 16, src.uMin, src.uMax) &&
-                        within((r.fu >> 16) + static_cast<std::int64_t>(r.len) - 1, src.uMin,
-                               src.uMax) &&
-                        within(r.fv >> 16, src.vMin, src.vMax);
+        r.consecutive =
+            rowFetch && within(r.fu >> 16, src.uMin, src.uMax) &&
+            within((r.fu >> 16) + static_cast<std::int64_t>(r.len) - 1, src.uMin, src.uMax) &&
+            within(r.fv >> 16, src.vMin, src.vMax);
         return true;
     }
 };
@@ -659,8 +653,10 @@ struct Step {
 };
 
 template <Blend kBlend, bool kTinted>
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline void drawSteps(
-    const Step* steps, int n, const int* texels, const Avx2Kit& k8) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline void drawSteps(const Step* steps,
+                                                                             int n,
+                                                                             const int* texels,
+                                                                             const Avx2Kit& k8) {
     for (int q = 0; q < n; ++q)
         stepAvx2<kBlend, kTinted, Fetch::Clamped>(
             steps[q].d, _mm256_add_epi32(_mm256_set1_epi32(steps[q].fu), k8.uSteps),
@@ -695,17 +691,16 @@ __attribute__((target("avx2"))) void paintRowsAvx2(const RowJob& j, const SpanKi
             continue;
         }
         if (r.len > kShortRow || r.len + 7 > r.room) {
-            spanAvx2<kBlend, kTinted, Fetch::Clamped>(r.d, r.len, r.room, j.from, r.fu, r.fv,
-                                                      j.du, j.dv, j.colour, kit, k8);
+            spanAvx2<kBlend, kTinted, Fetch::Clamped>(r.d, r.len, r.room, j.from, r.fu, r.fv, j.du,
+                                                      j.dv, j.colour, kit, k8);
             continue;
         }
         // Four steps written, as many kept as the row has.
         for (int k = 0; k < 4; ++k) {
             const auto uk = static_cast<std::uint32_t>(k);
-            queue[queued + k] = {r.d + 32 * k,
-                                 static_cast<int>(static_cast<std::uint32_t>(r.fu) + uk * du8),
-                                 static_cast<int>(static_cast<std::uint32_t>(r.fv) + uk * dv8),
-                                 r.len - 8 * k};
+            queue[queued + k] = {
+                r.d + 32 * k, static_cast<int>(static_cast<std::uint32_t>(r.fu) + uk * du8),
+                static_cast<int>(static_cast<std::uint32_t>(r.fv) + uk * dv8), r.len - 8 * k};
         }
         queued += (r.len + 7) >> 3;
         if (queued > kQueue - 4) {
@@ -792,7 +787,7 @@ void SoftwareCanvas::renderStage(const Stage& stage, Color clear) {
 }
 
 [[gnu::always_inline]] inline Corner SoftwareCanvas::corner(const Vertex& v,
-                                                         const Texture* texture) const {
+                                                            const Texture* texture) const {
     const Vec2 p = designToLogical(v.pos, design_);
     Corner c{p.x * scale_.x, p.y * scale_.y, 0, 0, v.color};
     if (texture != nullptr) {

@@ -38,7 +38,7 @@ struct PixelBuffer {
 };
 
 class SoftwareCanvas final : public Canvas {
-  public:
+public:
     SoftwareCanvas(PixelBuffer target, Size design);
 
     void setDesignSize(Size design);
@@ -65,7 +65,7 @@ class SoftwareCanvas final : public Canvas {
         Color color;
     };
 
-  private:
+private:
     // A triangle (3 corners) or a parallelogram (4); the count fixed, so that the per-corner
     // loops unroll.
     template <int count>

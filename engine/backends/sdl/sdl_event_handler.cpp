@@ -36,7 +36,8 @@ constexpr double kStickRange = 32767.0;
 
 }  // namespace
 
-SdlEventHandler::SdlEventHandler(Stage& stage, Application* app, SdlEventHooks hooks, TiltRampOptions tilt)
+SdlEventHandler::SdlEventHandler(Stage& stage, Application* app, SdlEventHooks hooks,
+                                 TiltRampOptions tilt)
     : stage_(stage), app_(app), hooks_(std::move(hooks)), tilt_(tilt) {}
 
 SdlEventHandler::~SdlEventHandler() {
@@ -97,11 +98,15 @@ void SdlEventHandler::setHiddenBy(unsigned reason, bool on) {
         tilt_.reset();
         held_ = 0;
         mouseDown_ = false;
-        if (app_) app_->onEnterBackground();
-        else stage_.stopLoop();
+        if (app_)
+            app_->onEnterBackground();
+        else
+            stage_.stopLoop();
     } else {
-        if (app_) app_->onEnterForeground();
-        else stage_.startLoop();
+        if (app_)
+            app_->onEnterForeground();
+        else
+            stage_.startLoop();
     }
 }
 
@@ -149,9 +154,12 @@ void SdlEventHandler::onController(const SDL_Event& e) {
         case SDL_CONTROLLERDEVICEADDED: {
             // `which` is a device index here, an instance id in every other controller event.
             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-                if (pads_.contains(id)) SDL_GameControllerClose(pad);
-                else pads_[id] = pad;
+                const SDL_JoystickID id =
+                    SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                if (pads_.contains(id))
+                    SDL_GameControllerClose(pad);
+                else
+                    pads_[id] = pad;
             }
             break;
         }
@@ -177,8 +185,14 @@ void SdlEventHandler::onController(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP: {
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: stickPad_ = e.cbutton.which; setHeld(kPadLeft, down); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: stickPad_ = e.cbutton.which; setHeld(kPadRight, down); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    stickPad_ = e.cbutton.which;
+                    setHeld(kPadLeft, down);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    stickPad_ = e.cbutton.which;
+                    setHeld(kPadRight, down);
+                    break;
                 case SDL_CONTROLLER_BUTTON_START: stage_.input().pushKey(Key::Escape, down); break;
                 default: break;
             }

@@ -41,7 +41,8 @@ struct SdlEventHooks {
 
 class SdlEventHandler final {
 public:
-    SdlEventHandler(Stage& stage, Application* app, SdlEventHooks hooks = {}, TiltRampOptions tilt = {});
+    SdlEventHandler(Stage& stage, Application* app, SdlEventHooks hooks = {},
+                    TiltRampOptions tilt = {});
     ~SdlEventHandler();
     SdlEventHandler(const SdlEventHandler&) = delete;
     SdlEventHandler& operator=(const SdlEventHandler&) = delete;
@@ -59,7 +60,14 @@ public:
 
 private:
     enum HiddenBy : unsigned { kFocus = 1, kMinimized = 2, kHidden = 4, kSystem = 8 };
-    enum Held : unsigned { kArrowLeft = 1, kArrowRight = 2, kKeyA = 4, kKeyD = 8, kPadLeft = 16, kPadRight = 32 };
+    enum Held : unsigned {
+        kArrowLeft = 1,
+        kArrowRight = 2,
+        kKeyA = 4,
+        kKeyD = 8,
+        kPadLeft = 16,
+        kPadRight = 32
+    };
 
     void onWindowEvent(const SDL_WindowEvent& e);
     void onKey(const SDL_KeyboardEvent& e);

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::string_view kTag = "SDL";
 
-SDL_BlendMode sdlBlend(Blend b) { return b == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode sdlBlend(Blend b) {
+    return b == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
 
 // SDL 2.26's software renderer turns pairs of triangles that form an axis-aligned rectangle
 // into a flipped blit, and gets it wrong when the picture is turned a quarter (its x runs
@@ -25,7 +27,8 @@ SDL_BlendMode sdlBlend(Blend b) { return b == Blend::Additive ? SDL_BLENDMODE_AD
 bool turnedAxisAligned(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
     constexpr float kFlat = 0.01f, kMoves = 1e-6f;
     auto turned = [](const SDL_Vertex& p, const SDL_Vertex& q) {
-        const float dx = std::abs(p.position.x - q.position.x), dy = std::abs(p.position.y - q.position.y);
+        const float dx = std::abs(p.position.x - q.position.x),
+                    dy = std::abs(p.position.y - q.position.y);
         if (dx < kFlat && dy >= kFlat) return std::abs(p.tex_coord.x - q.tex_coord.x) > kMoves;
         if (dy < kFlat && dx >= kFlat) return std::abs(p.tex_coord.y - q.tex_coord.y) > kMoves;
         return false;
@@ -48,7 +51,8 @@ struct SdlRenderer::Uploads {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Size design)
     : renderer_(renderer), design_(design), uploads_(std::make_shared<Uploads>()) {
     SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    software_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -70,7 +74,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     const int w = texture.width(), h = texture.height();
     SDL_Texture* sdl = nullptr;
     std::string fault;
-    if (w <= 0 || h <= 0 || texture.pixels().size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
+    if (w <= 0 || h <= 0 ||
+        texture.pixels().size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
         fault = "pixel data does not match its size";
     } else {
         sdl = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -85,13 +90,15 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
         }
     }
     if (sdl == nullptr) {
-        log::warn(kTag, log::format("texture %s (%dx%d): cannot upload: %s", texture.name().c_str(), w, h, fault.c_str()));
+        log::warn(kTag, log::format("texture %s (%dx%d): cannot upload: %s", texture.name().c_str(),
+                                    w, h, fault.c_str()));
     } else {
         uploads_->live[&texture] = sdl;
     }
     void* stored = sdl != nullptr ? static_cast<void*>(sdl) : static_cast<void*>(&uploads_->failed);
     texture.setRendererHandle(this, stored, [uploads = uploads_, key = &texture](void* gone) {
-        if (gone != &uploads->failed && uploads->rendererAlive) SDL_DestroyTexture(static_cast<SDL_Texture*>(gone));
+        if (gone != &uploads->failed && uploads->rendererAlive)
+            SDL_DestroyTexture(static_cast<SDL_Texture*>(gone));
         uploads->live.erase(key);
     });
     return sdl;
@@ -148,10 +155,13 @@ void SdlRenderer::flush() {
         vertices_.clear();
         return;
     }
-    if (batchSdlTexture_ != nullptr) SDL_SetTextureBlendMode(batchSdlTexture_, sdlBlend(batchBlend_));
-    else SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
-    if (SDL_RenderGeometry(renderer_, batchSdlTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size())) != 0 &&
+    if (batchSdlTexture_ != nullptr)
+        SDL_SetTextureBlendMode(batchSdlTexture_, sdlBlend(batchBlend_));
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
+    if (SDL_RenderGeometry(renderer_, batchSdlTexture_, vertices_.data(),
+                           static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size())) != 0 &&
         !drawFailureReported_) {
         drawFailureReported_ = true;
         log::warn(kTag, std::string("drawing failed (reported once): ") + SDL_GetError());

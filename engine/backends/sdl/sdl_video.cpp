@@ -20,15 +20,19 @@ Result<std::unique_ptr<SdlVideo>> SdlVideo::open() {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::string why = SDL_GetError();
             if (why.empty()) why = "no video driver could start";
-            return makeError("SDL", "video", why + " (no display? set DISPLAY or WAYLAND_DISPLAY, or use --headless)");
+            return makeError(
+                "SDL", "video",
+                why + " (no display? set DISPLAY or WAYLAND_DISPLAY, or use --headless)");
         }
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (driver == nullptr || (headlessDriver(driver) && (asked == nullptr || std::string_view(asked) != driver))) {
+    if (driver == nullptr ||
+        (headlessDriver(driver) && (asked == nullptr || std::string_view(asked) != driver))) {
         SDL_QuitSubSystem(kSystems);
         return makeError("SDL", "video",
-                         "no display (DISPLAY and WAYLAND_DISPLAY reach none); use --headless to run without a window");
+                         "no display (DISPLAY and WAYLAND_DISPLAY reach none); use --headless to "
+                         "run without a window");
     }
     return std::unique_ptr<SdlVideo>(new SdlVideo());
 }

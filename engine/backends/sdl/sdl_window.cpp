@@ -41,13 +41,15 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const SdlWindowOptions& opt
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          static_cast<int>(size.width), static_cast<int>(size.height), flags);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         static_cast<int>(size.width), static_cast<int>(size.height), flags);
     if (window == nullptr) {
         // The context format is a wish; a display that cannot give it should still get a window.
         SDL_GL_ResetAttributes();
-        window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  static_cast<int>(size.width), static_cast<int>(size.height), flags);
+        window =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             static_cast<int>(size.width), static_cast<int>(size.height), flags);
     }
     if (window == nullptr) return makeError(kTag, "window", SDL_GetError());
 
@@ -62,7 +64,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const SdlWindowOptions& opt
     }
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
-        log::debug(kTag, log::format("renderer %s, video driver %s", info.name, SDL_GetCurrentVideoDriver()));
+        log::debug(kTag, log::format("renderer %s, video driver %s", info.name,
+                                     SDL_GetCurrentVideoDriver()));
     }
     auto w = std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer, options.design));
     w->setTitle(options.title);
@@ -70,7 +73,9 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const SdlWindowOptions& opt
 }
 
 SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer, Size design)
-    : window_(window), renderer_(renderer), canvas_(std::make_unique<SdlRenderer>(renderer, design)) {
+    : window_(window),
+      renderer_(renderer),
+      canvas_(std::make_unique<SdlRenderer>(renderer, design)) {
     setDesignResolution(design, ResolutionPolicy::ExactFit);
     updateScale();
 }
@@ -106,7 +111,8 @@ void SdlWindow::setFullscreen(bool on) {
 }
 
 bool SdlWindow::isFullscreen() const {
-    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    return (SDL_GetWindowFlags(window_) &
+            (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 void SdlWindow::updateScale() {
@@ -124,7 +130,8 @@ void SdlWindow::updateScale() {
 
 Vec2 SdlWindow::windowToDesign(Vec2 windowPoint) const {
     float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, static_cast<int>(windowPoint.x), static_cast<int>(windowPoint.y), &lx, &ly);
+    SDL_RenderWindowToLogical(renderer_, static_cast<int>(windowPoint.x),
+                              static_cast<int>(windowPoint.y), &lx, &ly);
     return logicalToDesign({lx, ly}, designSize());
 }
 

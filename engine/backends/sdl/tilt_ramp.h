@@ -9,8 +9,8 @@
 namespace eng {
 
 struct TiltRampOptions {
-    double fullTilt = 0.6;     // g reached by a held key and by a stick pushed all the way
-    double rampSeconds = 0.15; // time from level to full tilt (and back)
+    double fullTilt = 0.6;        // g reached by a held key and by a stick pushed all the way
+    double rampSeconds = 0.15;    // time from level to full tilt (and back)
     double stickDeadZone = 0.15;  // fraction of the stick's travel that counts as centred
 };
 

@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <strings.h>
 
 namespace eng::detail {
 namespace {
@@ -38,14 +38,15 @@ PrefsDb::Opened fail(PrefsDb::Fault fault, std::string reason) {
 // from our own fixed statements (a header announcing an unsupported schema format, a schema
 // SQLite cannot read). So does running out of memory or a value too big while opening: SQLite
 // answers those when a damaged record claims more than it will allocate, and a settings store
-// is far too small to reach either otherwise. Every other failure (I/O, locks, permissions on the folder)
-// says nothing about the content, so the file must not be moved aside for it.
+// is far too small to reach either otherwise. Every other failure (I/O, locks, permissions on the
+// folder) says nothing about the content, so the file must not be moved aside for it.
 PrefsDb::Opened failWith(sqlite3* db, int rc, std::string_view doing) {
     std::string reason(doing);
     reason.append(": ").append(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     const int p = PrefsDb::primary(rc);
     const bool broken = PrefsDb::isContentFault(rc) || p == SQLITE_NOMEM || p == SQLITE_TOOBIG;
-    PrefsDb::Opened o = fail(broken ? PrefsDb::Fault::Broken : PrefsDb::Fault::Unavailable, std::move(reason));
+    PrefsDb::Opened o =
+        fail(broken ? PrefsDb::Fault::Broken : PrefsDb::Fault::Unavailable, std::move(reason));
     o.code = rc;
     return o;
 }
@@ -69,7 +70,8 @@ std::string fileUri(const fs::path& file) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string uri = "file:";
     for (unsigned char c : file.string()) {
-        if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+        if (std::isalnum(c) ||
+            std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
             uri.push_back(static_cast<char>(c));
         } else {
             uri.push_back('%');
@@ -126,7 +128,8 @@ constexpr const char* kCreateTable =
 enum class Schema { Ours, Missing, Foreign, Wrong };
 
 Schema checkSchema(sqlite3* db, int& rc) {
-    StmtHandle s = prepare(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')", rc);
+    StmtHandle s =
+        prepare(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')", rc);
     if (rc != SQLITE_OK) return Schema::Wrong;
     size_t n = 0;
     bool same = true;
@@ -174,7 +177,8 @@ int loadRows(sqlite3* db, PrefsDb::Opened& out) {
             ++out.malformedRows;
             continue;
         }
-        out.rows.push_back({columnText(r, 0), static_cast<PrefKind>(kind), static_cast<int>(value)});
+        out.rows.push_back(
+            {columnText(r, 0), static_cast<PrefKind>(kind), static_cast<int>(value)});
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -200,7 +204,8 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHan
     // makes SQLite keep the file read-only, which it tells only once it has looked.
     const bool readOnly = immutable || sqlite3_db_readonly(d, "main") == 1;
     if (readOnly && !immutable && fileWritable) {
-        return fail(PrefsDb::Fault::Broken, "a file format this program cannot write (header write version)");
+        return fail(PrefsDb::Fault::Broken,
+                    "a file format this program cannot write (header write version)");
     }
     Schema schema = checkSchema(d, rc);
     bool reindexed = false;
@@ -211,11 +216,12 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHan
             std::string after;
             reindexed = check(after) && after == "ok";
         }
-        if (!reindexed) return fail(PrefsDb::Fault::Broken, "integrity check failed (" + oneLine(verdict) + ")");
+        if (!reindexed)
+            return fail(PrefsDb::Fault::Broken,
+                        "integrity check failed (" + oneLine(verdict) + ")");
     }
     switch (schema) {
-        case Schema::Ours:
-            break;
+        case Schema::Ours: break;
         case Schema::Missing:  // an empty database, e.g. a store whose first open was cut short
             break;
         case Schema::Foreign:
@@ -248,7 +254,8 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHan
     if (schema == Schema::Ours) {
         rc = loadRows(d, out);
         if (rc != SQLITE_OK) return failWith(d, rc, "cannot read the values");
-        upsert = prepare(d, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", rc);
+        upsert =
+            prepare(d, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", rc);
         if (rc != SQLITE_OK) return failWith(d, rc, "cannot prepare the write");
     }
     out.readOnly = readOnly;
@@ -261,7 +268,8 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHan
 PrefsDb::Opened PrefsDb::open(const fs::path& file) {
     std::error_code ec;
     const fs::file_status st = fs::status(file, ec);
-    if (fs::exists(st) && !fs::is_regular_file(st)) return fail(Fault::Broken, "not a regular file");
+    if (fs::exists(st) && !fs::is_regular_file(st))
+        return fail(Fault::Broken, "not a regular file");
     if (!fs::exists(st)) {
         std::string reason;
         if (!createEmptyFile(file, reason)) return fail(Fault::Unavailable, std::move(reason));
@@ -277,15 +285,18 @@ PrefsDb::Opened PrefsDb::open(const fs::path& file) {
 
     StmtHandle upsert;
     Opened opened = configure(db.get(), false, ::access(file.c_str(), W_OK) == 0, upsert);
-    if (opened.fault == Fault::None) opened.db = std::make_unique<PrefsDb>(Key{}, db.release(), upsert.release());
+    if (opened.fault == Fault::None)
+        opened.db = std::make_unique<PrefsDb>(Key{}, db.release(), upsert.release());
     const int p = primary(opened.code);
-    if (opened.fault != Fault::Unavailable || (p != SQLITE_CANTOPEN && p != SQLITE_READONLY)) return opened;
+    if (opened.fault != Fault::Unavailable || (p != SQLITE_CANTOPEN && p != SQLITE_READONLY))
+        return opened;
     db.reset();
 
     // A WAL store in a folder we may not write to cannot make its -shm file; reading it as an
     // immutable file still gives the player their values (writes then fail and are reported).
     raw = nullptr;
-    rc = sqlite3_open_v2(fileUri(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    rc = sqlite3_open_v2(fileUri(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                         nullptr);
     DbHandle ro(raw);
     if (rc != SQLITE_OK) return opened;
     upsert.reset();

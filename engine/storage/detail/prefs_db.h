@@ -31,12 +31,12 @@ public:
     struct Opened {
         std::unique_ptr<PrefsDb> db;  // set when fault is None
         Fault fault = Fault::None;
-        std::string reason;           // what is wrong, when fault is not None
-        int code = 0;                 // the SQLite result code behind the fault, if any
+        std::string reason;  // what is wrong, when fault is not None
+        int code = 0;        // the SQLite result code behind the fault, if any
         std::vector<PrefRow> rows;
-        int malformedRows = 0;        // rows skipped (wrong kind, type or range)
-        bool readOnly = false;        // opened, but writes will fail
-        bool reindexed = false;       // a damaged index was rebuilt from the table's rows
+        int malformedRows = 0;   // rows skipped (wrong kind, type or range)
+        bool readOnly = false;   // opened, but writes will fail
+        bool reindexed = false;  // a damaged index was rebuilt from the table's rows
     };
 
     // Opens file, creating it (mode 0600) when missing, and loads every row.
@@ -66,7 +66,6 @@ public:
     PrefsDb(Key, sqlite3* db, sqlite3_stmt* upsert) : db_(db), upsert_(upsert) {}
 
 private:
-
     sqlite3* db_;
     sqlite3_stmt* upsert_;
 };

@@ -19,9 +19,7 @@ constexpr std::array<std::uint8_t, 256> makeTable() {
 }
 constexpr auto kTable = makeTable();
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 

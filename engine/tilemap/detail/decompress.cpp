@@ -93,10 +93,8 @@ bool zstdAvailable() {
 Result<std::vector<std::byte>> decompress(Compression c, std::span<const std::byte> in,
                                           size_t expected) {
     switch (c) {
-        case Compression::Zlib:
-            return inflateStream(false, in, expected);
-        case Compression::Gzip:
-            return inflateStream(true, in, expected);
+        case Compression::Zlib: return inflateStream(false, in, expected);
+        case Compression::Gzip: return inflateStream(true, in, expected);
         case Compression::Zstd:
 #ifdef UPDRAFT_HAVE_ZSTD
             return zstdStream(in, expected);

@@ -9,13 +9,13 @@ namespace eng::tmx {
 namespace {
 
 // Character classes, one bit each.
-constexpr std::uint8_t kBlank = 1;       // ' ' \t \r \n
-constexpr std::uint8_t kNameStart = 2;   // [A-Za-z_:]
-constexpr std::uint8_t kName = 4;        // [A-Za-z0-9_:.-]
-constexpr std::uint8_t kQuote = 16;      // " '
-constexpr std::uint8_t kNotValue = 8;    // what an attribute value this reader takes may not
-                                         // hold (pugixml would turn blanks to spaces): < \n \t,
-                                         // and the NUL after the text
+constexpr std::uint8_t kBlank = 1;      // ' ' \t \r \n
+constexpr std::uint8_t kNameStart = 2;  // [A-Za-z_:]
+constexpr std::uint8_t kName = 4;       // [A-Za-z0-9_:.-]
+constexpr std::uint8_t kQuote = 16;     // " '
+constexpr std::uint8_t kNotValue = 8;   // what an attribute value this reader takes may not
+                                        // hold (pugixml would turn blanks to spaces): < \n \t,
+                                        // and the NUL after the text
 
 constexpr std::array<std::uint8_t, 256> makeClasses() {
     std::array<std::uint8_t, 256> t{};
@@ -33,17 +33,11 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
 }
 constexpr auto kClasses = makeClasses();
 
-std::uint8_t classOf(char c) {
-    return kClasses[static_cast<unsigned char>(c)];
-}
+std::uint8_t classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
 
-bool isBlank(char c) {
-    return (classOf(c) & kBlank) != 0;
-}
+bool isBlank(char c) { return (classOf(c) & kBlank) != 0; }
 
-bool isNameStart(char c) {
-    return (classOf(c) & kNameStart) != 0;
-}
+bool isNameStart(char c) { return (classOf(c) & kNameStart) != 0; }
 
 // The scans below need no bound: the copy ends with the NUL std::string keeps after its
 // text, which is no blank, no name character and ends a value; the text itself holds no NUL.

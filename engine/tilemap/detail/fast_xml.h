@@ -19,19 +19,19 @@ namespace eng::tmx {
 class FastXml;
 
 class FastAttribute {
-  public:
+public:
     FastAttribute() = default;
     FastAttribute(const char* value) : value_(value) {}
     explicit operator bool() const { return value_ != nullptr; }
     bool operator!() const { return value_ == nullptr; }
     const char* value() const { return value_ ? value_ : ""; }
 
-  private:
+private:
     const char* value_ = nullptr;
 };
 
 class FastNode {
-  public:
+public:
     FastNode() = default;
     FastNode(const FastXml* doc, std::int32_t index) : doc_(doc), index_(index) {}
 
@@ -45,16 +45,16 @@ class FastNode {
 
     // Child elements, all or those with one name, in document order.
     class Range {
-      public:
+    public:
         class Iterator {
-          public:
+        public:
             Iterator(const FastXml* doc, std::int32_t index, const char* name)
                 : doc_(doc), index_(index), name_(name) {}
             FastNode operator*() const { return {doc_, index_}; }
             Iterator& operator++();
             bool operator!=(const Iterator& o) const { return index_ != o.index_; }
 
-          private:
+        private:
             const FastXml* doc_;
             std::int32_t index_;
             const char* name_;
@@ -64,7 +64,7 @@ class FastNode {
         Iterator begin() const { return {doc_, first_, name_}; }
         Iterator end() const { return {doc_, -1, name_}; }
 
-      private:
+    private:
         const FastXml* doc_;
         std::int32_t first_;
         const char* name_;
@@ -75,13 +75,13 @@ class FastNode {
     template <class Fn>
     void eachAttribute(Fn fn) const;
 
-  private:
+private:
     const FastXml* doc_ = nullptr;
     std::int32_t index_ = -1;
 };
 
 class FastXml final {
-  public:
+public:
     FastXml() = default;
     FastXml(const FastXml&) = delete;
     FastXml& operator=(const FastXml&) = delete;
@@ -90,7 +90,7 @@ class FastXml final {
     bool parse(std::string_view text);
     FastNode root() const { return {this, nodes_.empty() ? -1 : 0}; }
 
-  private:
+private:
     friend class FastNode;
     struct Element {
         const char* name;
@@ -119,7 +119,8 @@ inline bool sameName(const char* a, const char* b) {
 }
 
 inline std::int32_t FastXml::nextNamed(std::int32_t index, const char* name) const {
-    while (index >= 0 && name != nullptr && !sameName(nodes_[static_cast<size_t>(index)].name, name))
+    while (index >= 0 && name != nullptr &&
+           !sameName(nodes_[static_cast<size_t>(index)].name, name))
         index = nodes_[static_cast<size_t>(index)].nextSibling;
     return index;
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "engine/tilemap/detail/base64.h"
-#include "engine/tilemap/detail/fast_xml.h"
 #include "engine/tilemap/detail/decompress.h"
+#include "engine/tilemap/detail/fast_xml.h"
 
 namespace eng::tmx {
 namespace {
@@ -25,9 +25,7 @@ std::optional<std::uint32_t> parseGid(std::string_view t) {
     return v;
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);

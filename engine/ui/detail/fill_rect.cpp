@@ -11,8 +11,8 @@ void FillRect::draw(Canvas& canvas, const Affine& world, float opacity) const {
     c.a = static_cast<std::uint8_t>(std::lround(c.a * opacity));
     if (c.a == 0) return;
     const Size s = contentSize();
-    const Vec2 corners[4] = {world.apply({0, 0}), world.apply({s.width, 0}), world.apply({s.width, s.height}),
-                             world.apply({0, s.height})};
+    const Vec2 corners[4] = {world.apply({0, 0}), world.apply({s.width, 0}),
+                             world.apply({s.width, s.height}), world.apply({0, s.height})};
     canvas.drawQuad(nullptr, corners, {}, c);
 }
 

@@ -49,9 +49,13 @@ private:
             }
             case WidgetType::Button: {
                 Ptr<Sprite> normal = picture(d, "normal", d.normal);
-                Ptr<Sprite> pressed = normal && !d.pressed.empty() ? picture(d, "pressed", d.pressed) : nullptr;
-                Ptr<Sprite> disabled = normal && !d.disabled.empty() ? picture(d, "disabled", d.disabled) : nullptr;
-                if (!normal || (!d.pressed.empty() && !pressed) || (!d.disabled.empty() && !disabled)) return nullptr;
+                Ptr<Sprite> pressed =
+                    normal && !d.pressed.empty() ? picture(d, "pressed", d.pressed) : nullptr;
+                Ptr<Sprite> disabled =
+                    normal && !d.disabled.empty() ? picture(d, "disabled", d.disabled) : nullptr;
+                if (!normal || (!d.pressed.empty() && !pressed) ||
+                    (!d.disabled.empty() && !disabled))
+                    return nullptr;
                 auto b = Button::create(normal, pressed, disabled);
                 if (!d.text.empty()) {
                     Ptr<BitmapFont> f = font(d);
@@ -89,7 +93,8 @@ private:
     Ptr<Sprite> picture(const WidgetDesc& d, std::string_view field, const std::string& name) {
         auto frame = findPicture(name);
         if (!frame) {
-            error_ = makeError(kTag, file_, d.label + ": '" + std::string(field) + "': " + frame.error().message);
+            error_ = makeError(
+                kTag, file_, d.label + ": '" + std::string(field) + "': " + frame.error().message);
             return nullptr;
         }
         return Sprite::create(std::move(frame.value()));

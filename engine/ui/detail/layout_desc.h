@@ -24,8 +24,8 @@ struct WidgetDesc {
     bool visible = true;
     bool enabled = true;
     int zOrder = 0;
-    std::optional<Color> color;  // panel fill / text colour
-    std::string image;           // panel background, image picture
+    std::optional<Color> color;             // panel fill / text colour
+    std::string image;                      // panel background, image picture
     std::string normal, pressed, disabled;  // button looks
     std::string off, on;                    // check box looks
     bool selected = false;

@@ -15,12 +15,13 @@ namespace {
 using Json = nlohmann::json;
 constexpr std::string_view kTag = "LAYOUT";
 
-constexpr std::array kCommonKeys = {"type", "tag", "name", "pos", "size", "anchor", "scale",
-                                    "visible", "enabled", "zOrder", "children"};
+constexpr std::array kCommonKeys = {"type",  "tag",     "name",    "pos",    "size",    "anchor",
+                                    "scale", "visible", "enabled", "zOrder", "children"};
 
 std::span<const char* const> typeKeys(WidgetType t) {
     static constexpr const char* kPanel[] = {"color", "image"};
-    static constexpr const char* kButton[] = {"normal", "pressed", "disabled", "text", "font", "textColor"};
+    static constexpr const char* kButton[] = {"normal", "pressed", "disabled",
+                                              "text",   "font",    "textColor"};
     static constexpr const char* kCheckBox[] = {"off", "on", "selected"};
     static constexpr const char* kImage[] = {"image"};
     static constexpr const char* kText[] = {"font", "text", "align", "color"};
@@ -54,15 +55,18 @@ std::optional<float> finiteNumber(const Json& j) {
 std::optional<int> integer(const Json& j) {
     if (j.is_number_unsigned()) {
         const auto u = j.get<std::uint64_t>();
-        return u <= static_cast<std::uint64_t>(INT_MAX) ? std::optional<int>(static_cast<int>(u)) : std::nullopt;
+        return u <= static_cast<std::uint64_t>(INT_MAX) ? std::optional<int>(static_cast<int>(u))
+                                                        : std::nullopt;
     }
     if (j.is_number_integer()) {
         const auto i = j.get<std::int64_t>();
-        return i >= INT_MIN && i <= INT_MAX ? std::optional<int>(static_cast<int>(i)) : std::nullopt;
+        return i >= INT_MIN && i <= INT_MAX ? std::optional<int>(static_cast<int>(i))
+                                            : std::nullopt;
     }
     if (j.is_number_float()) {
         const double d = j.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX) return static_cast<int>(d);
+        if (std::isfinite(d) && d == std::floor(d) && d >= INT_MIN && d <= INT_MAX)
+            return static_cast<int>(d);
     }
     return std::nullopt;
 }
@@ -96,7 +100,8 @@ public:
             if (key != "atlases" && key != "root") warnUnknown("top level", key);
         }
         if (auto it = doc.find("atlases"); it != doc.end()) {
-            if (!it->is_array()) return makeError(kTag, file_, "'atlases' must be an array of sheet paths");
+            if (!it->is_array())
+                return makeError(kTag, file_, "'atlases' must be an array of sheet paths");
             for (const Json& a : *it) {
                 if (!a.is_string() || a.get_ref<const std::string&>().empty()) {
                     return makeError(kTag, file_, "'atlases' must be an array of sheet paths");
@@ -117,12 +122,14 @@ private:
     }
 
     void warnUnknown(const std::string& who, std::string_view key) {
-        log::warn(kTag, std::string(file_) + ": " + who + ": unknown key '" + std::string(key) + "' ignored");
+        log::warn(kTag, std::string(file_) + ": " + who + ": unknown key '" + std::string(key) +
+                            "' ignored");
     }
 
     bool widget(const Json& j, const std::string& path, int depth, WidgetDesc& w) {
         const std::string at = "widget at " + path;
-        if (depth > kMaxLayoutDepth) return fail(at, log::format("widgets nested deeper than %d levels", kMaxLayoutDepth));
+        if (depth > kMaxLayoutDepth)
+            return fail(at, log::format("widgets nested deeper than %d levels", kMaxLayoutDepth));
         if (!j.is_object()) return fail(at, "must be an object");
 
         // Name the widget by its tag, else its name, else where it sits.
@@ -142,7 +149,8 @@ private:
         if (!type->is_string()) return fail(me, "'type' must be a string");
         auto t = typeNamed(type->get_ref<const std::string&>());
         if (!t) {
-            return fail(me, "unknown type '" + type->get<std::string>() + "' (panel, button, checkbox, image or text)");
+            return fail(me, "unknown type '" + type->get<std::string>() +
+                                "' (panel, button, checkbox, image or text)");
         }
         w.type = *t;
         if (w.type == WidgetType::Panel) w.anchor = Vec2(0, 0);
@@ -155,13 +163,14 @@ private:
         }
 
         if (!string(j, "name", me, w.name) || !vec(j, "pos", me, "'pos' must be [x, y]", w.pos) ||
-            !optVec(j, "anchor", me, "'anchor' must be [x, y]", w.anchor) || !boolean(j, "visible", me, w.visible) ||
-            !boolean(j, "enabled", me, w.enabled)) {
+            !optVec(j, "anchor", me, "'anchor' must be [x, y]", w.anchor) ||
+            !boolean(j, "visible", me, w.visible) || !boolean(j, "enabled", me, w.enabled)) {
             return false;
         }
         if (auto it = j.find("size"); it != j.end()) {
             auto s = pair(*it);
-            if (!s || s->x < 0 || s->y < 0) return fail(me, "'size' must be [width, height] (numbers, not negative)");
+            if (!s || s->x < 0 || s->y < 0)
+                return fail(me, "'size' must be [width, height] (numbers, not negative)");
             w.size = Size(s->x, s->y);
         }
         if (auto it = j.find("scale"); it != j.end()) {
@@ -180,7 +189,8 @@ private:
             if (!it->is_array()) return fail(me, "'children' must be an array of widgets");
             w.children.resize(it->size());
             for (std::size_t i = 0; i < it->size(); ++i) {
-                if (!widget((*it)[i], path + ".children[" + std::to_string(i) + "]", depth + 1, w.children[i])) {
+                if (!widget((*it)[i], path + ".children[" + std::to_string(i) + "]", depth + 1,
+                            w.children[i])) {
                     return false;
                 }
             }
@@ -192,11 +202,14 @@ private:
         const std::string& me = w.label;
         switch (w.type) {
             case WidgetType::Panel:
-                return colorField(j, "color", me, w.color) && picture(j, "image", false, me, w.image);
+                return colorField(j, "color", me, w.color) &&
+                       picture(j, "image", false, me, w.image);
             case WidgetType::Button:
-                if (!picture(j, "normal", true, me, w.normal) || !picture(j, "pressed", false, me, w.pressed) ||
-                    !picture(j, "disabled", false, me, w.disabled) || !string(j, "text", me, w.text) ||
-                    !picture(j, "font", false, me, w.font) || !colorField(j, "textColor", me, w.textColor)) {
+                if (!picture(j, "normal", true, me, w.normal) ||
+                    !picture(j, "pressed", false, me, w.pressed) ||
+                    !picture(j, "disabled", false, me, w.disabled) ||
+                    !string(j, "text", me, w.text) || !picture(j, "font", false, me, w.font) ||
+                    !colorField(j, "textColor", me, w.textColor)) {
                     return false;
                 }
                 if (!w.text.empty() && w.font.empty()) return fail(me, "'text' needs a 'font'");
@@ -204,8 +217,7 @@ private:
             case WidgetType::CheckBox:
                 return picture(j, "off", true, me, w.off) && picture(j, "on", true, me, w.on) &&
                        boolean(j, "selected", me, w.selected);
-            case WidgetType::Image:
-                return picture(j, "image", true, me, w.image);
+            case WidgetType::Image: return picture(j, "image", true, me, w.image);
             case WidgetType::Text:
                 if (!picture(j, "font", true, me, w.font) || !string(j, "text", me, w.text) ||
                     !colorField(j, "color", me, w.color)) {
@@ -213,10 +225,14 @@ private:
                 }
                 if (auto it = j.find("align"); it != j.end()) {
                     const std::string a = it->is_string() ? it->get<std::string>() : std::string();
-                    if (a == "left") w.align = TextAlign::Left;
-                    else if (a == "center") w.align = TextAlign::Center;
-                    else if (a == "right") w.align = TextAlign::Right;
-                    else return fail(me, "'align' must be \"left\", \"center\" or \"right\"");
+                    if (a == "left")
+                        w.align = TextAlign::Left;
+                    else if (a == "center")
+                        w.align = TextAlign::Center;
+                    else if (a == "right")
+                        w.align = TextAlign::Right;
+                    else
+                        return fail(me, "'align' must be \"left\", \"center\" or \"right\"");
                 }
                 return true;
         }
@@ -232,7 +248,8 @@ private:
     }
 
     // Picture and font names: non-empty strings.
-    bool picture(const Json& j, const char* key, bool required, const std::string& me, std::string& out) {
+    bool picture(const Json& j, const char* key, bool required, const std::string& me,
+                 std::string& out) {
         auto it = j.find(key);
         if (it == j.end()) return !required || fail(me, "missing '" + std::string(key) + "'");
         if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
@@ -250,7 +267,8 @@ private:
         return true;
     }
 
-    bool vec(const Json& j, const char* key, const std::string& me, std::string_view what, Vec2& out) {
+    bool vec(const Json& j, const char* key, const std::string& me, std::string_view what,
+             Vec2& out) {
         auto it = j.find(key);
         if (it == j.end()) return true;
         auto v = pair(*it);
@@ -268,11 +286,13 @@ private:
         return true;
     }
 
-    bool colorField(const Json& j, const char* key, const std::string& me, std::optional<Color>& out) {
+    bool colorField(const Json& j, const char* key, const std::string& me,
+                    std::optional<Color>& out) {
         auto it = j.find(key);
         if (it == j.end()) return true;
         auto c = color(*it);
-        if (!c) return fail(me, "'" + std::string(key) + "' must be [r, g, b, a] with values 0..255");
+        if (!c)
+            return fail(me, "'" + std::string(key) + "' must be [r, g, b, a] with values 0..255");
         out = *c;
         return true;
     }
@@ -283,7 +303,8 @@ private:
 
 // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> from "parse error".
 std::string parseFault(std::string_view what) {
-    if (auto p = what.find("] "); what.substr(0, 1) == "[" && p != std::string_view::npos) what.remove_prefix(p + 2);
+    if (auto p = what.find("] "); what.substr(0, 1) == "[" && p != std::string_view::npos)
+        what.remove_prefix(p + 2);
     return std::string(what);
 }
 

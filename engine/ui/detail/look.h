@@ -15,7 +15,8 @@ inline void stretchTo(Node& picture, Size box) {
     const Size own = picture.contentSize();
     picture.setAnchor({0, 0});
     picture.setPosition({0, 0});
-    picture.setScale(own.width > 0 ? box.width / own.width : 1.0f, own.height > 0 ? box.height / own.height : 1.0f);
+    picture.setScale(own.width > 0 ? box.width / own.width : 1.0f,
+                     own.height > 0 ? box.height / own.height : 1.0f);
 }
 
 }  // namespace eng::detail

@@ -18,7 +18,8 @@ TEST(Easing, MatchesFormulasAtSamplePoints) {
         const double u = t - 1, s = 1.70158;
         EXPECT_NEAR(backOut(f), u * u * ((s + 1) * u + s) + 1, 1e-5) << t;
         const double p = 0.3;
-        const double el = (t == 0 || t == 1) ? t : std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1;
+        const double el =
+            (t == 0 || t == 1) ? t : std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1;
         EXPECT_NEAR(elasticOut(f, 0.3f), el, 1e-5) << t;
         EXPECT_NEAR(exponentialIn(f), t == 0 ? 0 : std::pow(2, 10 * (t - 1)), 1e-5) << t;
         EXPECT_NEAR(exponentialOut(f), t == 1 ? 1 : 1 - std::pow(2, -10 * t), 1e-5) << t;
@@ -26,7 +27,8 @@ TEST(Easing, MatchesFormulasAtSamplePoints) {
 }
 
 TEST(Easing, EndsAreExactAndBackOutOvershoots) {
-    for (auto fn : {sineIn, sineOut, sineInOut, backOut, exponentialIn, exponentialOut, exponentialInOut}) {
+    for (auto fn :
+         {sineIn, sineOut, sineInOut, backOut, exponentialIn, exponentialOut, exponentialInOut}) {
         EXPECT_NEAR(fn(0.0f), 0.0f, 1e-3);
         EXPECT_NEAR(fn(1.0f), 1.0f, 1e-6);
     }

@@ -36,9 +36,9 @@ TEST_F(TweenTest, EasedMoveFollowsTheCurve) {
 
 TEST_F(TweenTest, SequenceRunsStepsInOrderAndSpawnEndsWithTheLongest) {
     std::string log;
-    node->runAction(sequence({call([&] { log += 'a'; }), delay(0.5f), call([&] { log += 'b'; }),
-                              spawn({moveBy(0.5f, {10, 0}), scaleTo(1.0f, 2.0f)}),
-                              call([&] { log += 'c'; })}));
+    node->runAction(
+        sequence({call([&] { log += 'a'; }), delay(0.5f), call([&] { log += 'b'; }),
+                  spawn({moveBy(0.5f, {10, 0}), scaleTo(1.0f, 2.0f)}), call([&] { log += 'c'; })}));
     stage.stepFrame();
     EXPECT_EQ(log, "a");
     stage.advance(0.5);

@@ -44,8 +44,8 @@ TEST(ArmatureDataRead, FixtureFileInFullDetail) {
     EXPECT_EQ(a.bones[0].anchor, Vec2(0.5f, 0.5f));  // default
     EXPECT_EQ(a.bones[0].rest.scale, Vec2(1, 1));
     EXPECT_EQ(a.drawOrder, (std::vector<int>{1, 0, 3, 2}));  // by z
-    EXPECT_EQ(a.pictureNames,
-              (std::vector<std::string>{"robot_body.png", "robot_arm.png", "robot_glow.png", "arm/loose.png"}));
+    EXPECT_EQ(a.pictureNames, (std::vector<std::string>{"robot_body.png", "robot_arm.png",
+                                                        "robot_glow.png", "arm/loose.png"}));
     EXPECT_TRUE(a.pictures.empty());  // bound by the cache only
 
     const MovementData* idle = a.findMovement("idle");
@@ -85,7 +85,7 @@ TEST(ArmatureDataRead, OmittedKeyFieldsKeepThePreviousValueAndRotationsTurnClock
     EXPECT_EQ(keys[0].ease, KeyEase::SineIn);
     EXPECT_EQ(keys[1].ease, KeyEase::Linear);  // eases are not inherited
     EXPECT_EQ(a.pictureNames[static_cast<std::size_t>(keys[1].picture)], "c.png");
-    EXPECT_EQ(keys[2].picture, kNoPicture);  // "" hides the picture
+    EXPECT_EQ(keys[2].picture, kNoPicture);   // "" hides the picture
     EXPECT_FALSE(a.findMovement("m")->loop);  // default
 }
 
@@ -100,11 +100,14 @@ TEST(ArmatureDataRead, BrokenInputNamesTheFileAndTheFault) {
         {"no armatures", "{}", "missing 'armatures'"},
         {"atlases", R"({ "atlases": "x.plist", "armatures": {} })", "'atlases' is not an array"},
         {"duplicate key", R"({ "armatures": { "a": {}, "a": {} } })", "duplicate key 'a'"},
-        {"no size", R"({ "armatures": { "a": { "bones": [], "movements": {} } } })", "armature 'a': missing 'size'"},
+        {"no size", R"({ "armatures": { "a": { "bones": [], "movements": {} } } })",
+         "armature 'a': missing 'size'"},
         {"bad size", R"({ "armatures": { "a": { "size": [1], "bones": [], "movements": {} } } })",
          "'size' is not a pair"},
-        {"no bones", R"({ "armatures": { "a": { "size": [1, 1], "movements": {} } } })", "missing 'bones'"},
-        {"unnamed bone", R"({ "armatures": { "a": { "size": [1, 1], "bones": [ {} ], "movements": {} } } })",
+        {"no bones", R"({ "armatures": { "a": { "size": [1, 1], "movements": {} } } })",
+         "missing 'bones'"},
+        {"unnamed bone",
+         R"({ "armatures": { "a": { "size": [1, 1], "bones": [ {} ], "movements": {} } } })",
          "bone 0: missing 'name'"},
         {"duplicate bone",
          R"({ "armatures": { "a": { "size": [1, 1], "bones": [ {"name": "b"}, {"name": "b"} ], "movements": {} } } })",
@@ -119,36 +122,53 @@ TEST(ArmatureDataRead, BrokenInputNamesTheFileAndTheFault) {
         {"fractional z",
          R"({ "armatures": { "a": { "size": [1, 1], "bones": [ {"name": "b", "z": 0.5} ], "movements": {} } } })",
          "'z' is not a whole number"},
-        {"no duration", withMovements(R"("m": { "tracks": {} })"), "movement 'm': missing 'duration'"},
-        {"zero duration", withMovements(R"("m": { "duration": 0, "tracks": {} })"), "'duration' 0 is not positive"},
-        {"loop type", withMovements(R"("m": { "duration": 1, "loop": 1, "tracks": {} })"), "'loop' is not true or false"},
-        {"negative blend", withMovements(R"("m": { "duration": 1, "blend": -1, "tracks": {} })"), "'blend' is negative"},
+        {"no duration", withMovements(R"("m": { "tracks": {} })"),
+         "movement 'm': missing 'duration'"},
+        {"zero duration", withMovements(R"("m": { "duration": 0, "tracks": {} })"),
+         "'duration' 0 is not positive"},
+        {"loop type", withMovements(R"("m": { "duration": 1, "loop": 1, "tracks": {} })"),
+         "'loop' is not true or false"},
+        {"negative blend", withMovements(R"("m": { "duration": 1, "blend": -1, "tracks": {} })"),
+         "'blend' is negative"},
         {"no tracks", withMovements(R"("m": { "duration": 1 })"), "missing 'tracks'"},
-        {"unknown bone", withMovements(R"("m": { "duration": 1, "tracks": { "leg": [ {"t": 0} ] } })"),
+        {"unknown bone",
+         withMovements(R"("m": { "duration": 1, "tracks": { "leg": [ {"t": 0} ] } })"),
          "movement 'm': track 'leg': no such bone"},
         {"empty track", withMovements(R"("m": { "duration": 1, "tracks": { "body": [] } })"),
          "track 'body': is not a non-empty array"},
-        {"first key late", withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0.5} ] } })"),
+        {"first key late",
+         withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0.5} ] } })"),
          "key 0: first key at t 0.5, expected 0"},
         {"keys out of order",
-         withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0}, {"t": 0.5}, {"t": 0.5} ] } })"),
+         withMovements(
+             R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0}, {"t": 0.5}, {"t": 0.5} ] } })"),
          "key 2: t 0.5 is not after the previous key's 0.5"},
-        {"key past the end", withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0}, {"t": 1.5} ] } })"),
+        {"key past the end",
+         withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0}, {"t": 1.5} ] } })"),
          "key 1: t 1.5 is past the duration 1"},
-        {"key without time", withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"x": 1} ] } })"),
+        {"key without time",
+         withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"x": 1} ] } })"),
          "key 0: missing 't'"},
-        {"unknown ease", withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0, "ease": "bounce"} ] } })"),
+        {"unknown ease",
+         withMovements(
+             R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0, "ease": "bounce"} ] } })"),
          "unknown ease 'bounce'"},
-        {"opacity range", withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0, "opacity": 2} ] } })"),
+        {"opacity range",
+         withMovements(
+             R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0, "opacity": 2} ] } })"),
          "'opacity' 2 is outside 0..1"},
-        {"display type", withMovements(R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0, "display": 3} ] } })"),
+        {"display type",
+         withMovements(
+             R"("m": { "duration": 1, "tracks": { "body": [ {"t": 0, "display": 3} ] } })"),
          "'display' is a number, expected a string"},
     };
     for (const Case& c : cases) {
         auto r = ArmatureFile::parse(c.json, kFile);
         ASSERT_FALSE(r.ok()) << c.what;
-        EXPECT_EQ(r.error().message.rfind("ARMATURE: arm/t.ExportJson: ", 0), 0u) << c.what << ": " << r.error().message;
-        EXPECT_NE(r.error().message.find(c.fault), std::string::npos) << c.what << ": " << r.error().message;
+        EXPECT_EQ(r.error().message.rfind("ARMATURE: arm/t.ExportJson: ", 0), 0u)
+            << c.what << ": " << r.error().message;
+        EXPECT_NE(r.error().message.find(c.fault), std::string::npos)
+            << c.what << ": " << r.error().message;
     }
 }
 

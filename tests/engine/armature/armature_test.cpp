@@ -58,10 +58,13 @@ protected:
 
     // Name of the picture a quad shows, found by texture and texture rectangle.
     std::string pictureOf(const Quad& q) const {
-        for (const char* name : {"robot_body.png", "robot_arm.png", "robot_glow.png", "arm/loose.png"}) {
+        for (const char* name :
+             {"robot_body.png", "robot_arm.png", "robot_glow.png", "arm/loose.png"}) {
             auto f = findPicture(name);
             if (!f || f->texture.get() != q.texture) continue;
-            if (std::abs(q.v[0].u * static_cast<float>(f->texture->width()) - f->rect.minX()) < 0.01f) return name;
+            if (std::abs(q.v[0].u * static_cast<float>(f->texture->width()) - f->rect.minX()) <
+                0.01f)
+                return name;
         }
         return "?";
     }
@@ -97,7 +100,8 @@ TEST_F(ArmatureTest, BonesDrawInZOrderOnlyWithATrackAndKeysSwitchPictures) {
     arm->play("idle", 0);
     EXPECT_EQ(picturesDrawn(), (std::vector<std::string>{"robot_arm.png", "robot_body.png"}));
     arm->play("die", 0);  // the arm's key switches it to the glow picture; the badge has a track
-    EXPECT_EQ(picturesDrawn(), (std::vector<std::string>{"robot_glow.png", "robot_body.png", "arm/loose.png"}));
+    EXPECT_EQ(picturesDrawn(),
+              (std::vector<std::string>{"robot_glow.png", "robot_body.png", "arm/loose.png"}));
     arm->play("glow", 0);
     EXPECT_EQ(picturesDrawn(), (std::vector<std::string>{"robot_glow.png"}));
     expectNear(centreOf("robot_glow.png"), {20, 50}, "glow bone at (0, 20) from the centre");
@@ -138,12 +142,16 @@ TEST(ArmatureEase, KeyframesInterpolateWithTheirEase) {
     stage.runWithScene(scene);
     std::string moves;
     for (const char* e : {"linear", "sineIn", "sineOut", "sineInOut"}) {
-        moves += std::string(moves.empty() ? "" : ",") + "\"" + e + R"(": { "duration": 1, "tracks": { "b": [
-            { "t": 0, "ease": ")" + e + R"(" }, { "t": 1, "y": 100 } ] } })";
+        moves += std::string(moves.empty() ? "" : ",") + "\"" + e +
+                 R"(": { "duration": 1, "tracks": { "b": [
+            { "t": 0, "ease": ")" +
+                 e + R"(" }, { "t": 1, "y": 100 } ] } })";
     }
-    auto file = ArmatureFile::parse(R"({ "armatures": { "e": { "size": [0, 0], "bones": [ { "name": "b", "display": "p" } ],
-        "movements": { )" + moves + "} } } }",
-                                    "e.json");
+    auto file = ArmatureFile::parse(
+        R"({ "armatures": { "e": { "size": [0, 0], "bones": [ { "name": "b", "display": "p" } ],
+        "movements": { )" +
+            moves + "} } } }",
+        "e.json");
     ASSERT_TRUE(file.ok()) << file.error().message;
     ArmatureData data = file->armatures[0];
     std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
@@ -181,7 +189,8 @@ protected:
         ASSERT_TRUE(file.ok()) << file.error().message;
         ArmatureData data = file->armatures[0];
         std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
-        data.pictures.push_back({make<Texture>(4, 4, pixels, "p"), Rect(0, 0, 4, 4), {}, Size(4, 4)});
+        data.pictures.push_back(
+            {make<Texture>(4, 4, pixels, "p"), Rect(0, 0, 4, 4), {}, Size(4, 4)});
         arm = make<Armature>(std::make_shared<const ArmatureData>(std::move(data)));
         scene->addChild(arm);
     }
@@ -222,13 +231,14 @@ TEST_F(ArmatureBlend, DefaultBlendIsTheMovementsOwnElseATenthOfASecond) {
     EXPECT_NEAR(y(), 100, 1e-3);
     arm->play("low", 0);
     EXPECT_NEAR(y(), 0, 1e-3);  // blend 0 shows the new movement at once
-    arm->play("slow");           // its own 0.5 s
+    arm->play("slow");          // its own 0.5 s
     stage.advance(0.25);
     EXPECT_NEAR(y(), 50, 0.01);
 }
 
 TEST_F(ArmatureBlend, RotationFadesTheShortWay) {
-    // rest -10 (clockwise), "high" adds +20 clockwise: the fade turns through 0, never the long way.
+    // rest -10 (clockwise), "high" adds +20 clockwise: the fade turns through 0, never the long
+    // way.
     arm->play("low", 0);
     EXPECT_NEAR(turn(), -10, 1e-2);
     arm->play("high", 0.4f);
@@ -242,7 +252,8 @@ TEST_F(ArmatureTest, NonLoopingMovementReportsStartThenCompleteOnceAndHoldsItsLa
     arm->play("die");
     EXPECT_TRUE(events.empty());  // events come from update
     stage.advance(1.0);
-    EXPECT_EQ(events, (std::vector<Event>{{MovementEvent::Start, "die", 1}, {MovementEvent::Complete, "die", 30}}));
+    EXPECT_EQ(events, (std::vector<Event>{{MovementEvent::Start, "die", 1},
+                                          {MovementEvent::Complete, "die", 30}}));
     EXPECT_FALSE(arm->isPlaying());
     EXPECT_EQ(arm->currentMovement(), "die");
     expectNear(centreOf("robot_body.png"), {40, 30}, "body held at its last key");
@@ -305,7 +316,8 @@ TEST_F(ArmatureTest, PausingTheNodeStopsTheAnimationWhereItIs) {
     EXPECT_EQ(centreOf("robot_body.png"), body);
     arm->resume();
     stage.advance(0.75);  // the cycle ends after 1 s of unpaused play
-    EXPECT_EQ(events, (std::vector<Event>{{MovementEvent::LoopComplete, "idle", 12 + 15 + 120 + 45}}));
+    EXPECT_EQ(events,
+              (std::vector<Event>{{MovementEvent::LoopComplete, "idle", 12 + 15 + 120 + 45}}));
 }
 
 TEST_F(ArmatureTest, StopAnimationHoldsThePoseAndReportsNothing) {
@@ -349,14 +361,17 @@ TEST_F(ArmatureTest, CacheErrorsNameTheFileAndTheFault) {
         std::vector<const char*> parts;
     } const cases[] = {
         {"arm/missing_frame.ExportJson",
-         {"ARMATURE: arm/missing_frame.ExportJson: ", "movement 'm': track 'a': key 0", "'robot_nose.png' not found"}},
-        {"arm/missing_atlas.ExportJson", {"ARMATURE: arm/missing_atlas.ExportJson: atlas 'arm/nothere.plist'"}},
+         {"ARMATURE: arm/missing_frame.ExportJson: ", "movement 'm': track 'a': key 0",
+          "'robot_nose.png' not found"}},
+        {"arm/missing_atlas.ExportJson",
+         {"ARMATURE: arm/missing_atlas.ExportJson: atlas 'arm/nothere.plist'"}},
         {"arm/nothere.ExportJson", {"arm/nothere.ExportJson", "not found"}},
     };
     for (const Case& c : cases) {
         auto r = armatureCache().addFile(c.file);
         ASSERT_FALSE(r.ok()) << c.file;
-        for (const char* part : c.parts) EXPECT_NE(r.error().message.find(part), std::string::npos) << r.error().message;
+        for (const char* part : c.parts)
+            EXPECT_NE(r.error().message.find(part), std::string::npos) << r.error().message;
     }
     EXPECT_EQ(armatureCache().find("lost"), nullptr);  // nothing of a failed file is registered
     testing::internal::CaptureStderr();
@@ -366,15 +381,19 @@ TEST_F(ArmatureTest, CacheErrorsNameTheFileAndTheFault) {
 
 TEST(ArmatureAssets, TheHeroFileLoadsWithEveryMovementTheGameNames) {
     Stage stage;
-    if (!files().resolve("common/hero.ExportJson")) GTEST_SKIP() << "common/hero.ExportJson not built yet";
+    if (!files().resolve("common/hero.ExportJson"))
+        GTEST_SKIP() << "common/hero.ExportJson not built yet";
     auto r = armatureCache().addFile("common/hero.ExportJson");
     ASSERT_TRUE(r.ok()) << r.error().message;
     Ptr<Armature> hero = Armature::create("hero");
     ASSERT_TRUE(hero);
     for (const char* base : {"ready", "fly", "die", "skill", "fall"})
-        for (int n = 1; n <= 5; ++n) EXPECT_TRUE(hero->hasMovement(base + std::to_string(n))) << base << n;
-    for (const char* effect : {"safe1", "shoe1", "prcht1"}) EXPECT_TRUE(hero->hasMovement(effect)) << effect;
-    for (int n = 1; n <= 5; ++n) EXPECT_FALSE(armatureCache().find("hero")->findMovement("die" + std::to_string(n))->loop);
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_TRUE(hero->hasMovement(base + std::to_string(n))) << base << n;
+    for (const char* effect : {"safe1", "shoe1", "prcht1"})
+        EXPECT_TRUE(hero->hasMovement(effect)) << effect;
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_FALSE(armatureCache().find("hero")->findMovement("die" + std::to_string(n))->loop);
     // The hero stands in its rest pose before the game plays a movement.
     const auto before = drawn(*hero);
     EXPECT_FALSE(before.empty());

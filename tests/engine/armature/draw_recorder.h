@@ -18,8 +18,8 @@ struct Quad {
 
 class DrawRecorder final : public Canvas {
 public:
-    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int>,
-                       Blend blend) override {
+    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                       std::span<const int>, Blend blend) override {
         for (std::size_t i = 0; i + 4 <= vertices.size(); i += 4) {
             Quad q;
             q.texture = texture;

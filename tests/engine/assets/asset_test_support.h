@@ -25,7 +25,8 @@ namespace eng::test {
 class TempAssets {
 public:
     TempAssets() {
-        std::string tmpl = (std::filesystem::path(::testing::TempDir()) / "updraft-assets-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::path(::testing::TempDir()) / "updraft-assets-XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << tmpl;
         root_ = tmpl;
     }
@@ -41,18 +42,24 @@ public:
     void write(std::string_view rel, std::string_view contents) const {
         const auto path = root_ / rel;
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(contents.data(), static_cast<std::streamsize>(contents.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(contents.data(), static_cast<std::streamsize>(contents.size()));
     }
 
     // A width x height RGBA PNG; pixel(x, y) is the colour of column x, row y (rows top down).
-    void writePng(std::string_view rel, int width, int height,
-                  const std::function<Color(int, int)>& pixel = [](int, int) { return Color{255, 255, 255, 255}; }) const {
+    void writePng(
+        std::string_view rel, int width, int height,
+        const std::function<Color(int, int)>& pixel = [](int, int) {
+            return Color{255, 255, 255, 255};
+        }) const {
         const auto path = root_ / rel;
         std::filesystem::create_directories(path.parent_path());
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
         ASSERT_NE(s, nullptr) << SDL_GetError();
         for (int y = 0; y < height; ++y) {
-            auto* row = static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+            auto* row =
+                static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
             for (int x = 0; x < width; ++x) {
                 const Color c = pixel(x, y);
                 row[x * 4 + 0] = c.r;
@@ -91,17 +98,19 @@ struct DrawCall {
 
 class RecordingCanvas final : public Canvas {
 public:
-    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int>,
-                       Blend blend) override {
+    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                       std::span<const int>, Blend blend) override {
         calls.push_back({texture, {vertices.begin(), vertices.end()}, blend});
     }
     std::vector<DrawCall> calls;
 };
 
 // True when `text` contains every one of `parts`.
-inline ::testing::AssertionResult containsAll(const std::string& text, std::initializer_list<std::string_view> parts) {
+inline ::testing::AssertionResult containsAll(const std::string& text,
+                                              std::initializer_list<std::string_view> parts) {
     for (std::string_view p : parts)
-        if (text.find(p) == std::string::npos) return ::testing::AssertionFailure() << "'" << text << "' lacks '" << p << "'";
+        if (text.find(p) == std::string::npos)
+            return ::testing::AssertionFailure() << "'" << text << "' lacks '" << p << "'";
     return ::testing::AssertionSuccess();
 }
 

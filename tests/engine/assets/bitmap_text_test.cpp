@@ -51,13 +51,25 @@ TEST_F(BitmapTextTest, LaysOutGlyphsWithOffsetsAdvancesKerningAndAlignment) {
     const std::vector<LayoutCase> cases = {
         // y of a glyph = line top - yoffset - height (BMFont's y runs down from the line top)
         {"A", TextAlign::Left, {11, 20}, {{1, 4, 10, 12}}},
-        {"AB", TextAlign::Left, {18, 20}, {{1, 4, 10, 12}, {9, 4, 8, 12}}},  // kerning pulls B 2 left
+        {"AB",
+         TextAlign::Left,
+         {18, 20},
+         {{1, 4, 10, 12}, {9, 4, 8, 12}}},  // kerning pulls B 2 left
         {"BA", TextAlign::Left, {20, 20}, {{0, 4, 8, 12}, {10, 4, 10, 12}}},
         {"g", TextAlign::Left, {8, 20}, {{0, 1, 7, 11}}},
-        {"A B", TextAlign::Left, {25, 20}, {{1, 4, 10, 12}, {16, 4, 8, 12}}},  // a space draws nothing
-        {"A?B", TextAlign::Left, {25, 20}, {{1, 4, 10, 12}, {16, 4, 8, 12}}},  // missing: a space's advance
+        {"A B",
+         TextAlign::Left,
+         {25, 20},
+         {{1, 4, 10, 12}, {16, 4, 8, 12}}},  // a space draws nothing
+        {"A?B",
+         TextAlign::Left,
+         {25, 20},
+         {{1, 4, 10, 12}, {16, 4, 8, 12}}},  // missing: a space's advance
         {"AB\nA", TextAlign::Left, {18, 40}, {{1, 24, 10, 12}, {9, 24, 8, 12}, {1, 4, 10, 12}}},
-        {"AB\nA", TextAlign::Center, {18, 40}, {{1, 24, 10, 12}, {9, 24, 8, 12}, {4.5f, 4, 10, 12}}},
+        {"AB\nA",
+         TextAlign::Center,
+         {18, 40},
+         {{1, 24, 10, 12}, {9, 24, 8, 12}, {4.5f, 4, 10, 12}}},
         {"AB\nA", TextAlign::Right, {18, 40}, {{1, 24, 10, 12}, {9, 24, 8, 12}, {8, 4, 10, 12}}},
         {"", TextAlign::Left, {0, 20}, {}},
     };
@@ -120,19 +132,30 @@ struct BrokenFont {
 };
 
 TEST_F(BitmapTextTest, FontCacheRefusesBrokenFontsNamingTheFileAndFault) {
-    const std::string good = "common lineHeight=20 base=16 scaleW=64 scaleH=64 pages=1\n"
-                             "page id=0 file=\"%s\"\nchars count=1\n"
-                             "char id=65 x=1 y=1 width=10 height=12 xoffset=1 yoffset=4 xadvance=11\n";
+    const std::string good =
+        "common lineHeight=20 base=16 scaleW=64 scaleH=64 pages=1\n"
+        "page id=0 file=\"%s\"\nchars count=1\n"
+        "char id=65 x=1 y=1 width=10 height=12 xoffset=1 yoffset=4 xadvance=11\n";
     auto withPage = [&](const char* page) { return log::format(good.c_str(), page); };
     s.temp.writePng("fonts/small.png", 32, 32);
     s.temp.write("fonts/text.png", "plain text");
     const std::vector<BrokenFont> cases = {
         {"missing", "fonts/none.fnt", "", {"FONT: fonts/none.fnt", "not found"}},
-        {"bad number", "fonts/num.fnt", "common lineHeight=x base=1 scaleW=8 scaleH=8\n",
+        {"bad number",
+         "fonts/num.fnt",
+         "common lineHeight=x base=1 scaleW=8 scaleH=8\n",
          {"FONT: fonts/num.fnt: line 1", "lineHeight"}},
-        {"missing page", "fonts/nopage.fnt", withPage("gone.png"), {"FONT: fonts/nopage.fnt: page: IMG: fonts/gone.png", "not found"}},
-        {"page not a png", "fonts/textpage.fnt", withPage("text.png"), {"FONT: fonts/textpage.fnt: page: IMG: fonts/text.png: not a PNG"}},
-        {"page smaller than declared", "fonts/smallpage.fnt", withPage("small.png"),
+        {"missing page",
+         "fonts/nopage.fnt",
+         withPage("gone.png"),
+         {"FONT: fonts/nopage.fnt: page: IMG: fonts/gone.png", "not found"}},
+        {"page not a png",
+         "fonts/textpage.fnt",
+         withPage("text.png"),
+         {"FONT: fonts/textpage.fnt: page: IMG: fonts/text.png: not a PNG"}},
+        {"page smaller than declared",
+         "fonts/smallpage.fnt",
+         withPage("small.png"),
          {"FONT: fonts/smallpage.fnt: page fonts/small.png is 32x32, smaller than the 64x64"}},
     };
     for (const BrokenFont& c : cases) {

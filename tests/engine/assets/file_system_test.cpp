@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder tree under the system temp dir, removed at the end of the test.
 class TempTree {
-  public:
+public:
     TempTree() {
         std::random_device rd;
         dir_ = fs::temp_directory_path() /
@@ -36,7 +36,7 @@ class TempTree {
     }
     const fs::path& dir() const { return dir_; }
 
-  private:
+private:
     fs::path dir_;
 };
 
@@ -153,7 +153,7 @@ TEST(FileSystemSearch, ErrorsNameThePathAndTheFault) {
 
 // Restores an environment variable when the test ends.
 class EnvGuard {
-  public:
+public:
     explicit EnvGuard(const char* name) : name_(name) {
         if (const char* v = std::getenv(name)) old_ = v;
     }
@@ -167,7 +167,7 @@ class EnvGuard {
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;
 
-  private:
+private:
     const char* name_;
     std::optional<std::string> old_;
 };

@@ -13,28 +13,31 @@ using test::AssetStage;
 using test::containsAll;
 
 std::string frame(std::string_view name, int x, int y, int w, int h, std::string_view extra = {}) {
-    return "<key>" + std::string(name) + "</key><dict>" + "<key>x</key><integer>" + std::to_string(x) +
-           "</integer><key>y</key><integer>" + std::to_string(y) + "</integer><key>width</key><integer>" +
-           std::to_string(w) + "</integer><key>height</key><integer>" + std::to_string(h) + "</integer>" +
+    return "<key>" + std::string(name) + "</key><dict>" + "<key>x</key><integer>" +
+           std::to_string(x) + "</integer><key>y</key><integer>" + std::to_string(y) +
+           "</integer><key>width</key><integer>" + std::to_string(w) +
+           "</integer><key>height</key><integer>" + std::to_string(h) + "</integer>" +
            std::string(extra) + "</dict>";
 }
 
 std::string sheet(std::string_view texture, std::string_view frames, std::string_view size = "") {
-    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" + std::string(frames) +
-           "</dict><key>metadata</key><dict><key>texture</key><string>" + std::string(texture) + "</string>" +
-           std::string(size) + "</dict></dict></plist>";
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +
+           std::string(frames) + "</dict><key>metadata</key><dict><key>texture</key><string>" +
+           std::string(texture) + "</string>" + std::string(size) + "</dict></dict></plist>";
 }
 
 struct FrameCacheTest : ::testing::Test {
     AssetStage s;
     void SetUp() override {
         s.temp.writePng("sheets/ui.png", 64, 32);
-        s.temp.write("sheets/ui.plist",
-                     sheet("ui.png", frame("btn.png", 2, 4, 20, 10,
-                                           "<key>offsetX</key><real>1.5</real><key>offsetY</key><real>-1</real>"
-                                           "<key>sourceWidth</key><integer>24</integer>"
-                                           "<key>sourceHeight</key><integer>14</integer>") +
-                                         frame("dot.png", 30, 2, 8, 8)));
+        s.temp.write(
+            "sheets/ui.plist",
+            sheet("ui.png",
+                  frame("btn.png", 2, 4, 20, 10,
+                        "<key>offsetX</key><real>1.5</real><key>offsetY</key><real>-1</real>"
+                        "<key>sourceWidth</key><integer>24</integer>"
+                        "<key>sourceHeight</key><integer>14</integer>") +
+                      frame("dot.png", 30, 2, 8, 8)));
     }
 };
 
@@ -69,7 +72,7 @@ TEST_F(FrameCacheTest, AddingTheSameSheetAgainIsAccepted) {
 
 struct BrokenSheet {
     const char* name;
-    std::string plist;   // written to bad/bad.plist unless empty
+    std::string plist;  // written to bad/bad.plist unless empty
     std::string_view fault;
 };
 
@@ -79,12 +82,15 @@ TEST_F(FrameCacheTest, AFailedSheetRegistersNothingAndNamesTheFileAndFault) {
     const std::vector<BrokenSheet> cases = {
         {"missing plist", "", "SHEET: bad/bad.plist: not found"},
         {"plist syntax", "<plist><dict><key>frames</key>", "PLIST: bad/bad.plist"},
-        {"missing texture", sheet("gone.png", frame("new.png", 0, 0, 4, 4)), "texture: IMG: bad/gone.png: not found"},
-        {"texture not a png", sheet("text.png", frame("new.png", 0, 0, 4, 4)), "texture: IMG: bad/text.png: not a PNG"},
+        {"missing texture", sheet("gone.png", frame("new.png", 0, 0, 4, 4)),
+         "texture: IMG: bad/gone.png: not found"},
+        {"texture not a png", sheet("text.png", frame("new.png", 0, 0, 4, 4)),
+         "texture: IMG: bad/text.png: not a PNG"},
         {"frame outside the real picture",
          sheet("small.png", frame("new.png", 0, 0, 4, 4) + frame("far.png", 10, 10, 8, 8)),
          "frame 'far.png': rect x=10 y=10 8x8 lies outside the 16x16 picture bad/small.png"},
-        {"frame without width", sheet("small.png", "<key>new.png</key><dict><key>x</key><integer>0</integer></dict>"),
+        {"frame without width",
+         sheet("small.png", "<key>new.png</key><dict><key>x</key><integer>0</integer></dict>"),
          "frame 'new.png'"},
     };
     ASSERT_TRUE(frameCache().addSheet("sheets/ui.plist").ok());
@@ -120,7 +126,8 @@ TEST_F(FrameCacheTest, FindPictureLooksUpFramesFirstThenFiles) {
 
     auto missing = findPicture("nope.png");
     ASSERT_FALSE(missing.ok());
-    EXPECT_TRUE(containsAll(missing.error().message, {"IMG: nope.png: not a sprite frame and not found"}));
+    EXPECT_TRUE(
+        containsAll(missing.error().message, {"IMG: nope.png: not a sprite frame and not found"}));
 
     Ptr<Sprite> sprite = makeSprite("btn.png");
     ASSERT_TRUE(sprite);

@@ -92,11 +92,23 @@ struct BrokenPicture {
 TEST(TextureCache, RefusesBrokenPicturesNamingTheFileAndTheFault) {
     const std::vector<BrokenPicture> cases = {
         {"missing", "pics/none.png", "", {"IMG: pics/none.png: ", "not found"}},
-        {"not a png", "pics/text.png", "hello, not a picture", {"IMG: pics/text.png: ", "not a PNG"}},
-        {"truncated header", "pics/cut.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), {"IMG: pics/cut.png: ", "truncated"}},
-        {"huge size", "pics/huge.png", pngHeader(100000, 1), {"IMG: pics/huge.png: ", "100000x1", "outside"}},
+        {"not a png",
+         "pics/text.png",
+         "hello, not a picture",
+         {"IMG: pics/text.png: ", "not a PNG"}},
+        {"truncated header",
+         "pics/cut.png",
+         std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+         {"IMG: pics/cut.png: ", "truncated"}},
+        {"huge size",
+         "pics/huge.png",
+         pngHeader(100000, 1),
+         {"IMG: pics/huge.png: ", "100000x1", "outside"}},
         {"zero size", "pics/zero.png", pngHeader(0, 5), {"IMG: pics/zero.png: ", "0x5"}},
-        {"corrupt data", "pics/bad.png", pngHeader(4, 4) + "garbage", {"IMG: pics/bad.png: ", "cannot decode"}},
+        {"corrupt data",
+         "pics/bad.png",
+         pngHeader(4, 4) + "garbage",
+         {"IMG: pics/bad.png: ", "cannot decode"}},
         {"climbs out", "../secret.png", "", {"IMG: ../secret.png: ", "not a valid asset path"}},
     };
     AssetStage s;

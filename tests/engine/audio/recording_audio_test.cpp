@@ -31,34 +31,48 @@ const char* const kMusic = "music/background.mp3";
 
 TEST(RecordingAudio, MusicStateFollowsPauseResumeAndStop) {
     RecordingAudio audio;
-    runSteps(audio, {
-        {"nothing yet", [](auto&) {}, false, "", 0},
-        {"resume before any play does nothing", [](auto& a) { a.resumeMusic(); }, false, "", 0},
-        {"play", [](auto& a) { a.playMusic(kMusic, true); }, true, kMusic, 1},
-        {"pause", [](auto& a) { a.pauseMusic(); }, false, kMusic, 1},
-        {"pause twice", [](auto& a) { a.pauseMusic(); }, false, kMusic, 1},
-        {"resume is not a start", [](auto& a) { a.resumeMusic(); }, true, kMusic, 1},
-        {"muted still counts as playing", [](auto& a) { a.setMuted(true); }, true, kMusic, 1},
-        {"stop", [](auto& a) { a.stopMusic(); }, false, "", 1},
-        {"resume after stop does nothing", [](auto& a) { a.resumeMusic(); }, false, "", 1},
-        {"play again restarts", [](auto& a) { a.playMusic(kMusic, false); }, true, kMusic, 2},
-        {"a track that ends", [](auto& a) { a.finishMusic(); }, false, "", 2},
-    });
+    runSteps(
+        audio,
+        {
+            {"nothing yet", [](auto&) {}, false, "", 0},
+            {"resume before any play does nothing", [](auto& a) { a.resumeMusic(); }, false, "", 0},
+            {"play", [](auto& a) { a.playMusic(kMusic, true); }, true, kMusic, 1},
+            {"pause", [](auto& a) { a.pauseMusic(); }, false, kMusic, 1},
+            {"pause twice", [](auto& a) { a.pauseMusic(); }, false, kMusic, 1},
+            {"resume is not a start", [](auto& a) { a.resumeMusic(); }, true, kMusic, 1},
+            {"muted still counts as playing", [](auto& a) { a.setMuted(true); }, true, kMusic, 1},
+            {"stop", [](auto& a) { a.stopMusic(); }, false, "", 1},
+            {"resume after stop does nothing", [](auto& a) { a.resumeMusic(); }, false, "", 1},
+            {"play again restarts", [](auto& a) { a.playMusic(kMusic, false); }, true, kMusic, 2},
+            {"a track that ends", [](auto& a) { a.finishMusic(); }, false, "", 2},
+        });
     EXPECT_TRUE(audio.isMuted());
 }
 
 TEST(RecordingAudio, PauseAllIsALayerAboveTheMusicsOwnPause) {
     RecordingAudio audio;
     runSteps(audio, {
-        {"play", [](auto& a) { a.playMusic(kMusic, true); }, true, kMusic, 1},
-        {"suspend", [](auto& a) { a.pauseAll(); }, false, kMusic, 1},
-        {"resume music while suspended stays silent", [](auto& a) { a.resumeMusic(); }, false, kMusic, 1},
-        {"wake", [](auto& a) { a.resumeAll(); }, true, kMusic, 1},
-        {"pause, then suspend", [](auto& a) { a.pauseMusic(); a.pauseAll(); }, false, kMusic, 1},
-        {"wake keeps the music's own pause", [](auto& a) { a.resumeAll(); }, false, kMusic, 1},
-        {"play while suspended starts silent", [](auto& a) { a.pauseAll(); a.playMusic(kMusic, true); }, false, kMusic, 2},
-        {"and sounds on wake", [](auto& a) { a.resumeAll(); }, true, kMusic, 2},
-    });
+                        {"play", [](auto& a) { a.playMusic(kMusic, true); }, true, kMusic, 1},
+                        {"suspend", [](auto& a) { a.pauseAll(); }, false, kMusic, 1},
+                        {"resume music while suspended stays silent",
+                         [](auto& a) { a.resumeMusic(); }, false, kMusic, 1},
+                        {"wake", [](auto& a) { a.resumeAll(); }, true, kMusic, 1},
+                        {"pause, then suspend",
+                         [](auto& a) {
+                             a.pauseMusic();
+                             a.pauseAll();
+                         },
+                         false, kMusic, 1},
+                        {"wake keeps the music's own pause", [](auto& a) { a.resumeAll(); }, false,
+                         kMusic, 1},
+                        {"play while suspended starts silent",
+                         [](auto& a) {
+                             a.pauseAll();
+                             a.playMusic(kMusic, true);
+                         },
+                         false, kMusic, 2},
+                        {"and sounds on wake", [](auto& a) { a.resumeAll(); }, true, kMusic, 2},
+                    });
 }
 
 TEST(RecordingAudio, RecordsEveryCallInOrder) {
@@ -99,11 +113,21 @@ TEST(RecordingAudio, RecordsEveryCallInOrder) {
     E mute = ev(Kind::SetMuted);
     mute.muted = true;
     const std::vector<E> want = {
-        ev(Kind::PreloadMusic, kMusic), ev(Kind::PreloadEffect, "music/qiqiu.ogg"), music, coin, spring, stop,
-        ev(Kind::PauseMusic), ev(Kind::PauseAll), ev(Kind::ResumeAll), mute, ev(Kind::StopMusic),
+        ev(Kind::PreloadMusic, kMusic),
+        ev(Kind::PreloadEffect, "music/qiqiu.ogg"),
+        music,
+        coin,
+        spring,
+        stop,
+        ev(Kind::PauseMusic),
+        ev(Kind::PauseAll),
+        ev(Kind::ResumeAll),
+        mute,
+        ev(Kind::StopMusic),
     };
     EXPECT_EQ(audio.events(), want);
-    EXPECT_EQ(audio.playedEffects(), (std::vector<std::string>{"music/sfx_coinpickup.ogg", "music/tanhuang.ogg"}));
+    EXPECT_EQ(audio.playedEffects(),
+              (std::vector<std::string>{"music/sfx_coinpickup.ogg", "music/tanhuang.ogg"}));
     audio.clearEvents();
     EXPECT_TRUE(audio.events().empty());
 }
@@ -128,7 +152,9 @@ TEST(RecordingAudio, WithAResolverMissingFilesPlayNothingAndAreReportedOnce) {
     audio.playMusic("music/gone.mp3", true);
     audio.playMusic("music/gone.mp3", true);
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "warning: [Audio] music/gone.ogg: not found\nwarning: [Audio] music/gone.mp3: not found\n");
+    EXPECT_EQ(
+        log,
+        "warning: [Audio] music/gone.ogg: not found\nwarning: [Audio] music/gone.mp3: not found\n");
     EXPECT_FALSE(audio.isMusicPlaying());
     EXPECT_EQ(audio.musicStartCount(), 0);
     EXPECT_TRUE(audio.playedEffects().empty());

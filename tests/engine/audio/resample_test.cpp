@@ -22,10 +22,18 @@ TEST(ResamplePitch, MatchesHandWorkedCases) {
         {"octave up keeps every other frame", {0, 10, 20, 30, 40}, 1, 2.0, {0, 20, 40}},
         {"octave down interpolates", {0, 10, 20}, 1, 0.5, {0, 5, 10, 15, 20}},
         {"stereo frames stay paired", {0, 100, 10, 110, 20, 120}, 2, 2.0, {0, 100, 20, 120}},
-        {"stereo interpolates per channel", {0, -100, 10, -110}, 2, 0.5, {0, -100, 5, -105, 10, -110}},
+        {"stereo interpolates per channel",
+         {0, -100, 10, -110},
+         2,
+         0.5,
+         {0, -100, 5, -105, 10, -110}},
         {"a partial last frame is dropped", {7, 8, 9}, 2, 1.0, {7, 8}},
         {"single frame", {42}, 1, 3.0, {42}},
-        {"extremes do not overflow", {32767, -32767, -32768}, 1, 0.5, {32767, 0, -32767, -32768, -32768}},
+        {"extremes do not overflow",
+         {32767, -32767, -32768},
+         1,
+         0.5,
+         {32767, 0, -32767, -32768, -32768}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(resamplePitch(c.in, c.channels, c.pitch), c.want) << c.name;

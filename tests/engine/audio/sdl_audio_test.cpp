@@ -134,8 +134,8 @@ TEST_F(SdlAudioTest, PitchPanAndGainOddValuesStillPlay) {
         float pitch, pan, gain;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, 1.0f}, {2.0f, -1.0f, 0.5f}, {0.5f, 1.0f, 0.0f},   {10.0f, 5.0f, 3.0f},
-        {-1.0f, -5.0f, -1.0f}, {NAN, NAN, NAN},  {1.26f, 0.3f, 0.75f},
+        {1.0f, 0.0f, 1.0f},    {2.0f, -1.0f, 0.5f}, {0.5f, 1.0f, 0.0f},   {10.0f, 5.0f, 3.0f},
+        {-1.0f, -5.0f, -1.0f}, {NAN, NAN, NAN},     {1.26f, 0.3f, 0.75f},
     };
     for (const Case& c : cases) {
         const int id = audio.playEffect("fixture/tone.ogg", true, c.pitch, c.pan, c.gain);

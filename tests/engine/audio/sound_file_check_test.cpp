@@ -24,13 +24,16 @@ TEST(SoundFileCheck, WholeFilesPassAndCutOrForeignOnesAreNamed) {
         ASSERT_GT(whole.size(), 1000u) << file;
         EXPECT_TRUE(checkSoundFile(whole, file).ok()) << file;
         // Cut anywhere, including exactly at a page or frame boundary.
-        for (std::size_t cut : {whole.size() / 2, whole.size() / 3, whole.size() - 1, std::size_t{10}}) {
+        for (std::size_t cut :
+             {whole.size() / 2, whole.size() / 3, whole.size() - 1, std::size_t{10}}) {
             auto r = checkSoundFile(std::span(whole).first(cut), file);
             ASSERT_FALSE(r.ok()) << file << " cut at " << cut;
-            EXPECT_EQ(r.error().message.rfind(std::string("SOUND: ") + file + ": ", 0), 0u) << r.error().message;
+            EXPECT_EQ(r.error().message.rfind(std::string("SOUND: ") + file + ": ", 0), 0u)
+                << r.error().message;
         }
     }
-    const std::vector<std::byte> wav = {std::byte{'R'}, std::byte{'I'}, std::byte{'F'}, std::byte{'F'}};
+    const std::vector<std::byte> wav = {std::byte{'R'}, std::byte{'I'}, std::byte{'F'},
+                                        std::byte{'F'}};
     auto r = checkSoundFile(wav, "music/x.wav");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message, "SOUND: music/x.wav: neither an Ogg nor an MP3 file");

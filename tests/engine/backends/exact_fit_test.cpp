@@ -27,7 +27,9 @@ struct FitCase {
     Size expected;
 };
 
-void PrintTo(const FitCase& c, std::ostream* os) { *os << c.usable.width << "x" << c.usable.height; }
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.usable.width << "x" << c.usable.height;
+}
 
 class FitToDisplay : public ::testing::TestWithParam<FitCase> {};
 
@@ -36,11 +38,12 @@ TEST_P(FitToDisplay, KeepsTheDesignAspectWithin85Percent) {
     EXPECT_EQ(got, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, FitToDisplay,
-                         ::testing::Values(FitCase{{1920, 1040}, {497, 884}},   // landscape: height decides
-                                           FitCase{{3840, 2120}, {1013, 1802}},
-                                           FitCase{{600, 2000}, {510, 906}},    // tall and narrow: width decides
-                                           FitCase{{0, 0}, {540, 960}}));       // nothing known: design size
+INSTANTIATE_TEST_SUITE_P(
+    Displays, FitToDisplay,
+    ::testing::Values(FitCase{{1920, 1040}, {497, 884}},  // landscape: height decides
+                      FitCase{{3840, 2120}, {1013, 1802}},
+                      FitCase{{600, 2000}, {510, 906}},  // tall and narrow: width decides
+                      FitCase{{0, 0}, {540, 960}}));     // nothing known: design size
 
 }  // namespace
 }  // namespace eng

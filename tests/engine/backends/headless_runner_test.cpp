@@ -31,7 +31,8 @@ struct RunnerTest : ::testing::Test {
     Ptr<Scene> scene = Scene::create();
     // One folder per test: ctest runs the tests of this file in parallel processes.
     fs::path dir = fs::path(::testing::TempDir()) /
-                   (std::string("headless_runner_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   (std::string("headless_runner_") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     void SetUp() override {
         fs::remove_all(dir);
@@ -96,12 +97,14 @@ TEST_F(RunnerTest, ScriptedInputArrivesAtItsGameTime) {
 
     HeadlessRunOptions o;
     o.seconds = 2;
-    o.script = script("0.5 tap 10 20\n0.75 down 10 20\n0.8 move 30 40\n0.9 up 30 40\n1 tilt 0.3\n1.5 tilt -0.2\n"
-                      "1.5 key escape\n5 tap 1 1\n");
+    o.script = script(
+        "0.5 tap 10 20\n0.75 down 10 20\n0.8 move 30 40\n0.9 up 30 40\n1 tilt 0.3\n1.5 tilt -0.2\n"
+        "1.5 key escape\n5 tap 1 1\n");
     ASSERT_TRUE(runner.run(o).ok());
 
     ASSERT_EQ(touches.size(), 5u);
-    const std::pair<char, double> want[] = {{'b', 0.5}, {'e', 0.5}, {'b', 0.75}, {'m', 0.8}, {'e', 0.9}};
+    const std::pair<char, double> want[] = {
+        {'b', 0.5}, {'e', 0.5}, {'b', 0.75}, {'m', 0.8}, {'e', 0.9}};
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(touches[i].first, want[i].first) << i;
         // Delivered at the first frame that starts at or after the scripted time.
@@ -122,7 +125,10 @@ TEST_F(RunnerTest, ScreenshotsShowTheFrameThatEndsAtTheirTime) {
     scene->addChild(make<FrameCounterFill>());
     HeadlessRunOptions o;
     o.seconds = 2;
-    o.screenshots = {{1, dir / "one.png"}, {0, dir / "zero.png"}, {2, dir / "two.png"}, {0.51, dir / "half.png"}};
+    o.screenshots = {{1, dir / "one.png"},
+                     {0, dir / "zero.png"},
+                     {2, dir / "two.png"},
+                     {0.51, dir / "half.png"}};
     auto r = runner.run(o);
     ASSERT_TRUE(r.ok()) << r.error().message;
     EXPECT_EQ(pixelOf(dir / "zero.png", 270, 480).r, 0);
@@ -153,7 +159,8 @@ TEST_F(RunnerTest, AScreenshotThatCannotBeWrittenFailsTheRunNamingTheFile) {
     auto r = runner.run(o);
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().message.find("PNG: "), std::string::npos);
-    EXPECT_NE(r.error().message.find("shot.png: cannot write"), std::string::npos) << r.error().message;
+    EXPECT_NE(r.error().message.find("shot.png: cannot write"), std::string::npos)
+        << r.error().message;
 }
 
 TEST(RunReport, IsASmallJsonObject) {

@@ -60,20 +60,27 @@ TEST_P(BrokenScript, NamesTheFileTheLineAndTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, BrokenScript,
     ::testing::Values(
-        BrokenCase{"x tap 1 2", "SCRIPT: moves.txt: line 1: 'x' is not a time in seconds (a number >= 0)"},
-        BrokenCase{"-1 tap 1 2", "SCRIPT: moves.txt: line 1: '-1' is not a time in seconds (a number >= 0)"},
+        BrokenCase{"x tap 1 2",
+                   "SCRIPT: moves.txt: line 1: 'x' is not a time in seconds (a number >= 0)"},
+        BrokenCase{"-1 tap 1 2",
+                   "SCRIPT: moves.txt: line 1: '-1' is not a time in seconds (a number >= 0)"},
         BrokenCase{"# ok\n1", "SCRIPT: moves.txt: line 2: no command after the time"},
         BrokenCase{"1 jump 1 2",
-                   "SCRIPT: moves.txt: line 1: unknown command 'jump' (expected tap, down, move, up, tilt or key)"},
-        BrokenCase{"1 tap 1", "SCRIPT: moves.txt: line 1: tap takes two numbers (x y), got 1 word(s)"},
-        BrokenCase{"1 up 1 2 3", "SCRIPT: moves.txt: line 1: up takes two numbers (x y), got 3 word(s)"},
+                   "SCRIPT: moves.txt: line 1: unknown command 'jump' (expected tap, down, move, "
+                   "up, tilt or key)"},
+        BrokenCase{"1 tap 1",
+                   "SCRIPT: moves.txt: line 1: tap takes two numbers (x y), got 1 word(s)"},
+        BrokenCase{"1 up 1 2 3",
+                   "SCRIPT: moves.txt: line 1: up takes two numbers (x y), got 3 word(s)"},
         BrokenCase{"1 tap nan 2", "SCRIPT: moves.txt: line 1: position 'nan 2' is not two numbers"},
-        BrokenCase{"1 tap 1e999 2", "SCRIPT: moves.txt: line 1: position '1e999 2' is not two numbers"},
+        BrokenCase{"1 tap 1e999 2",
+                   "SCRIPT: moves.txt: line 1: position '1e999 2' is not two numbers"},
         BrokenCase{"1 tilt", "SCRIPT: moves.txt: line 1: tilt takes one number (g), got 0 word(s)"},
         BrokenCase{"1 tilt left", "SCRIPT: moves.txt: line 1: tilt 'left' is not a number"},
         BrokenCase{"1 key Hyper", "SCRIPT: moves.txt: line 1: unknown key 'Hyper'"},
         BrokenCase{"2 tap 1 2\n1 tap 1 2",
-                   "SCRIPT: moves.txt: line 2: time 1 is earlier than the line before (commands go in time order)"}));
+                   "SCRIPT: moves.txt: line 2: time 1 is earlier than the line before (commands go "
+                   "in time order)"}));
 
 TEST(InputScript, LoadingNamesAMissingFile) {
     auto r = loadInputScript("no/such/script.txt");
@@ -91,8 +98,8 @@ TEST(InputScript, LoadingParsesTheFile) {
 }
 
 TEST(InputScript, KeyNamesRoundTrip) {
-    for (Key k : {Key::Left, Key::Right, Key::Up, Key::Down, Key::A, Key::D, Key::M, Key::P, Key::Space, Key::Enter,
-                  Key::Escape, Key::Back, Key::F11}) {
+    for (Key k : {Key::Left, Key::Right, Key::Up, Key::Down, Key::A, Key::D, Key::M, Key::P,
+                  Key::Space, Key::Enter, Key::Escape, Key::Back, Key::F11}) {
         EXPECT_EQ(keyFromName(keyName(k)), k) << keyName(k);
     }
     EXPECT_EQ(keyFromName("ESCAPE"), Key::Escape);

@@ -103,7 +103,8 @@ struct HandlerTest : ::testing::Test {
             keys += std::string(down ? "+" : "-") + std::to_string(static_cast<int>(k)) + " ";
         });
         stage.input().setAccelerometerEnabled(true);
-        stage.input().addAccelerometerListener(scene, [this](const Vec3& g, double) { samples.push_back(g.x); });
+        stage.input().addAccelerometerListener(
+            scene, [this](const Vec3& g, double) { samples.push_back(g.x); });
     }
     void feed(std::initializer_list<SDL_Event> events) {
         for (const SDL_Event& e : events) handler->handle(e);
@@ -112,7 +113,9 @@ struct HandlerTest : ::testing::Test {
         handler->stepTilt(stage.frameInterval());
         stage.stepFrame();
     }
-    static std::string key(Key k, bool down) { return std::string(down ? "+" : "-") + std::to_string(static_cast<int>(k)) + " "; }
+    static std::string key(Key k, bool down) {
+        return std::string(down ? "+" : "-") + std::to_string(static_cast<int>(k)) + " ";
+    }
 };
 
 struct LifeCase {
@@ -137,12 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
         LifeCase{"focus_lost", {SDL_WINDOWEVENT_FOCUS_LOST}, "B"},
         LifeCase{"focus_back", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, "BF"},
         LifeCase{"minimised_then_unfocused_then_restored",
-                 {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_RESTORED}, "B"},
+                 {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_RESTORED},
+                 "B"},
         LifeCase{"all_back",
                  {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_RESTORED,
                   SDL_WINDOWEVENT_FOCUS_GAINED},
                  "BF"},
-        LifeCase{"hidden_twice", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+        LifeCase{"hidden_twice",
+                 {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_HIDDEN,
+                  SDL_WINDOWEVENT_SHOWN},
                  "BFBF"},
         LifeCase{"repeated_loss", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST}, "B"},
         LifeCase{"gain_without_loss", {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_SHOWN}, ""}),
@@ -176,8 +182,9 @@ TEST_F(HandlerTest, CloseAndQuitEndTheStage) {
 
 TEST_F(HandlerTest, LeftMouseButtonIsTouchZeroInDesignPoints) {
     feed({mouseMotion(5, 5),  // no button held: not a touch
-          mouseButton(SDL_BUTTON_RIGHT, true, 1, 1), mouseButton(SDL_BUTTON_LEFT, true, 50, 100), mouseMotion(60, 110),
-          mouseButton(SDL_BUTTON_RIGHT, false, 1, 1), mouseButton(SDL_BUTTON_LEFT, false, 70, 120)});
+          mouseButton(SDL_BUTTON_RIGHT, true, 1, 1), mouseButton(SDL_BUTTON_LEFT, true, 50, 100),
+          mouseMotion(60, 110), mouseButton(SDL_BUTTON_RIGHT, false, 1, 1),
+          mouseButton(SDL_BUTTON_LEFT, false, 70, 120)});
     frame();
     EXPECT_EQ(touches, "bme");
     ASSERT_EQ(touchPoints.size(), 3u);
@@ -187,14 +194,15 @@ TEST_F(HandlerTest, LeftMouseButtonIsTouchZeroInDesignPoints) {
 }
 
 TEST_F(HandlerTest, KeysReachTheGameOncePerPressAndDriveTheShell) {
-    feed({keyEvent(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true), keyEvent(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true, true),
+    feed({keyEvent(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true),
+          keyEvent(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true, true),
           keyEvent(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false), keyEvent(SDLK_m, SDL_SCANCODE_M, true),
           keyEvent(SDLK_m, SDL_SCANCODE_M, false), keyEvent(SDLK_F11, SDL_SCANCODE_F11, true),
-          keyEvent(SDLK_F11, SDL_SCANCODE_F11, true, true), keyEvent(SDLK_F11, SDL_SCANCODE_F11, false),
-          keyEvent(SDLK_q, SDL_SCANCODE_Q, true)});
+          keyEvent(SDLK_F11, SDL_SCANCODE_F11, true, true),
+          keyEvent(SDLK_F11, SDL_SCANCODE_F11, false), keyEvent(SDLK_q, SDL_SCANCODE_Q, true)});
     frame();
-    EXPECT_EQ(keys, key(Key::Escape, true) + key(Key::Escape, false) + key(Key::M, true) + key(Key::M, false) +
-                        key(Key::F11, true) + key(Key::F11, false));
+    EXPECT_EQ(keys, key(Key::Escape, true) + key(Key::Escape, false) + key(Key::M, true) +
+                        key(Key::M, false) + key(Key::F11, true) + key(Key::F11, false));
     EXPECT_EQ(muteToggles, 1);
     EXPECT_EQ(fullscreenToggles, 1);
 }
@@ -234,7 +242,8 @@ TEST_F(HandlerTest, GamepadStickTilts) {
 }
 
 TEST_F(HandlerTest, LosingFocusLevelsTheTiltAndForgetsHeldInput) {
-    feed({keyEvent(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true), mouseButton(SDL_BUTTON_LEFT, true, 10, 10)});
+    feed({keyEvent(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true),
+          mouseButton(SDL_BUTTON_LEFT, true, 10, 10)});
     frame();
     feed({windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
           mouseButton(SDL_BUTTON_LEFT, false, 10, 10)});

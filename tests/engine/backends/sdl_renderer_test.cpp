@@ -65,14 +65,15 @@ struct RendererTest : RendererBase, ::testing::TestWithParam<Rasterizer> {
 struct PoseCase {
     const char* name;
     float rotation, scaleX, scaleY;
-    Vec2 blueAt;   // design points, y up
+    Vec2 blueAt;  // design points, y up
     Vec2 redAt;
     Vec2 emptyAt;  // background
 };
 
 void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
-class SpritePose : public RendererBase, public ::testing::TestWithParam<std::tuple<PoseCase, Rasterizer>> {
+class SpritePose : public RendererBase,
+                   public ::testing::TestWithParam<std::tuple<PoseCase, Rasterizer>> {
     void SetUp() override { start(std::get<1>(GetParam())); }
 };
 
@@ -89,18 +90,22 @@ TEST_P(SpritePose, LandsWhereTheDesignSaysWithYUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Poses, SpritePose,
-    ::testing::Combine(::testing::Values(PoseCase{"upright", 0, 1, 1, {76, 224}, {124, 176}, {100, 240}},
-                      PoseCase{"quarter_turn_clockwise", 90, 1, 1, {124, 224}, {76, 224}, {140, 200}},
-                      PoseCase{"half_turn", 180, 1, 1, {124, 176}, {76, 224}, {60, 200}},
-                      PoseCase{"quarter_turn_anticlockwise", -90, 1, 1, {76, 176}, {124, 224}, {60, 200}},
-                      PoseCase{"eighth_turn", 45, 1, 1, {100, 232}, {100, 168}, {76, 224}},
-                      PoseCase{"mirrored", 0, -1, 1, {124, 224}, {76, 224}, {140, 200}},
-                      PoseCase{"mirrored_quarter_turn", 90, -1, 1, {124, 176}, {76, 224}, {140, 200}},
-                      PoseCase{"upside_down", 0, 1, -1, {76, 176}, {124, 224}, {100, 240}},
-                      PoseCase{"double_size", 0, 2, 2, {52, 248}, {148, 152}, {100, 270}},
-                      PoseCase{"squashed", 0, 0.5f, 2, {88, 248}, {110, 152}, {120, 200}}),
-                       ::testing::Values(Rasterizer::Own, Rasterizer::SdlSoftware)),
-    [](const auto& p) { return std::string(std::get<0>(p.param).name) + "_" + rasterizerName(std::get<1>(p.param)); });
+    ::testing::Combine(
+        ::testing::Values(
+            PoseCase{"upright", 0, 1, 1, {76, 224}, {124, 176}, {100, 240}},
+            PoseCase{"quarter_turn_clockwise", 90, 1, 1, {124, 224}, {76, 224}, {140, 200}},
+            PoseCase{"half_turn", 180, 1, 1, {124, 176}, {76, 224}, {60, 200}},
+            PoseCase{"quarter_turn_anticlockwise", -90, 1, 1, {76, 176}, {124, 224}, {60, 200}},
+            PoseCase{"eighth_turn", 45, 1, 1, {100, 232}, {100, 168}, {76, 224}},
+            PoseCase{"mirrored", 0, -1, 1, {124, 224}, {76, 224}, {140, 200}},
+            PoseCase{"mirrored_quarter_turn", 90, -1, 1, {124, 176}, {76, 224}, {140, 200}},
+            PoseCase{"upside_down", 0, 1, -1, {76, 176}, {124, 224}, {100, 240}},
+            PoseCase{"double_size", 0, 2, 2, {52, 248}, {148, 152}, {100, 270}},
+            PoseCase{"squashed", 0, 0.5f, 2, {88, 248}, {110, 152}, {120, 200}}),
+        ::testing::Values(Rasterizer::Own, Rasterizer::SdlSoftware)),
+    [](const auto& p) {
+        return std::string(std::get<0>(p.param).name) + "_" + rasterizerName(std::get<1>(p.param));
+    });
 
 TEST_P(RendererTest, OpacityBlendsOverWhatIsBehind) {
     scene->addChild(make<Fill>(kGreen), -1);
@@ -149,7 +154,8 @@ TEST_P(RendererTest, DesignAreaFillsANon916SurfaceExactly) {
     auto& wide = *made.value();
     wide.draw(stage);
     // Every corner pixel is inside the design area: stretched, no border.
-    for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}}) EXPECT_TRUE(test::near(wide.pixel(x, y), kGreen));
+    for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}})
+        EXPECT_TRUE(test::near(wide.pixel(x, y), kGreen));
     // The sprite centre: x scaled by 800/540, y flipped and scaled by 600/960.
     EXPECT_TRUE(test::near(wide.pixel(148, 475), kRed));
     EXPECT_TRUE(test::near(wide.pixelAtDesign({76, 224}), kBlue));
@@ -170,9 +176,9 @@ TEST_P(RendererTest, ConsecutiveTrianglesOfOneTextureAndBlendAreOneCall) {
     EXPECT_EQ(out->drawCalls(), 1);
     EXPECT_EQ(out->triangles(), 6);
 
-    add(t2, Blend::Alpha);       // other texture
-    add(t1, Blend::Alpha);       // back to the first
-    add(t1, Blend::Additive);    // same texture, other blend
+    add(t2, Blend::Alpha);                // other texture
+    add(t1, Blend::Alpha);                // back to the first
+    add(t1, Blend::Additive);             // same texture, other blend
     scene->addChild(make<Fill>(kGreen));  // no texture
     out->draw(stage);
     EXPECT_EQ(out->drawCalls(), 5);
@@ -227,7 +233,8 @@ TEST_P(RendererTest, ABrokenTextureDrawsNothingAndTheRestStillDraws) {
     EXPECT_TRUE(test::near(at(400, 800), kBlack));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rasterizers, RendererTest, ::testing::Values(Rasterizer::Own, Rasterizer::SdlSoftware),
+INSTANTIATE_TEST_SUITE_P(Rasterizers, RendererTest,
+                         ::testing::Values(Rasterizer::Own, Rasterizer::SdlSoftware),
                          [](const auto& p) { return std::string(rasterizerName(p.param)); });
 
 }  // namespace

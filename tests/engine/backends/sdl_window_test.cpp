@@ -52,7 +52,8 @@ struct MapCase {
 };
 
 void PrintTo(const MapCase& c, std::ostream* os) {
-    *os << c.window.width << "x" << c.window.height << " at " << c.windowPoint.x << "," << c.windowPoint.y;
+    *os << c.window.width << "x" << c.window.height << " at " << c.windowPoint.x << ","
+        << c.windowPoint.y;
 }
 
 class WindowMapping : public WindowTest, public ::testing::WithParamInterface<MapCase> {};
@@ -66,14 +67,15 @@ TEST_P(WindowMapping, WindowPointsMapToDesignWithBothAxesStretchedAndYUp) {
     EXPECT_NEAR(d.y, c.design.y, 0.01) << "y";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowMapping,
-                         ::testing::Values(MapCase{{540, 960}, {0, 0}, {0, 960}},       // top-left is design top
-                                           MapCase{{540, 960}, {270, 960}, {270, 0}},
-                                           MapCase{{800, 600}, {0, 0}, {0, 960}},       // landscape
-                                           MapCase{{800, 600}, {800, 600}, {540, 0}},
-                                           MapCase{{800, 600}, {400, 150}, {270, 720}},
-                                           MapCase{{300, 900}, {150, 450}, {270, 480}},  // narrower than 9:16
-                                           MapCase{{300, 900}, {75, 900}, {135, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WindowMapping,
+    ::testing::Values(MapCase{{540, 960}, {0, 0}, {0, 960}},  // top-left is design top
+                      MapCase{{540, 960}, {270, 960}, {270, 0}},
+                      MapCase{{800, 600}, {0, 0}, {0, 960}},  // landscape
+                      MapCase{{800, 600}, {800, 600}, {540, 0}},
+                      MapCase{{800, 600}, {400, 150}, {270, 720}},
+                      MapCase{{300, 900}, {150, 450}, {270, 480}},  // narrower than 9:16
+                      MapCase{{300, 900}, {75, 900}, {135, 0}}));
 
 TEST_F(WindowTest, ResizingFollowsWithTheScale) {
     auto w = open({540, 960});
@@ -130,7 +132,8 @@ TEST_F(WindowTest, ScreenshotIntoAMissingFolderIsAClearError) {
     w->draw(stage);
     auto saved = w->saveScreenshot("no/such/folder/shot.png");
     ASSERT_FALSE(saved.ok());
-    EXPECT_NE(saved.error().message.find("PNG: no/such/folder/shot.png: cannot write"), std::string::npos)
+    EXPECT_NE(saved.error().message.find("PNG: no/such/folder/shot.png: cannot write"),
+              std::string::npos)
         << saved.error().message;
 }
 
@@ -142,7 +145,8 @@ TEST(SdlVideo, NeverSettlesSilentlyOnTheOffscreenDriver) {
         EXPECT_NE(fallback.value()->driver(), "offscreen");
         EXPECT_NE(fallback.value()->driver(), "dummy");
     } else {
-        EXPECT_NE(fallback.error().message.find("no display"), std::string::npos) << fallback.error().message;
+        EXPECT_NE(fallback.error().message.find("no display"), std::string::npos)
+            << fallback.error().message;
         EXPECT_NE(fallback.error().message.find("--headless"), std::string::npos);
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -79,21 +79,23 @@ TEST_P(TiltTarget, FollowsKeysAndStick) {
     EXPECT_NEAR(r.target(), c.target, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TiltTarget,
-    ::testing::Values(TargetCase{"nothing", false, false, 0, 0}, TargetCase{"right", false, true, 0, 0.6},
-                      TargetCase{"left", true, false, 0, -0.6}, TargetCase{"both keys cancel", true, true, 0, 0},
-                      TargetCase{"stick full right", false, false, 1, 0.6},
-                      TargetCase{"stick beyond range", false, false, 3, 0.6},
-                      TargetCase{"stick in dead zone", false, false, 0.1, 0},
-                      TargetCase{"stick half left", false, false, -0.575, -0.3},
-                      TargetCase{"key beats stick", true, false, 1, -0.6}),
-    [](const auto& p) {
-        std::string n = p.param.name;
-        for (char& ch : n)
-            if (ch == ' ') ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, TiltTarget,
+                         ::testing::Values(TargetCase{"nothing", false, false, 0, 0},
+                                           TargetCase{"right", false, true, 0, 0.6},
+                                           TargetCase{"left", true, false, 0, -0.6},
+                                           TargetCase{"both keys cancel", true, true, 0, 0},
+                                           TargetCase{"stick full right", false, false, 1, 0.6},
+                                           TargetCase{"stick beyond range", false, false, 3, 0.6},
+                                           TargetCase{"stick in dead zone", false, false, 0.1, 0},
+                                           TargetCase{"stick half left", false, false, -0.575,
+                                                      -0.3},
+                                           TargetCase{"key beats stick", true, false, 1, -0.6}),
+                         [](const auto& p) {
+                             std::string n = p.param.name;
+                             for (char& ch : n)
+                                 if (ch == ' ') ch = '_';
+                             return n;
+                         });
 
 TEST(TiltRamp, ResetLevelsAtOnceAndForgetsHeldKeys) {
     TiltRamp r;

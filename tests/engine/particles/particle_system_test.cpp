@@ -30,8 +30,8 @@ struct Quad {
 
 class Recorder final : public Canvas {
 public:
-    void drawTriangles(const Texture*, std::span<const Vertex> vertices, std::span<const int> indices,
-                       Blend blend) override {
+    void drawTriangles(const Texture*, std::span<const Vertex> vertices,
+                       std::span<const int> indices, Blend blend) override {
         EXPECT_EQ(indices.size(), vertices.size() / 4 * 6);
         for (std::size_t i = 0; i + 4 <= vertices.size(); i += 4) {
             Quad q{{vertices[i], vertices[i + 1], vertices[i + 2], vertices[i + 3]}, blend};
@@ -50,8 +50,9 @@ std::string text(const char* key, const char* v) {
 
 // A system from inline settings, showing an 8x8 picture.
 Ptr<ParticleSystem> makeSystem(const std::string& keys) {
-    auto def = EmitterDef::parse("<plist version=\"1.0\"><dict>" + text("texture", "dot") + keys + "</dict></plist>",
-                                 "fx/t.plist");
+    auto def = EmitterDef::parse(
+        "<plist version=\"1.0\"><dict>" + text("texture", "dot") + keys + "</dict></plist>",
+        "fx/t.plist");
     EXPECT_TRUE(def.ok()) << def.error().message;
     if (!def) return nullptr;
     std::vector<std::uint8_t> pixels(8 * 8 * 4, 255);
@@ -61,7 +62,8 @@ Ptr<ParticleSystem> makeSystem(const std::string& keys) {
 
 // Still particles, one at a time.
 std::string oneStill(double life = 10) {
-    return real("maxParticles", 1) + real("emissionRate", 60) + real("speed", 0) + real("life", life);
+    return real("maxParticles", 1) + real("emissionRate", 60) + real("speed", 0) +
+           real("life", life);
 }
 
 class ParticleTest : public ::testing::Test {
@@ -183,8 +185,8 @@ TEST_F(ParticleTest, ParentSpaceParticlesStayWhereEmittedLocalOnesFollowTheEmitt
 
 TEST_F(ParticleTest, SizeColourAndSpinGoFromStartToEnd) {
     auto ps = add(oneStill(1) + real("startSize", 10) + real("endSize", 30) +
-                  text("startColor", "1,0,0,1") + text("endColor", "0,0,1,0") + real("startSpin", 0) +
-                  real("endSpin", 90));
+                  text("startColor", "1,0,0,1") + text("endColor", "0,0,1,0") +
+                  real("startSpin", 0) + real("endSpin", 90));
     ps->setColor({255, 255, 255, 255});
     stage.advance(31.0 / 60);  // born in the first frame: half its life later
     std::vector<Quad> q = rendered();
@@ -204,8 +206,8 @@ TEST_F(ParticleTest, SpeedAngleAndGravityMoveParticles) {
         Vec2 dir;
     } const cases[] = {{0, {1, 0}}, {90, {0, 1}}, {180, {-1, 0}}, {270, {0, -1}}};
     for (const Case& c : cases) {
-        auto ps = add(real("maxParticles", 1) + real("emissionRate", 60) + real("life", 10) + real("speed", 60) +
-                      real("angle", c.angle));
+        auto ps = add(real("maxParticles", 1) + real("emissionRate", 60) + real("life", 10) +
+                      real("speed", 60) + real("angle", c.angle));
         stage.advance(31.0 / 60);  // 0.5 s old
         std::vector<Quad> q = rendered();
         ASSERT_EQ(q.size(), 1u);
@@ -213,8 +215,8 @@ TEST_F(ParticleTest, SpeedAngleAndGravityMoveParticles) {
         EXPECT_NEAR(q[0].centre().y, 30 * c.dir.y, 1e-2) << c.angle;
         ps->removeFromParent();
     }
-    auto falling = add(real("maxParticles", 1) + real("emissionRate", 60) + real("life", 10) + real("speed", 60) +
-                       real("angle", 0) + real("gravityY", -120));
+    auto falling = add(real("maxParticles", 1) + real("emissionRate", 60) + real("life", 10) +
+                       real("speed", 60) + real("angle", 0) + real("gravityY", -120));
     stage.advance(31.0 / 60);
     const Vec2 p = rendered().at(0).centre();
     EXPECT_NEAR(p.x, 30, 1e-2);
@@ -222,8 +224,9 @@ TEST_F(ParticleTest, SpeedAngleAndGravityMoveParticles) {
 }
 
 TEST_F(ParticleTest, VariancesSpreadValuesWithinTheirRange) {
-    auto ps = add(real("maxParticles", 200) + real("emissionRate", 12000) + real("life", 10) + real("speed", 0) +
-                  real("startSize", 20) + real("startSizeVar", 5) + real("posVarX", 10));
+    auto ps = add(real("maxParticles", 200) + real("emissionRate", 12000) + real("life", 10) +
+                  real("speed", 0) + real("startSize", 20) + real("startSizeVar", 5) +
+                  real("posVarX", 10));
     ps->setPosition(100, 100);
     stage.stepFrame();
     std::vector<Quad> q = rendered();
@@ -246,7 +249,8 @@ TEST_F(ParticleTest, VariancesSpreadValuesWithinTheirRange) {
 
 TEST_F(ParticleTest, AdditiveSettingChoosesTheBlend) {
     for (bool additive : {true, false}) {
-        auto ps = add(oneStill() + (additive ? "<key>additive</key><true/>" : "<key>additive</key><false/>"));
+        auto ps = add(oneStill() +
+                      (additive ? "<key>additive</key><true/>" : "<key>additive</key><false/>"));
         stage.stepFrame();
         std::vector<Quad> q = rendered();
         ASSERT_EQ(q.size(), 1u);
@@ -260,8 +264,9 @@ std::vector<Vec2> runOnce(std::vector<Vec2>* second) {
     Stage stage;
     Ptr<Scene> scene = Scene::create();
     stage.runWithScene(scene);
-    const std::string keys = real("emissionRate", 50) + real("life", 2) + real("lifeVar", 1) + real("speedVar", 40) +
-                             real("angleVar", 180) + real("posVarX", 5) + real("startSizeVar", 4);
+    const std::string keys = real("emissionRate", 50) + real("life", 2) + real("lifeVar", 1) +
+                             real("speedVar", 40) + real("angleVar", 180) + real("posVarX", 5) +
+                             real("startSizeVar", 4);
     auto a = makeSystem(keys);
     auto b = makeSystem(keys);
     scene->addChild(a);
@@ -288,7 +293,8 @@ TEST(ParticleDeterminism, SameRunSameParticlesAndEachSystemItsOwnSequence) {
 }
 
 TEST_F(ParticleTest, SteadyStateFramesDoNotAllocate) {
-    auto ps = add(real("emissionRate", 120) + real("life", 0.5) + real("maxParticles", 100) + real("speedVar", 20));
+    auto ps = add(real("emissionRate", 120) + real("life", 0.5) + real("maxParticles", 100) +
+                  real("speedVar", 20));
     stage.advance(2.0);
     ASSERT_GT(ps->particleCount(), 50u);
     NullCanvas canvas;
@@ -312,8 +318,9 @@ TEST_F(ParticleTest, CacheLoadsOnceAndErrorsNameTheFile) {
 
     auto lost = emitterCache().load("fx/lost.plist");
     ASSERT_FALSE(lost.ok());
-    EXPECT_NE(lost.error().message.find("PARTICLE: fx/lost.plist: texture 'fx/nothere.png' not found"),
-              std::string::npos)
+    EXPECT_NE(
+        lost.error().message.find("PARTICLE: fx/lost.plist: texture 'fx/nothere.png' not found"),
+        std::string::npos)
         << lost.error().message;
     auto missing = emitterCache().load("fx/nothere.plist");
     ASSERT_FALSE(missing.ok());

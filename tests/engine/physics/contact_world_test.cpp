@@ -73,11 +73,11 @@ TEST_F(ContactWorldTest, EdgeBoxIsAnOutline) {
         bool touches;
     };
     const Case cases[] = {
-        {{100, 100}, {10, 10}, false},    // strictly inside a 100x100 edge box, clear of the edges
-        {{100, 100}, {200, 200}, true},   // covers it
-        {{149, 100}, {10, 10}, true},     // across the right edge
-        {{160, 100}, {10, 10}, false},    // outside
-        {{100, 155}, {10, 10}, true},     // touching the top edge from above
+        {{100, 100}, {10, 10}, false},   // strictly inside a 100x100 edge box, clear of the edges
+        {{100, 100}, {200, 200}, true},  // covers it
+        {{149, 100}, {10, 10}, true},    // across the right edge
+        {{160, 100}, {10, 10}, false},   // outside
+        {{100, 155}, {10, 10}, true},    // touching the top edge from above
     };
     for (const Case& c : cases) {
         begins.clear();

@@ -28,7 +28,8 @@ TEST(DesktopJavaBridge, CallsTheRegisteredHandlerOnly) {
     };
     int expected = 0;
     for (const Case& c : cases) {
-        EXPECT_EQ(bridge.callStaticVoid(c.cls, c.method, c.signature), c.found) << c.cls << "." << c.method << c.signature;
+        EXPECT_EQ(bridge.callStaticVoid(c.cls, c.method, c.signature), c.found)
+            << c.cls << "." << c.method << c.signature;
         expected += c.found ? 1 : 0;
         EXPECT_EQ(exits, expected);
     }

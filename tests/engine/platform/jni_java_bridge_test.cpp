@@ -28,7 +28,7 @@ JavaVM* testVm() {
         std::string classPath = std::string("-Djava.class.path=") + UPDRAFT_PROBE_CLASSES;
         JavaVMOption options[] = {
             {classPath.data(), nullptr},
-            {const_cast<char*>("-Xrs"), nullptr},  // leave the process's signals alone
+            {const_cast<char*>("-Xrs"), nullptr},   // leave the process's signals alone
             {const_cast<char*>("-Xint"), nullptr},  // no compiler threads for a few calls
             {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
         };
@@ -39,7 +39,8 @@ JavaVM* testVm() {
         args.ignoreUnrecognized = JNI_FALSE;
         JavaVM* created = nullptr;
         JNIEnv* env = nullptr;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return static_cast<JavaVM*>(nullptr);
+        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK)
+            return static_cast<JavaVM*>(nullptr);
         return created;
     }();
     return vm;

@@ -72,7 +72,8 @@ TEST(MainThreadQueue, ManyPostersUnderContentionLoseNothing) {
     for (int t = 0; t < kThreads; ++t) {
         const auto& s = seen[static_cast<size_t>(t)];
         ASSERT_EQ(s.size(), static_cast<size_t>(kPerThread)) << t;
-        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(s[static_cast<size_t>(i)], i) << "poster " << t;
+        for (int i = 0; i < kPerThread; ++i)
+            ASSERT_EQ(s[static_cast<size_t>(i)], i) << "poster " << t;
     }
 }
 

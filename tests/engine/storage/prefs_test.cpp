@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +36,7 @@ void writeFile(const fs::path& p, std::string_view bytes) {
 }
 
 unsigned modeOf(const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return 0;
     return st.st_mode & 0777;
 }
@@ -53,7 +53,8 @@ void execSql(const fs::path& file, const char* sql) {
 std::vector<fs::path> brokenFiles(const fs::path& dir) {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(dir)) {
-        if (e.path().filename().string().starts_with("prefs.sqlite3.broken-")) out.push_back(e.path());
+        if (e.path().filename().string().starts_with("prefs.sqlite3.broken-"))
+            out.push_back(e.path());
     }
     return out;
 }
@@ -114,7 +115,8 @@ std::vector<std::string> queryColumn(const fs::path& file, const char* sql) {
         sqlite3_exec(
             db, sql,
             [](void* rows, int, char** values, char**) {
-                static_cast<std::vector<std::string>*>(rows)->push_back(values[0] ? values[0] : "NULL");
+                static_cast<std::vector<std::string>*>(rows)->push_back(values[0] ? values[0]
+                                                                                  : "NULL");
                 return 0;
             },
             &out, nullptr);
@@ -130,10 +132,11 @@ TEST_F(PrefsTest, StoreFileHasTheDocumentedLayout) {
     prefs->setBool("isSoundOn", true);
     EXPECT_EQ(queryColumn(file(), "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     EXPECT_EQ(queryColumn(file(), "SELECT sql FROM sqlite_schema WHERE name = 'prefs'"),
-              std::vector<std::string>{
-                  "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value INTEGER NOT NULL)"});
-    EXPECT_EQ(queryColumn(file(), "SELECT key || '=' || kind || ':' || value FROM prefs ORDER BY key"),
-              (std::vector<std::string>{"gamemoney=0:7", "isSoundOn=1:1"}));
+              std::vector<std::string>{"CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT "
+                                       "NULL, value INTEGER NOT NULL)"});
+    EXPECT_EQ(
+        queryColumn(file(), "SELECT key || '=' || kind || ':' || value FROM prefs ORDER BY key"),
+        (std::vector<std::string>{"gamemoney=0:7", "isSoundOn=1:1"}));
 }
 
 struct Stored {
@@ -144,16 +147,18 @@ struct Stored {
 
 TEST_F(PrefsTest, EverySetIsOnDiskWhenReopened) {
     const Stored cases[] = {
-        {"gamemoney", false, 35},       {"historyScore", false, INT_MAX}, {"neg", false, INT_MIN},
-        {"zero", false, 0},             {"isSoundOn", true, 0},           {"s_showTeach", true, 1},
-        {"overwritten", false, 1},      {"overwritten", false, 2},
+        {"gamemoney", false, 35},  {"historyScore", false, INT_MAX}, {"neg", false, INT_MIN},
+        {"zero", false, 0},        {"isSoundOn", true, 0},           {"s_showTeach", true, 1},
+        {"overwritten", false, 1}, {"overwritten", false, 2},
     };
     {
         auto prefs = open();
         ASSERT_TRUE(prefs);
         for (const Stored& c : cases) {
-            if (c.isBool) prefs->setBool(c.key, c.value != 0);
-            else prefs->setInt(c.key, c.value);
+            if (c.isBool)
+                prefs->setBool(c.key, c.value != 0);
+            else
+                prefs->setInt(c.key, c.value);
         }
     }
     auto prefs = open();
@@ -162,8 +167,10 @@ TEST_F(PrefsTest, EverySetIsOnDiskWhenReopened) {
         if (std::string_view(c.key) == "overwritten") continue;
         SCOPED_TRACE(c.key);
         EXPECT_TRUE(prefs->has(c.key));
-        if (c.isBool) EXPECT_EQ(prefs->getBool(c.key, c.value == 0), c.value != 0);
-        else EXPECT_EQ(prefs->getInt(c.key, -7), c.value);
+        if (c.isBool)
+            EXPECT_EQ(prefs->getBool(c.key, c.value == 0), c.value != 0);
+        else
+            EXPECT_EQ(prefs->getInt(c.key, -7), c.value);
     }
     EXPECT_EQ(prefs->getInt("overwritten", 0), 2);
     EXPECT_TRUE(brokenFiles(dir_).empty());
@@ -178,16 +185,19 @@ TEST_F(PrefsTest, TheOtherKindReadsAsTheStoredInteger) {
         bool asBool;
     };
     const Case cases[] = {
-        {"boolTrue", true, 1, 1, true},  {"boolFalse", true, 0, 0, false}, {"intFive", false, 5, 5, true},
-        {"intZero", false, 0, 0, false}, {"intNeg", false, -3, -3, true},
+        {"boolTrue", true, 1, 1, true},  {"boolFalse", true, 0, 0, false},
+        {"intFive", false, 5, 5, true},  {"intZero", false, 0, 0, false},
+        {"intNeg", false, -3, -3, true},
     };
     for (int pass = 0; pass < 2; ++pass) {  // in memory, then from disk
         auto prefs = open();
         ASSERT_TRUE(prefs);
         for (const Case& c : cases) {
             if (pass == 0) {
-                if (c.setBool) prefs->setBool(c.key, c.set != 0);
-                else prefs->setInt(c.key, c.set);
+                if (c.setBool)
+                    prefs->setBool(c.key, c.set != 0);
+                else
+                    prefs->setInt(c.key, c.set);
             }
             SCOPED_TRACE(std::string(c.key) + (pass ? " reopened" : ""));
             EXPECT_EQ(prefs->getInt(c.key, 99), c.asInt);
@@ -199,13 +209,16 @@ TEST_F(PrefsTest, TheOtherKindReadsAsTheStoredInteger) {
 TEST_F(PrefsTest, KeysAreDataNotSql) {
     using namespace std::string_literals;
     const std::string keys[] = {
-        "it's",          "\"quoted\"", "x'); DROP TABLE prefs; --", "%", "_", "", "a", "a\0b"s,
-        "ключ 钥匙",     "back\\slash", "new\nline",
+        "it's",        "\"quoted\"", "x'); DROP TABLE prefs; --",
+        "%",           "_",          "",
+        "a",           "a\0b"s,      "ключ 钥匙",
+        "back\\slash", "new\nline",
     };
     {
         auto prefs = open();
         ASSERT_TRUE(prefs);
-        for (size_t i = 0; i < std::size(keys); ++i) prefs->setInt(keys[i], static_cast<int>(i) + 100);
+        for (size_t i = 0; i < std::size(keys); ++i)
+            prefs->setInt(keys[i], static_cast<int>(i) + 100);
         EXPECT_EQ(prefs->unsavedCount(), 0u);
     }
     auto prefs = open();
@@ -262,7 +275,8 @@ TEST_P(BadStoreTest, IsMovedAsideAndReplaced) {
 INSTANTIATE_TEST_SUITE_P(
     Prefs, BadStoreTest,
     ::testing::Values(
-        BadStore{"Garbage", [](const fs::path& f) { writeFile(f, std::string(5000, 'x')); }, "not a database"},
+        BadStore{"Garbage", [](const fs::path& f) { writeFile(f, std::string(5000, 'x')); },
+                 "not a database"},
         BadStore{"SqliteHeaderThenGarbage",
                  [](const fs::path& f) {
                      std::string bytes("SQLite format 3\0", 16);
@@ -270,9 +284,10 @@ INSTANTIATE_TEST_SUITE_P(
                      writeFile(f, bytes);
                  },
                  "not a database"},
-        BadStore{"ForeignDatabase",
-                 [](const fs::path& f) { execSql(f, "CREATE TABLE scores (name TEXT, score INTEGER)"); },
-                 "foreign database"},
+        BadStore{
+            "ForeignDatabase",
+            [](const fs::path& f) { execSql(f, "CREATE TABLE scores (name TEXT, score INTEGER)"); },
+            "foreign database"},
         BadStore{"WrongSchema",
                  [](const fs::path& f) { execSql(f, "CREATE TABLE prefs (key TEXT, value TEXT)"); },
                  "unexpected schema"},
@@ -280,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& f) {
                      execSql(f,
                              "PRAGMA journal_mode=DELETE;"
-                             "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value INTEGER NOT NULL);"
+                             "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
+                             "value INTEGER NOT NULL);"
                              "INSERT INTO prefs VALUES ('gamemoney', 0, 5);");
                      std::string bytes = readFile(f);
                      ASSERT_GT(bytes.size(), 8192u);
@@ -292,24 +308,27 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& f) {
                      execSql(f,
                              "PRAGMA journal_mode=DELETE;"
-                             "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value INTEGER NOT NULL);"
+                             "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
+                             "value INTEGER NOT NULL);"
                              "INSERT INTO prefs VALUES ('gamemoney', 0, 5);");
                      std::string bytes = readFile(f);
                      bytes[18] = '\x03';
                      writeFile(f, bytes);
                  },
                  "cannot write"},
-        BadStore{"Directory", [](const fs::path& f) { fs::create_directory(f); }, "not a regular file"}),
+        BadStore{"Directory", [](const fs::path& f) { fs::create_directory(f); },
+                 "not a regular file"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A damaged index (here: it lost the last row) passes SQLite's quick check; writing through it
 // would add a second row for a stored key. The rows are fine, so the store keeps them.
 TEST_F(PrefsTest, AnIndexThatLostRowsIsRebuiltAndEveryValueKept) {
     fs::create_directories(dir_);
-    execSql(file(),
-            "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE;"
-            "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value INTEGER NOT NULL);"
-            "INSERT INTO prefs VALUES ('gamemoney', 0, 5), ('isSoundOn', 1, 0);");
+    execSql(
+        file(),
+        "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE;"
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value INTEGER NOT NULL);"
+        "INSERT INTO prefs VALUES ('gamemoney', 0, 5), ('isSoundOn', 1, 0);");
     const std::string before = readFile(file());
     execSql(file(), "INSERT INTO prefs VALUES ('historyScore', 0, 900)");
     std::string bytes = readFile(file());
@@ -419,7 +438,8 @@ public:
         ::close(fds_[1]);
         std::string out;
         char buf[4096];
-        for (ssize_t n; (n = ::read(fds_[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+        for (ssize_t n; (n = ::read(fds_[0], buf, sizeof buf)) > 0;)
+            out.append(buf, static_cast<size_t>(n));
         ::close(fds_[0]);
         return out;
     }
@@ -568,12 +588,16 @@ class EnvVar {
 public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~EnvVar() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:

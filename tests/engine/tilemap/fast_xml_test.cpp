@@ -16,7 +16,8 @@ namespace {
 // both readers when they read the same document alike.
 std::string dump(const pugi::xml_node& n) {
     std::string out = std::string("<") + n.name();
-    for (pugi::xml_attribute a : n.attributes()) out += std::string(" ") + a.name() + "=[" + a.value() + "]";
+    for (pugi::xml_attribute a : n.attributes())
+        out += std::string(" ") + a.name() + "=[" + a.value() + "]";
     out += std::string(" text=[") + n.child_value() + "]";
     for (pugi::xml_node c : n.children()) {
         if (c.type() == pugi::node_element) out += dump(c);
@@ -48,7 +49,8 @@ void expectSameAsPugixml(const std::string& text, const std::string& label) {
     EXPECT_EQ(dump(fast.root()), dump(root));
     for (const char* name : {"id", "name", "value", "width", "missing"}) {
         EXPECT_STREQ(fast.root().attribute(name).value(), root.attribute(name).value());
-        EXPECT_EQ(static_cast<bool>(fast.root().attribute(name)), static_cast<bool>(root.attribute(name)));
+        EXPECT_EQ(static_cast<bool>(fast.root().attribute(name)),
+                  static_cast<bool>(root.attribute(name)));
     }
     for (const char* name : {"tileset", "layer", "properties", "missing"}) {
         EXPECT_EQ(static_cast<bool>(fast.root().child(name)), static_cast<bool>(root.child(name)));
@@ -66,7 +68,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"declaration and blanks", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map a=\"1\">\n <b/>\n</map>\n", true},
+    {"declaration and blanks",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map a=\"1\">\n <b/>\n</map>\n", true},
     {"no declaration", "<map><layer name='x' id = \"2\"/></map>", true},
     {"text keeps its blanks", "<map><data>\n 1,2,\n3 </data></map>", true},
     {"text after a child", "<map><a/>  tail </map>", true},
@@ -112,9 +115,9 @@ TEST(FastXml, AgreesWithPugixmlOnEveryMapFixtureAndFuzzSeed) {
     namespace fs = std::filesystem;
     const fs::path source(UPDRAFT_SOURCE_DIR);
     int taken = 0, files = 0;
-    for (const char* dir : {"assets/map", "tests/engine/tilemap/fixtures",
-                            "tests/engine/tilemap/fixtures/source", "fuzz/seeds/tmx",
-                            "fuzz/regressions/tmx", "tests/engine/tilemap/local_fixtures/map"}) {
+    for (const char* dir :
+         {"assets/map", "tests/engine/tilemap/fixtures", "tests/engine/tilemap/fixtures/source",
+          "fuzz/seeds/tmx", "fuzz/regressions/tmx", "tests/engine/tilemap/local_fixtures/map"}) {
         for (const auto& entry : fs::directory_iterator(source / dir)) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
@@ -130,7 +133,8 @@ TEST(FastXml, AgreesWithPugixmlOnEveryMapFixtureAndFuzzSeed) {
     // Every level map as Tiled saved it is read the fast way.
     FastXml fast;
     for (int i = 0; i < 30; ++i) {
-        std::ifstream in(source / "assets/map" / ("map" + std::to_string(i) + ".tmx"), std::ios::binary);
+        std::ifstream in(source / "assets/map" / ("map" + std::to_string(i) + ".tmx"),
+                         std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         EXPECT_TRUE(fast.parse(text.str())) << i;

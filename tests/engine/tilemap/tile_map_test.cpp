@@ -336,8 +336,8 @@ TEST(TileMapLoad, ReadsMapAndTsxThroughTheFileSystem) {
 // the next root (and never waits on the pipe).
 TEST(TileMapLoad, SkipsRootsWhereTheNameIsNoRegularFile) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("updraft_tmx_roots_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("updraft_tmx_roots_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "first" / "map" / "folder.tmx");
     fs::create_directories(dir / "second" / "map");
@@ -353,8 +353,7 @@ TEST(TileMapLoad, SkipsRootsWhereTheNameIsNoRegularFile) {
         ASSERT_TRUE(r.ok()) << r.error().message;
         const TileLayer* items = r->layer("itemground");
         ASSERT_NE(items, nullptr);
-        EXPECT_EQ(std::vector<std::uint32_t>(items->cells().begin(), items->cells().end()),
-                  kCells);
+        EXPECT_EQ(std::vector<std::uint32_t>(items->cells().begin(), items->cells().end()), kCells);
     }
     FileSystem firstOnly({dir / "first"});
     auto none = TileMap::load(firstOnly, "map/pipe.tmx");

@@ -12,9 +12,7 @@ namespace {
 
 using Grid = std::vector<std::vector<std::uint32_t>>;  // [row][col], raw cells
 
-FileSystem fixtures() {
-    return FileSystem({std::filesystem::path(UPDRAFT_TEST_DIR) / "fixtures"});
-}
+FileSystem fixtures() { return FileSystem({std::filesystem::path(UPDRAFT_TEST_DIR) / "fixtures"}); }
 
 Grid gridOf(const TileLayer& l) {
     Grid g(static_cast<size_t>(l.rows()));

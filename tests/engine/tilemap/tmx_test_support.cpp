@@ -56,12 +56,8 @@ std::string deflateWith(std::string_view raw, int windowBits) {
 }
 }  // namespace
 
-std::string zlibCompress(std::string_view raw) {
-    return deflateWith(raw, 15);
-}
-std::string gzipCompress(std::string_view raw) {
-    return deflateWith(raw, 15 + 16);
-}
+std::string zlibCompress(std::string_view raw) { return deflateWith(raw, 15); }
+std::string gzipCompress(std::string_view raw) { return deflateWith(raw, 15 + 16); }
 
 std::string zstdCompress(std::string_view raw) {
 #ifndef UPDRAFT_HAVE_ZSTD

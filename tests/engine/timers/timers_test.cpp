@@ -123,7 +123,7 @@ TEST_F(TimersTest, EachUpdateRunsOncePerFrameWhileOthersComeAndGo) {
     nodes[1]->removeFromParent();  // cleanup: the later entries move up
     nodes[3]->unscheduleUpdate();
     for (int i : {0, 2, 4}) nodes[static_cast<std::size_t>(i)]->scheduleUpdate();  // already there
-    nodes[3]->scheduleUpdate();  // back, last
+    nodes[3]->scheduleUpdate();                                                    // back, last
     stage.stepFrame();
     EXPECT_EQ(stage.timers().size(), 4u);
     for (int i : {0, 2, 3, 4}) EXPECT_EQ(nodes[static_cast<std::size_t>(i)]->updates, 1) << i;

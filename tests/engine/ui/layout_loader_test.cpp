@@ -57,7 +57,8 @@ TEST_F(LayoutLoaderTest, BuildsTheTreeWithEveryField) {
     auto* about = root.childAs<Panel>(220);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->zOrder(), -1);
-    EXPECT_EQ(widgetChildren(root), (std::vector<Widget*>{about, main}));  // drawing order follows z
+    EXPECT_EQ(widgetChildren(root),
+              (std::vector<Widget*>{about, main}));  // drawing order follows z
 
     std::vector<int> tags;
     for (Widget* w : widgetChildren(*main)) tags.push_back(w->tag());
@@ -95,7 +96,8 @@ TEST_F(LayoutLoaderTest, BuildsTheTreeWithEveryField) {
     EXPECT_EQ(count->textColor(), (Color{255, 240, 200, 255}));
     EXPECT_EQ(count->contentSize(), Size(18, 12));
     count->setText(log::format("%d", 10110));
-    EXPECT_EQ(count->contentSize(), Size(45, 12));  // 5 glyphs of advance 9; the right side stays put
+    EXPECT_EQ(count->contentSize(),
+              Size(45, 12));  // 5 glyphs of advance 9; the right side stays put
 }
 
 TEST_F(LayoutLoaderTest, RegistersTheLayoutsAtlasesFirst) {
@@ -141,38 +143,85 @@ struct BrokenLayout {
 };
 
 TEST_F(LayoutLoaderTest, RefusesBrokenLayoutsNamingTheFileTheWidgetAndTheFault) {
-    auto widget = [](std::string_view fields) { return R"({"root": {"type": "panel", "children": [{)" + std::string(fields) + "}]}}"; };
+    auto widget = [](std::string_view fields) {
+        return R"({"root": {"type": "panel", "children": [{)" + std::string(fields) + "}]}}";
+    };
     const std::vector<BrokenLayout> cases = {
-        {"syntax", "{\n  \"root\": {\n    \"type\": \"panel\",\n  }\n}", {"parse error at line 4", "byte"}},
+        {"syntax",
+         "{\n  \"root\": {\n    \"type\": \"panel\",\n  }\n}",
+         {"parse error at line 4", "byte"}},
         {"not an object", "[1, 2]", {"top level must be an object"}},
         {"no root", R"({"atlases": []})", {"missing 'root'"}},
-        {"atlases not strings", R"({"atlases": [3], "root": {"type": "panel"}})", {"'atlases' must be an array"}},
+        {"atlases not strings",
+         R"({"atlases": [3], "root": {"type": "panel"}})",
+         {"'atlases' must be an array"}},
         {"missing type", widget(R"("tag": 3)"), {"widget tag 3: missing 'type'"}},
-        {"unknown type", widget(R"("type": "slider", "tag": 4)"), {"widget tag 4: unknown type 'slider'"}},
-        {"pos", widget(R"("type": "panel", "tag": 208, "pos": [1])"), {"widget tag 208: 'pos' must be [x, y]"}},
-        {"pos strings", widget(R"("type": "panel", "tag": 208, "pos": ["1", "2"])"), {"widget tag 208: 'pos' must be [x, y]"}},
-        {"negative size", widget(R"("type": "panel", "name": "box", "size": [-1, 4])"), {"widget 'box': 'size' must be"}},
-        {"tag not int", widget(R"("type": "panel", "tag": "7")"), {"widget at root.children[0]: 'tag' must be an integer"}},
-        {"tag too big", widget(R"("type": "panel", "tag": 3000000000)"), {"'tag' must be an integer"}},
-        {"zOrder real", widget(R"("type": "panel", "tag": 9, "zOrder": 1.5)"), {"widget tag 9: 'zOrder' must be an integer"}},
-        {"visible string", widget(R"("type": "panel", "tag": 9, "visible": "yes")"), {"widget tag 9: 'visible' must be true or false"}},
-        {"scale array", widget(R"("type": "panel", "tag": 9, "scale": [1, 2])"), {"widget tag 9: 'scale' must be a number"}},
-        {"colour range", widget(R"("type": "panel", "tag": 9, "color": [0, 0, 300, 0])"), {"widget tag 9: 'color' must be [r, g, b, a]"}},
-        {"children object", widget(R"("type": "panel", "tag": 9, "children": {})"), {"widget tag 9: 'children' must be an array"}},
-        {"child not object", widget(R"("type": "panel", "tag": 9, "children": [5])"), {"widget at root.children[0].children[0]: must be an object"}},
-        {"button without normal", widget(R"("type": "button", "tag": 208)"), {"widget tag 208: missing 'normal'"}},
-        {"button text without font", widget(R"("type": "button", "tag": 208, "normal": "btn_start.png", "text": "GO")"), {"widget tag 208: 'text' needs a 'font'"}},
-        {"checkbox without on", widget(R"("type": "checkbox", "tag": 219, "off": "music_on.png")"), {"widget tag 219: missing 'on'"}},
-        {"empty picture name", widget(R"("type": "image", "tag": 12, "image": "")"), {"widget tag 12: 'image' must be a name"}},
-        {"text without font", widget(R"("type": "text", "tag": 11)"), {"widget tag 11: missing 'font'"}},
-        {"bad align", widget(R"("type": "text", "tag": 11, "font": "fonts/f.fnt", "align": "middle")"), {"widget tag 11: 'align' must be"}},
-        {"unknown picture", widget(R"("type": "image", "tag": 12, "image": "nope.png")"),
+        {"unknown type",
+         widget(R"("type": "slider", "tag": 4)"),
+         {"widget tag 4: unknown type 'slider'"}},
+        {"pos",
+         widget(R"("type": "panel", "tag": 208, "pos": [1])"),
+         {"widget tag 208: 'pos' must be [x, y]"}},
+        {"pos strings",
+         widget(R"("type": "panel", "tag": 208, "pos": ["1", "2"])"),
+         {"widget tag 208: 'pos' must be [x, y]"}},
+        {"negative size",
+         widget(R"("type": "panel", "name": "box", "size": [-1, 4])"),
+         {"widget 'box': 'size' must be"}},
+        {"tag not int",
+         widget(R"("type": "panel", "tag": "7")"),
+         {"widget at root.children[0]: 'tag' must be an integer"}},
+        {"tag too big",
+         widget(R"("type": "panel", "tag": 3000000000)"),
+         {"'tag' must be an integer"}},
+        {"zOrder real",
+         widget(R"("type": "panel", "tag": 9, "zOrder": 1.5)"),
+         {"widget tag 9: 'zOrder' must be an integer"}},
+        {"visible string",
+         widget(R"("type": "panel", "tag": 9, "visible": "yes")"),
+         {"widget tag 9: 'visible' must be true or false"}},
+        {"scale array",
+         widget(R"("type": "panel", "tag": 9, "scale": [1, 2])"),
+         {"widget tag 9: 'scale' must be a number"}},
+        {"colour range",
+         widget(R"("type": "panel", "tag": 9, "color": [0, 0, 300, 0])"),
+         {"widget tag 9: 'color' must be [r, g, b, a]"}},
+        {"children object",
+         widget(R"("type": "panel", "tag": 9, "children": {})"),
+         {"widget tag 9: 'children' must be an array"}},
+        {"child not object",
+         widget(R"("type": "panel", "tag": 9, "children": [5])"),
+         {"widget at root.children[0].children[0]: must be an object"}},
+        {"button without normal",
+         widget(R"("type": "button", "tag": 208)"),
+         {"widget tag 208: missing 'normal'"}},
+        {"button text without font",
+         widget(R"("type": "button", "tag": 208, "normal": "btn_start.png", "text": "GO")"),
+         {"widget tag 208: 'text' needs a 'font'"}},
+        {"checkbox without on",
+         widget(R"("type": "checkbox", "tag": 219, "off": "music_on.png")"),
+         {"widget tag 219: missing 'on'"}},
+        {"empty picture name",
+         widget(R"("type": "image", "tag": 12, "image": "")"),
+         {"widget tag 12: 'image' must be a name"}},
+        {"text without font",
+         widget(R"("type": "text", "tag": 11)"),
+         {"widget tag 11: missing 'font'"}},
+        {"bad align",
+         widget(R"("type": "text", "tag": 11, "font": "fonts/f.fnt", "align": "middle")"),
+         {"widget tag 11: 'align' must be"}},
+        {"unknown picture",
+         widget(R"("type": "image", "tag": 12, "image": "nope.png")"),
          {"widget tag 12: 'image': IMG: nope.png: not a sprite frame and not found"}},
-        {"unknown pressed picture", widget(R"("type": "button", "tag": 5, "normal": "pics/menu_bg.png", "pressed": "gone.png")"),
+        {"unknown pressed picture",
+         widget(
+             R"("type": "button", "tag": 5, "normal": "pics/menu_bg.png", "pressed": "gone.png")"),
          {"widget tag 5: 'pressed': IMG: gone.png"}},
-        {"unknown font", widget(R"("type": "text", "tag": 11, "font": "fonts/nope.fnt")"),
+        {"unknown font",
+         widget(R"("type": "text", "tag": 11, "font": "fonts/nope.fnt")"),
          {"widget tag 11: 'font': FONT: fonts/nope.fnt: not found"}},
-        {"broken atlas", R"({"atlases": ["ui/missing.plist"], "root": {"type": "panel"}})",
+        {"broken atlas",
+         R"({"atlases": ["ui/missing.plist"], "root": {"type": "panel"}})",
          {"atlas 'ui/missing.plist': SHEET: ui/missing.plist: not found"}},
         {"too deep", nested(70), {"nested deeper than 64"}},
     };
@@ -191,13 +240,15 @@ TEST_F(LayoutLoaderTest, RefusesBrokenLayoutsNamingTheFileTheWidgetAndTheFault) 
 }
 
 TEST_F(LayoutLoaderTest, UnknownKeysAreReportedAndIgnored) {
-    s.temp.write("ui/typo.json", R"({"root": {"type": "panel", "tag": 4, "postion": [1, 2]}, "extra": 1})");
+    s.temp.write("ui/typo.json",
+                 R"({"root": {"type": "panel", "tag": 4, "postion": [1, 2]}, "extra": 1})");
     ::testing::internal::CaptureStderr();
     auto loaded = layoutLoader().load("ui/typo.json");
     const std::string warnings = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded.value()->position(), Vec2(0, 0));
-    EXPECT_TRUE(containsAll(warnings, {"ui/typo.json: widget tag 4: unknown key 'postion'", "unknown key 'extra'"}));
+    EXPECT_TRUE(containsAll(
+        warnings, {"ui/typo.json: widget tag 4: unknown key 'postion'", "unknown key 'extra'"}));
 }
 
 TEST_F(LayoutLoaderTest, ADeepButLegalLayoutLoads) {

@@ -39,7 +39,8 @@ struct WidgetTest : ::testing::Test {
         s.scene->addChild(layer);
     }
     Ptr<Button> button(Vec2 pos = kInside, std::string* into = nullptr) {
-        auto b = Button::create(makeSprite("pics/btn.png"), makeSprite("pics/btn_down.png"), makeSprite("pics/btn_off.png"));
+        auto b = Button::create(makeSprite("pics/btn.png"), makeSprite("pics/btn_down.png"),
+                                makeSprite("pics/btn_off.png"));
         b->setPosition(pos);
         record(*b, into);
         return b;
@@ -48,7 +49,9 @@ struct WidgetTest : ::testing::Test {
         std::string* out = into ? into : &log;
         w.setTouchHandler([out](Widget*, TouchPhase p) { *out += letter(p); });
     }
-    void touch(TouchPhase phase, Vec2 at, int id = 0) { s.stage.input().touch(s.scene, phase, id, at); }
+    void touch(TouchPhase phase, Vec2 at, int id = 0) {
+        s.stage.input().touch(s.scene, phase, id, at);
+    }
     void tap(Vec2 at) { s.stage.input().tap(s.scene, at); }
     std::size_t listeners() { return s.stage.input().listenerCount(); }
 };
@@ -82,12 +85,25 @@ TEST_F(WidgetTest, HandlerPhasesFollowTheTouch) {
         {"tap inside", {{TouchPhase::Began, kInside}, {TouchPhase::Ended, kInside2}}, "BE"},
         {"released outside", {{TouchPhase::Began, kInside}, {TouchPhase::Ended, kOutside}}, "BC"},
         {"moved out and back",
-         {{TouchPhase::Began, kInside}, {TouchPhase::Moved, kOutside}, {TouchPhase::Moved, kInside2}, {TouchPhase::Ended, kInside2}},
+         {{TouchPhase::Began, kInside},
+          {TouchPhase::Moved, kOutside},
+          {TouchPhase::Moved, kInside2},
+          {TouchPhase::Ended, kInside2}},
          "BMME"},
-        {"moved out, released out", {{TouchPhase::Began, kInside}, {TouchPhase::Moved, kOutside}, {TouchPhase::Ended, kOutside}}, "BMC"},
+        {"moved out, released out",
+         {{TouchPhase::Began, kInside},
+          {TouchPhase::Moved, kOutside},
+          {TouchPhase::Ended, kOutside}},
+         "BMC"},
         {"cancelled", {{TouchPhase::Began, kInside}, {TouchPhase::Cancelled, kInside}}, "BC"},
-        {"began outside", {{TouchPhase::Began, kOutside}, {TouchPhase::Moved, kInside}, {TouchPhase::Ended, kInside}}, ""},
-        {"edge counts as inside", {{TouchPhase::Began, {80, 90}}, {TouchPhase::Ended, {120, 110}}}, "BE"},
+        {"began outside",
+         {{TouchPhase::Began, kOutside},
+          {TouchPhase::Moved, kInside},
+          {TouchPhase::Ended, kInside}},
+         ""},
+        {"edge counts as inside",
+         {{TouchPhase::Began, {80, 90}}, {TouchPhase::Ended, {120, 110}}},
+         "BE"},
     };
     auto b = button();
     layer->addChild(b);
@@ -198,7 +214,9 @@ TEST_F(WidgetTest, CheckBoxTogglesOnReleaseInsideBeforeTheHandlerRuns) {
     box->setPosition(kInside);
     layer->addChild(box);
     std::vector<std::pair<TouchPhase, bool>> seen;
-    box->setTouchHandler([&](Widget* w, TouchPhase p) { seen.emplace_back(p, static_cast<CheckBox*>(w)->isSelected()); });
+    box->setTouchHandler([&](Widget* w, TouchPhase p) {
+        seen.emplace_back(p, static_cast<CheckBox*>(w)->isSelected());
+    });
     tap(kInside);
     EXPECT_TRUE(box->isSelected());
     touch(TouchPhase::Began, kInside);
@@ -207,7 +225,7 @@ TEST_F(WidgetTest, CheckBoxTogglesOnReleaseInsideBeforeTheHandlerRuns) {
     tap(kInside);
     EXPECT_FALSE(box->isSelected());
     const std::vector<std::pair<TouchPhase, bool>> expected = {
-        {TouchPhase::Began, false}, {TouchPhase::Ended, true},     {TouchPhase::Began, true},
+        {TouchPhase::Began, false},    {TouchPhase::Ended, true}, {TouchPhase::Began, true},
         {TouchPhase::Cancelled, true}, {TouchPhase::Began, true}, {TouchPhase::Ended, false}};
     EXPECT_EQ(seen, expected);
     // The look follows the state.

@@ -59,15 +59,17 @@ TEST_F(HeroTest, SetUpGivesTheHeroTagScaleAndAHalfSizeBody) {
     const eng::Size half = hero->getArmature()->contentSize() / 2;
     EXPECT_EQ(body->def().shape, eng::BodyShape::Box);
     EXPECT_EQ(body->def().size, half);
-    EXPECT_EQ(body->def().categoryMask & body->def().collisionMask & body->def().contactTestMask, 0x1u);
+    EXPECT_EQ(body->def().categoryMask & body->def().collisionMask & body->def().contactTestMask,
+              0x1u);
     EXPECT_FALSE(body->def().gravityEnabled);
     EXPECT_FALSE(body->def().rotationEnabled);
 }
 
 TEST_F(HeroTest, RoleIndexPicksTheMovementSuffix) {
     ASSERT_TRUE(hero);
-    const std::pair<int, const char*> cases[] = {{0, "ready1"}, {1, "ready5"}, {2, "ready3"}, {3, "ready4"},
-                                                 {4, "ready2"}, {7, "ready1"}, {-1, "ready1"}};
+    const std::pair<int, const char*> cases[] = {{0, "ready1"}, {1, "ready5"}, {2, "ready3"},
+                                                 {3, "ready4"}, {4, "ready2"}, {7, "ready1"},
+                                                 {-1, "ready1"}};
     for (auto [role, expected] : cases) {
         hero->setCurHeroID(role);
         EXPECT_EQ(movement(), expected) << role;
@@ -142,7 +144,8 @@ TEST_F(HeroTest, TiltLeansOnlyWhileFlyingAndWrapsAroundTheScreen) {
     struct Wrap {
         float x, dx, expected;
     };
-    for (Wrap w : {Wrap{530, 10, 0}, Wrap{535, 10, 5}, Wrap{10, -10, 540}, Wrap{5, -10, 535}, Wrap{100, 25, 125}}) {
+    for (Wrap w : {Wrap{530, 10, 0}, Wrap{535, 10, 5}, Wrap{10, -10, 540}, Wrap{5, -10, 535},
+                   Wrap{100, 25, 125}}) {
         hero->setPositionX(w.x);
         hero->setPosXInScreen(w.dx);
         EXPECT_FLOAT_EQ(hero->position().x, w.expected) << w.x << " + " << w.dx;

@@ -19,7 +19,7 @@ namespace {
 using Kind = eng::RecordingAudio::Kind;
 
 class GameApplicationTest : public gametest::ScreenTest {
-  protected:
+protected:
     std::unique_ptr<eng::Application> app = makeGameApplication();
 };
 

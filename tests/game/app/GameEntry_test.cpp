@@ -60,7 +60,7 @@ const BrokenLayout kBroken[] = {
 };
 
 class GameEntryTest : public gametest::ScreenTest {
-  protected:
+protected:
     // An asset root holding a changed copy of one layout, searched before the real assets.
     void breakLayout(const BrokenLayout& b) {
         std::ifstream in(kAssets / b.file);

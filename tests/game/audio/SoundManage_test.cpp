@@ -17,7 +17,9 @@ protected:
     std::vector<Kind> musicCalls() const {
         std::vector<Kind> out;
         for (const auto& e : audio->events())
-            if (e.kind == Kind::PlayMusic || e.kind == Kind::PauseMusic || e.kind == Kind::ResumeMusic) out.push_back(e.kind);
+            if (e.kind == Kind::PlayMusic || e.kind == Kind::PauseMusic ||
+                e.kind == Kind::ResumeMusic)
+                out.push_back(e.kind);
         return out;
     }
 };
@@ -51,7 +53,8 @@ TEST_F(SoundManageTest, MusicStartsOnceThenPausesAndResumes) {
     s->playBackground(true);
     EXPECT_TRUE(audio->isMusicPlaying());
     EXPECT_EQ(audio->musicStartCount(), 1);
-    EXPECT_EQ(musicCalls(), (std::vector<Kind>{Kind::PlayMusic, Kind::PauseMusic, Kind::ResumeMusic}));
+    EXPECT_EQ(musicCalls(),
+              (std::vector<Kind>{Kind::PlayMusic, Kind::PauseMusic, Kind::ResumeMusic}));
 }
 
 TEST_F(SoundManageTest, WithSoundOffAtStartTheMusicStartsWhenSwitchedOn) {
@@ -74,7 +77,8 @@ TEST_F(SoundManageTest, EffectsPlayOnceAtUnitPitchOnlyWhileSoundIsOn) {
     s->playEffect(SOUND_ZHANGAI);
     s->playEffect(static_cast<SoundID>(24));  // the music entry is not an effect
     s->playEffect(static_cast<SoundID>(-1));
-    EXPECT_EQ(audio->playedEffects(), (std::vector<std::string>{"music/tanhuang.ogg", "music/zhangai.ogg"}));
+    EXPECT_EQ(audio->playedEffects(),
+              (std::vector<std::string>{"music/tanhuang.ogg", "music/zhangai.ogg"}));
     for (const auto& e : audio->events()) {
         if (e.kind != Kind::PlayEffect) continue;
         EXPECT_FALSE(e.loop);

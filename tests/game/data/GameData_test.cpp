@@ -18,7 +18,8 @@ class GameDataTest : public gametest::GameTest {
 protected:
     GameDataTest() {
         dir = fs::temp_directory_path() /
-              ("updraft_gamedata_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("updraft_gamedata_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         openStore();
     }

@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kMusic = "music/background.mp3";
 
 class MenuPageSceneTest : public gametest::ScreenTest {
-  protected:
+protected:
     void open(bool soundOn = true) {
         store().setBool("isSoundOn", soundOn);
         eng::Ptr<eng::Scene> scene = MenuPageScene::scene();

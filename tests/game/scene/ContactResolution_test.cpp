@@ -18,7 +18,9 @@ protected:
         unpause();
         isolateHero();
     }
-    bool indicator(ItemShow which) const { return game->getButtonLayer()->getIndicator(which)->isVisible(); }
+    bool indicator(ItemShow which) const {
+        return game->getButtonLayer()->getIndicator(which)->isVisible();
+    }
 };
 
 enum class Jump { None, Rise, Star, Skill, Shoes };
@@ -37,19 +39,26 @@ struct Rule {
 TEST_F(ContactTest, EachKindHasItsEffect) {
     ASSERT_NE(game, nullptr);
     const Rule rules[] = {
-        {"small coin", ITEM_SMALLMONEY, true, Jump::Rise, "music/sfx_coinpickup.ogg", 1, EFF_NONE, ITEM_SHOW_NONE},
-        {"big coin", ITEM_BIGMONEY, true, Jump::Rise, "music/sfx_coinpickup.ogg", 1, EFF_NONE, ITEM_SHOW_NONE},
-        {"small coin 1", ITEM_SMALLMONEY1, true, Jump::Rise, "music/sfx_coinpickup.ogg", 1, EFF_NONE, ITEM_SHOW_NONE},
-        {"big coin 1", ITEM_BIGMONEY1, true, Jump::Rise, "music/sfx_coinpickup.ogg", 1, EFF_NONE, ITEM_SHOW_NONE},
+        {"small coin", ITEM_SMALLMONEY, true, Jump::Rise, "music/sfx_coinpickup.ogg", 1, EFF_NONE,
+         ITEM_SHOW_NONE},
+        {"big coin", ITEM_BIGMONEY, true, Jump::Rise, "music/sfx_coinpickup.ogg", 1, EFF_NONE,
+         ITEM_SHOW_NONE},
+        {"small coin 1", ITEM_SMALLMONEY1, true, Jump::Rise, "music/sfx_coinpickup.ogg", 1,
+         EFF_NONE, ITEM_SHOW_NONE},
+        {"big coin 1", ITEM_BIGMONEY1, true, Jump::Rise, "music/sfx_coinpickup.ogg", 1, EFF_NONE,
+         ITEM_SHOW_NONE},
         {"star", ITEM_BLUESTAR2, false, Jump::Star, "", 0, EFF_NONE, ITEM_SHOW_SKILL},
         {"map star", ITEM_BLUESTAR, false, Jump::Star, "", 0, EFF_NONE, ITEM_SHOW_SKILL},
-        {"balloon", ITEM_QIQIU, true, Jump::Rise, "music/qiqiu.ogg", 0, EFF_NONE, ITEM_SHOW_BALLOON},
-        {"parachute", ITEM_SAN, true, Jump::Rise, "music/san.ogg", 0, EFF_PRCHT, ITEM_SHOW_PARACHUTE},
+        {"balloon", ITEM_QIQIU, true, Jump::Rise, "music/qiqiu.ogg", 0, EFF_NONE,
+         ITEM_SHOW_BALLOON},
+        {"parachute", ITEM_SAN, true, Jump::Rise, "music/san.ogg", 0, EFF_PRCHT,
+         ITEM_SHOW_PARACHUTE},
         {"shield", ITEM_DUNPAI, true, Jump::Rise, "", 0, EFF_SAFE, ITEM_SHOW_SHIELD},
         {"shoes", ITEM_XIEZI, true, Jump::Shoes, "music/shoes.ogg", 0, EFF_SHOE, ITEM_SHOW_SHOES},
         {"magnet", ITEM_CITIE, true, Jump::None, "", 0, EFF_NONE, ITEM_SHOW_MAGNET},
         {"power", ITEM_POWER, true, Jump::Skill, "music/skill.ogg", 0, EFF_NONE, ITEM_SHOW_SKILL},
-        {"springboard", ITEM_TAIZI, false, Jump::Rise, "music/tanhuang.ogg", 0, EFF_NONE, ITEM_SHOW_NONE},
+        {"springboard", ITEM_TAIZI, false, Jump::Rise, "music/tanhuang.ogg", 0, EFF_NONE,
+         ITEM_SHOW_NONE},
         {"nothing", ITEM_NULL, false, Jump::None, "", 0, EFF_NONE, ITEM_SHOW_NONE},
     };
     for (const Rule& r : rules) {
@@ -73,7 +82,8 @@ TEST_F(ContactTest, EachKindHasItsEffect) {
         EXPECT_EQ(GameData::getInstance()->getMoney(), r.money);
         EXPECT_EQ(hero->getCurEffType(), r.effect);
         EXPECT_EQ(hero->getIsScaleBig(), r.kind == ITEM_QIQIU);
-        for (int k = 0; k < ITEM_SHOW_NONE; ++k) EXPECT_EQ(indicator(static_cast<ItemShow>(k)), k == r.indicator) << k;
+        for (int k = 0; k < ITEM_SHOW_NONE; ++k)
+            EXPECT_EQ(indicator(static_cast<ItemShow>(k)), k == r.indicator) << k;
         // A shoes pickup sounds twice: the pickup and the start of the shoes.
         std::vector<std::string> sounds;
         if (*r.sound) sounds.assign(r.kind == ITEM_XIEZI ? 2 : 1, r.sound);
@@ -91,9 +101,11 @@ TEST_F(ContactTest, HiddenAndNotYetTakeableItemsAndNonHeroPartnersAreIgnored) {
     growing->setCouldBeGet(false);
     for (ItemObj* item : {taken, bursting, growing}) EXPECT_FALSE(touch(item));
     ItemObj* other = addItem(ITEM_SMALLMONEY, {270, 700});
-    eng::Contact itemItem{static_cast<eng::PhysicsBody*>(other->body()), static_cast<eng::PhysicsBody*>(bursting->body())};
+    eng::Contact itemItem{static_cast<eng::PhysicsBody*>(other->body()),
+                          static_cast<eng::PhysicsBody*>(bursting->body())};
     EXPECT_FALSE(game->onContactBegin(itemItem));
-    eng::Contact heroFirst{static_cast<eng::PhysicsBody*>(hero->body()), static_cast<eng::PhysicsBody*>(other->body())};
+    eng::Contact heroFirst{static_cast<eng::PhysicsBody*>(hero->body()),
+                           static_cast<eng::PhysicsBody*>(other->body())};
     EXPECT_FALSE(game->onContactBegin(heroFirst));
     EXPECT_FALSE(game->onContactBegin(eng::Contact{nullptr, nullptr}));
 
@@ -111,7 +123,8 @@ TEST_F(ContactTest, TwoCoinsInOneStepBothCountWithRisingSounds) {
     touch(addItem(ITEM_SMALLMONEY, {270, 700}));
     touch(addItem(ITEM_BIGMONEY, {280, 700}));
     EXPECT_EQ(GameData::getInstance()->getMoney(), 2);
-    EXPECT_EQ(effects(), (std::vector<std::string>{"music/sfx_coinpickup.ogg", "music/sfx_coinpickup1.ogg"}));
+    EXPECT_EQ(effects(),
+              (std::vector<std::string>{"music/sfx_coinpickup.ogg", "music/sfx_coinpickup1.ogg"}));
     EXPECT_EQ(game->getButtonLayer()->getMoneyLabel()->text(), "2");
 }
 
@@ -135,7 +148,8 @@ TEST_F(ContactTest, ABoxBreaksOnlyWhenStruckFromAbove) {
     EXPECT_TRUE(ground->getIsHeightCounting());
     ASSERT_EQ(ground->getGroundItems().size(), placed + 1);
     ItemObj* drop = ground->getGroundItems().back().get();
-    const std::set<int> drops = {ITEM_DUNPAI, ITEM_XIEZI, ITEM_SAN, ITEM_CITIE, ITEM_POWER, ITEM_QIQIU};
+    const std::set<int> drops = {ITEM_DUNPAI, ITEM_XIEZI, ITEM_SAN,
+                                 ITEM_CITIE,  ITEM_POWER, ITEM_QIQIU};
     EXPECT_TRUE(drops.count(drop->getItemType()));
     EXPECT_EQ(drop->position(), box->position());
     EXPECT_FALSE(drop->getCouldBeGet());

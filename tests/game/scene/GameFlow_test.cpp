@@ -35,24 +35,15 @@ enum class Phase {
 
 const char* name(Phase p) {
     switch (p) {
-        case Phase::StartPanel:
-            return "start panel";
-        case Phase::RoleSelection:
-            return "role selection";
-        case Phase::Teaching:
-            return "teaching picture";
-        case Phase::Ready:
-            return "ready";
-        case Phase::Running:
-            return "running";
-        case Phase::Paused:
-            return "paused";
-        case Phase::Revive:
-            return "revive";
-        case Phase::Left:
-            return "left the game scene";
-        case Phase::Other:
-            break;
+        case Phase::StartPanel: return "start panel";
+        case Phase::RoleSelection: return "role selection";
+        case Phase::Teaching: return "teaching picture";
+        case Phase::Ready: return "ready";
+        case Phase::Running: return "running";
+        case Phase::Paused: return "paused";
+        case Phase::Revive: return "revive";
+        case Phase::Left: return "left the game scene";
+        case Phase::Other: break;
     }
     return "no phase of the table";
 }
@@ -81,7 +72,7 @@ const char* name(Control c) {
 }
 
 class GameFlowTest : public gametest::ScreenTest {
-  protected:
+protected:
     void SetUp() override {
         GameData::getInstance()->saveTeach();
         game = openGame();
@@ -90,28 +81,17 @@ class GameFlowTest : public gametest::ScreenTest {
 
     eng::Node* control(Control c) const {
         switch (c) {
-            case Control::Start:
-                return game->getRankLayer()->getPanel()->childWidget(10);
-            case Control::Role:
-                return game->getRankLayer()->getPanel()->childWidget(9);
-            case Control::Back:
-                return game->getRankLayer()->getPanel()->childWidget(8);
-            case Control::RoleBack:
-                return game->getRoleSelectLayer()->getPanel()->childWidget(33);
-            case Control::Skill:
-                return game->getButtonLayer()->getPanel()->childWidget(190);
-            case Control::Wudi:
-                return game->getButtonLayer()->getPanel()->childWidget(191);
-            case Control::PauseButton:
-                return game->getButtonLayer()->getPanel()->childWidget(189);
-            case Control::Resume:
-                return game->getPauseLayer()->getPanel()->childWidget(205);
-            case Control::MainMenu:
-                return game->getPauseLayer()->getPanel()->childWidget(203);
-            case Control::Revive:
-                return game->getFuhuoLayer()->getPanel()->childWidget(82);
-            case Control::Replay:
-                return game->getFuhuoLayer()->getPanel()->childWidget(80);
+            case Control::Start: return game->getRankLayer()->getPanel()->childWidget(10);
+            case Control::Role: return game->getRankLayer()->getPanel()->childWidget(9);
+            case Control::Back: return game->getRankLayer()->getPanel()->childWidget(8);
+            case Control::RoleBack: return game->getRoleSelectLayer()->getPanel()->childWidget(33);
+            case Control::Skill: return game->getButtonLayer()->getPanel()->childWidget(190);
+            case Control::Wudi: return game->getButtonLayer()->getPanel()->childWidget(191);
+            case Control::PauseButton: return game->getButtonLayer()->getPanel()->childWidget(189);
+            case Control::Resume: return game->getPauseLayer()->getPanel()->childWidget(205);
+            case Control::MainMenu: return game->getPauseLayer()->getPanel()->childWidget(203);
+            case Control::Revive: return game->getFuhuoLayer()->getPanel()->childWidget(82);
+            case Control::Replay: return game->getFuhuoLayer()->getPanel()->childWidget(80);
             case Control::Teach:
                 return game->getTeachMenu() ? game->getTeachMenu()->children().front().get()
                                             : nullptr;
@@ -157,18 +137,13 @@ class GameFlowTest : public gametest::ScreenTest {
     // The ways into each phase from a fresh scene.
     void reach(Phase p) {
         switch (p) {
-            case Phase::StartPanel:
-                break;
-            case Phase::RoleSelection:
-                press(Control::Role);
-                break;
+            case Phase::StartPanel: break;
+            case Phase::RoleSelection: press(Control::Role); break;
             case Phase::Teaching:
                 restartTeaching();
                 press(Control::Start);
                 break;
-            case Phase::Ready:
-                press(Control::Start);
-                break;
+            case Phase::Ready: press(Control::Start); break;
             case Phase::Running:
                 press(Control::Start);
                 run(3.0);
@@ -183,8 +158,7 @@ class GameFlowTest : public gametest::ScreenTest {
                 runUntil(Phase::Revive, 10);
                 break;
             case Phase::Left:
-            case Phase::Other:
-                break;
+            case Phase::Other: break;
         }
         ASSERT_EQ(phase(), p) << "could not reach " << name(p);
     }
@@ -461,9 +435,12 @@ TEST_F(GameFlowTest, EscapeKeyPausesResumesAndClosesTheRoleSelectionOnly) {
         Phase to;
     };
     const Case cases[] = {
-        {Phase::Running, Phase::Paused},       {Phase::Paused, Phase::Running},
-        {Phase::RoleSelection, Phase::StartPanel}, {Phase::StartPanel, Phase::StartPanel},
-        {Phase::Ready, Phase::Ready},          {Phase::Revive, Phase::Revive},
+        {Phase::Running, Phase::Paused},
+        {Phase::Paused, Phase::Running},
+        {Phase::RoleSelection, Phase::StartPanel},
+        {Phase::StartPanel, Phase::StartPanel},
+        {Phase::Ready, Phase::Ready},
+        {Phase::Revive, Phase::Revive},
     };
     for (const Case& c : cases) {
         restart();

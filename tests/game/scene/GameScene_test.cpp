@@ -150,7 +150,8 @@ TEST_F(GameSceneTest, ALaunchedRunClimbsAndTiltSteersTowardAnItem) {
     ItemObj* target = nullptr;
     for (const auto& obj : ground->getGroundItems())
         if (obj->getHasAddToGround() && obj->isVisible() &&
-            (target == nullptr || std::fabs(obj->position().x - hero->position().x) > std::fabs(target->position().x - hero->position().x)))
+            (target == nullptr || std::fabs(obj->position().x - hero->position().x) >
+                                      std::fabs(target->position().x - hero->position().x)))
             target = obj.get();
     ASSERT_NE(target, nullptr);
     const float before = std::fabs(target->position().x - hero->position().x);

@@ -19,7 +19,7 @@
 namespace {
 
 class GameWalkTest : public gametest::ScreenTest {
-  protected:
+protected:
     template <class T>
     T* screen() const {
         eng::Scene* s = stage.runningScene();

@@ -13,7 +13,7 @@ namespace {
 constexpr int kBadgeTags[] = {63, 65, 67, 69, 71, 73, 75, 77, 79};
 
 class FuhuoLayerTest : public gametest::ScreenTest {
-  protected:
+protected:
     // A run that has just ended: the revive dialog shows.
     void endRun(int best, int fuhuo) {
         freshInstall();

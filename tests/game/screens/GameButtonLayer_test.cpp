@@ -17,7 +17,7 @@ constexpr int kWudiButton = 191;
 constexpr int kPauseButton = 189;
 
 class GameButtonLayerTest : public gametest::ScreenTest {
-  protected:
+protected:
     // A running game: launched, and (when wanted) with its launch skill jump over.
     void startRun(int skill, int wudi, bool skillJumpOver) {
         freshInstall();

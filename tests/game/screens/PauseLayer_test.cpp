@@ -12,7 +12,7 @@
 namespace {
 
 class PauseLayerTest : public gametest::ScreenTest {
-  protected:
+protected:
     void SetUp() override {
         GameData::getInstance()->saveTeach();
         game = openGame();

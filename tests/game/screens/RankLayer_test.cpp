@@ -16,7 +16,7 @@ namespace {
 constexpr int kBadgeTags[] = {12, 14, 16, 18, 20, 22, 24, 26, 28};
 
 class RankLayerTest : public gametest::ScreenTest {
-  protected:
+protected:
     GameScene* open() {
         game = openGame();
         EXPECT_NE(game, nullptr);

@@ -22,7 +22,7 @@ constexpr RoleTags kRoles[] = {
 };
 
 class RoleSelectLayerTest : public gametest::ScreenTest {
-  protected:
+protected:
     void open(int storedRole) {
         freshInstall();
         store().setInt("s_curRoleID", storedRole);

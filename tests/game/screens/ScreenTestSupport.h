@@ -18,7 +18,7 @@
 namespace gametest {
 
 class ScreenTest : public GameTest {
-  protected:
+protected:
     ScreenTest() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /

@@ -42,9 +42,9 @@ TEST_F(BackGroundLayerTest, RestacksByTheBandTheViewSankInto) {
         float oddY, evenY;
     };
     const Case cases[] = {
-        {-960, 960 + 480, 1920 + 480},   // band 1: odd below, even above
-        {-1920, 2880 + 480, 1920 + 480}, // band 2: the two swap
-        {-3000, 2880 + 480, 3840 + 480}, // band 3
+        {-960, 960 + 480, 1920 + 480},    // band 1: odd below, even above
+        {-1920, 2880 + 480, 1920 + 480},  // band 2: the two swap
+        {-3000, 2880 + 480, 3840 + 480},  // band 3
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layerY);

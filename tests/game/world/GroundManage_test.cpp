@@ -60,7 +60,8 @@ protected:
     void step() { ground->update(0.1f); }
     bool listed(const ItemObj* obj) const {
         const auto& items = ground->getGroundItems();
-        return std::any_of(items.begin(), items.end(), [obj](const auto& p) { return p.get() == obj; });
+        return std::any_of(items.begin(), items.end(),
+                           [obj](const auto& p) { return p.get() == obj; });
     }
 };
 
@@ -155,7 +156,8 @@ TEST_F(GroundManageTest, TheMagnetPullsCoinsWithin250VerticallyAt40PerFrame) {
         for (const auto& obj : ground->getGroundItems()) {
             if (obj->getHasAddToGround()) continue;
             if (isMoneyItem(obj->getItemType()) && coins.size() < 3) {
-                if (std::find(coins.begin(), coins.end(), obj.get()) == coins.end()) coins.push_back(obj.get());
+                if (std::find(coins.begin(), coins.end(), obj.get()) == coins.end())
+                    coins.push_back(obj.get());
             } else if (!isMoneyItem(obj->getItemType()) && other == nullptr) {
                 other = obj.get();
             }
@@ -182,13 +184,15 @@ TEST_F(GroundManageTest, TheMagnetPullsCoinsWithin250VerticallyAt40PerFrame) {
     const eng::Vec2 moved = coins[0]->position() - from;
     EXPECT_NEAR(moved.length(), 40, 1e-3);
     const eng::Vec2 toHero = eng::Vec2{-4000, 420} - from;
-    EXPECT_NEAR(moved.x * toHero.y - moved.y * toHero.x, 0, 1e-2 * toHero.length());  // straight at it
+    EXPECT_NEAR(moved.x * toHero.y - moved.y * toHero.x, 0,
+                1e-2 * toHero.length());  // straight at it
     EXPECT_EQ(coins[0]->getAutoMoveTarget(), (eng::Vec2{-4000, 420}));
 }
 
 TEST_F(GroundManageTest, ABoxDropIsAlwaysOneOfTheSixPowerUps) {
     ASSERT_NE(game, nullptr);
-    const std::set<int> allowed = {ITEM_DUNPAI, ITEM_XIEZI, ITEM_SAN, ITEM_CITIE, ITEM_POWER, ITEM_QIQIU};
+    const std::set<int> allowed = {ITEM_DUNPAI, ITEM_XIEZI, ITEM_SAN,
+                                   ITEM_CITIE,  ITEM_POWER, ITEM_QIQIU};
     std::set<int> seen;
     for (int i = 0; i < 120; ++i) {
         clock->time.microseconds = (i * 7919) % 1'000'000;
@@ -312,7 +316,8 @@ TEST_F(GroundManageTest, EachJumpMovesTheWorldByItsDistanceInItsTime) {
         EXPECT_NEAR(height(), m.lift, 2);
         if (m.type == JUMP_SKILL) {
             EXPECT_FALSE(ground->isUseSkillJump());  // off as soon as the rise ends
-            EXPECT_GT(ground->getZjGround()->position().y, zjFrom - m.lift / 10);  // mid-ground takes 3.75 s
+            EXPECT_GT(ground->getZjGround()->position().y,
+                      zjFrom - m.lift / 10);  // mid-ground takes 3.75 s
         }
         if (m.type == JUMP_STAR) {
             EXPECT_FALSE(ground->isUseStarJump());
@@ -456,7 +461,8 @@ TEST_F(GroundManageTest, ReplayEmptiesTheWorldAndStartsANewOrderAtHeightZero) {
     EXPECT_EQ(ground->getMaxHeight(), 0);
     EXPECT_EQ(ground->getOrderPos(), 1);
     EXPECT_EQ(ground->getCurMapIndex(), ground->getGroundOrder()[0]);
-    for (const auto& child : ground->getItemGround()->children()) EXPECT_EQ(dynamic_cast<ItemObj*>(child.get()), nullptr);
+    for (const auto& child : ground->getItemGround()->children())
+        EXPECT_EQ(dynamic_cast<ItemObj*>(child.get()), nullptr);
     const auto& objects = MapManager::getInstance()->getItemGround(ground->getCurMapIndex());
     EXPECT_EQ(ground->getGroundItems().size(), objects.size());
 }

@@ -15,7 +15,9 @@ namespace {
 
 class MapDataTest : public gametest::GameTest {
 protected:
-    void useFixtureMaps() { eng::files().setRoots({std::filesystem::path(UPDRAFT_TEST_DIR) / "fixtures" / "maps"}); }
+    void useFixtureMaps() {
+        eng::files().setRoots({std::filesystem::path(UPDRAFT_TEST_DIR) / "fixtures" / "maps"});
+    }
 };
 
 struct Expected {
@@ -32,11 +34,11 @@ TEST_F(MapDataTest, ReadsItemsColumnByColumnFromTheTopRow) {
     EXPECT_EQ(map->getCurMapContentSize(), (eng::Size{5 * 64, 21 * 64}));
     const Expected expected[] = {
         {0, 960 - 2 * 64, ITEM_BLUESTAR, "bluestar"},  // the first "bluestar" of the name table
-        {64, 960 - 5 * 64, ITEM_NULL, ""},              // a name of no kind
-        {192, 960, ITEM_BIGMONEY, "bigmoney"},          // column 3, row 0
-        {192, 64, ITEM_TAIZI, "taizi"},                 // row 14
-        {192, -320, ITEM_BIGMONEY, "bigmoney"},         // row 20
-        {256, 960 - 7 * 64, ITEM_NULL, ""},             // a tile without the property
+        {64, 960 - 5 * 64, ITEM_NULL, ""},             // a name of no kind
+        {192, 960, ITEM_BIGMONEY, "bigmoney"},         // column 3, row 0
+        {192, 64, ITEM_TAIZI, "taizi"},                // row 14
+        {192, -320, ITEM_BIGMONEY, "bigmoney"},        // row 20
+        {256, 960 - 7 * 64, ITEM_NULL, ""},            // a tile without the property
     };
     const auto& items = map->getItems();
     ASSERT_EQ(items.size(), std::size(expected));
@@ -73,7 +75,9 @@ TEST_F(MapDataTest, MissingItemLayerOrFileYieldsAnEmptyScreenHighSegment) {
     }
     testing::internal::CaptureStderr();
     (void)MapData::loadMap(2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("TMX: map/map2.tmx: layer itemground not found"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "TMX: map/map2.tmx: layer itemground not found"),
+              std::string::npos);
 }
 
 TEST_F(MapDataTest, TheManagerBuildsOneItemObjectPerItemOfEveryRealMap) {

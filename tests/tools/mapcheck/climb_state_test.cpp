@@ -9,9 +9,7 @@
 namespace tools::mapcheck {
 namespace {
 
-ClimbState atRest(float height = 1000) {
-    return ClimbState::start(height, 0, 8);
-}
+ClimbState atRest(float height = 1000) { return ClimbState::start(height, 0, 8); }
 
 struct JumpCase {
     const char* name;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // A scratch asset folder with a generated item sheet and hero file.
 class MapcheckItemSizes : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
                 ("mapcheck_sizes_" +

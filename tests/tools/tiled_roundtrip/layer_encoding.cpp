@@ -29,14 +29,17 @@ std::vector<unsigned char> littleEndian(std::span<const std::uint32_t> cells) {
     std::vector<unsigned char> bytes;
     bytes.reserve(cells.size() * 4);
     for (std::uint32_t c : cells) {
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(c >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<unsigned char>(c >> shift));
     }
     return bytes;
 }
 
 std::vector<unsigned char> deflate(const std::vector<unsigned char>& in, int windowBits) {
     z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, kMemLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
     std::vector<unsigned char> out(deflateBound(&z, static_cast<uLong>(in.size())) + 32);
     z.next_in = const_cast<Bytef*>(in.data());  // zlib's API is not const-correct; it only reads
     z.avail_in = static_cast<uInt>(in.size());
@@ -50,7 +53,8 @@ std::vector<unsigned char> deflate(const std::vector<unsigned char>& in, int win
 }
 
 std::string base64(const std::vector<unsigned char>& in) {
-    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (std::size_t i = 0; i < in.size(); i += 3) {
         const std::size_t n = std::min<std::size_t>(3, in.size() - i);
@@ -67,11 +71,13 @@ std::string base64(const std::vector<unsigned char>& in) {
 
 }  // namespace
 
-std::string encodeLayer(std::span<const std::uint32_t> cells, int columns, const LayerEncoding& how) {
+std::string encodeLayer(std::span<const std::uint32_t> cells, int columns,
+                        const LayerEncoding& how) {
     const std::string_view compression = how.compression;
     if (std::string_view(how.encoding) == "csv") return csv(cells, columns);
     if (compression.empty()) return base64(littleEndian(cells));
-    const auto packed = deflate(littleEndian(cells), compression == "gzip" ? kGzipWindow : kZlibWindow);
+    const auto packed =
+        deflate(littleEndian(cells), compression == "gzip" ? kGzipWindow : kZlibWindow);
     if (packed.empty()) return {};
     return base64(packed);
 }

@@ -19,8 +19,10 @@ inline constexpr LayerEncoding kCsv{"csv", "csv", ""};
 inline constexpr LayerEncoding kBase64Zlib{"base64_zlib", "base64", "zlib"};
 inline constexpr LayerEncoding kBase64Gzip{"base64_gzip", "base64", "gzip"};
 
-// The <data> text (CSV, or base64 of the raw, zlib or gzip bytes) of a layer `columns` wide holding `cells` row by row from the top.
-// Empty on a compression failure (never expected for a few hundred cells).
-std::string encodeLayer(std::span<const std::uint32_t> cells, int columns, const LayerEncoding& how);
+// The <data> text (CSV, or base64 of the raw, zlib or gzip bytes) of a layer `columns` wide holding
+// `cells` row by row from the top. Empty on a compression failure (never expected for a few hundred
+// cells).
+std::string encodeLayer(std::span<const std::uint32_t> cells, int columns,
+                        const LayerEncoding& how);
 
 }  // namespace tiledtest

@@ -9,7 +9,8 @@
 namespace tiledtest {
 
 eng::Result<std::string> reencodedCopy(std::string_view xml, std::string_view name,
-                                       const std::filesystem::path& mapFolder, const LayerEncoding& how) {
+                                       const std::filesystem::path& mapFolder,
+                                       const LayerEncoding& how) {
     // The engine's reader supplies the cells, so the copy holds exactly what the game read.
     auto map = eng::TileMap::parse(xml, name);
     if (!map) return map.error();
@@ -25,10 +26,12 @@ eng::Result<std::string> reencodedCopy(std::string_view xml, std::string_view na
     for (std::size_t i = 0; i < layers.size(); ++i) {
         pugi::xml_node layer = layerNodes[i].node();
         if (layers[i].name() != layer.attribute("name").value())
-            return eng::makeError("TMX", name, "layer " + layers[i].name() + " is not where the reader found it");
+            return eng::makeError(
+                "TMX", name, "layer " + layers[i].name() + " is not where the reader found it");
         pugi::xml_node data = layer.child("data");
         const std::string text = encodeLayer(layers[i].cells(), layers[i].columns(), how);
-        if (text.empty()) return eng::makeError("TMX", name, "could not encode layer " + layers[i].name());
+        if (text.empty())
+            return eng::makeError("TMX", name, "could not encode layer " + layers[i].name());
         while (data.first_child()) data.remove_child(data.first_child());
         data.remove_attribute("encoding");
         data.remove_attribute("compression");
@@ -40,7 +43,8 @@ eng::Result<std::string> reencodedCopy(std::string_view xml, std::string_view na
     for (const pugi::xpath_node& n : doc.select_nodes("//image")) {
         pugi::xml_attribute source = n.node().attribute("source");
         const std::filesystem::path path(source.value());
-        if (path.is_relative()) source.set_value((mapFolder / path).lexically_normal().string().c_str());
+        if (path.is_relative())
+            source.set_value((mapFolder / path).lexically_normal().string().c_str());
     }
 
     std::ostringstream out;

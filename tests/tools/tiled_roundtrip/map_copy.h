@@ -16,6 +16,7 @@ namespace tiledtest {
 // from (relative image sources are resolved against it). Errors: the map does not parse, or
 // its layers cannot be matched with the XML's <layer> elements.
 eng::Result<std::string> reencodedCopy(std::string_view xml, std::string_view name,
-                                       const std::filesystem::path& mapFolder, const LayerEncoding& how);
+                                       const std::filesystem::path& mapFolder,
+                                       const LayerEncoding& how);
 
 }  // namespace tiledtest

@@ -22,12 +22,14 @@ constexpr std::size_t kLogQuote = 4000;
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 
 std::vector<std::string> childEnvironment(const std::filesystem::path& runtimeDir) {
-    const std::vector<std::string> ours = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtimeDir.string()};
+    const std::vector<std::string> ours = {"QT_QPA_PLATFORM=offscreen",
+                                           "XDG_RUNTIME_DIR=" + runtimeDir.string()};
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
         bool replaced = false;
-        for (const std::string& o : ours) replaced = replaced || entry.starts_with(o.substr(0, o.find('=') + 1));
+        for (const std::string& o : ours)
+            replaced = replaced || entry.starts_with(o.substr(0, o.find('=') + 1));
         if (!replaced) env.emplace_back(entry);
     }
     env.insert(env.end(), ours.begin(), ours.end());
@@ -51,7 +53,10 @@ std::string withLog(std::string fault, const ProgramRun& run) {
 }
 
 std::string describeStatus(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? "" : "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status) == 0
+                   ? ""
+                   : "exited with status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "died of signal " + std::to_string(WTERMSIG(status));
     return "stopped";
 }
@@ -62,7 +67,8 @@ pid_t start(const ProgramRun& run, std::vector<char*>& envp, std::string& fault)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.log.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
@@ -84,12 +90,15 @@ std::filesystem::path findOnPath(std::string_view program) {
         if (folder.empty()) continue;
         const std::filesystem::path candidate = std::filesystem::path(folder) / program;
         std::error_code ec;
-        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (std::filesystem::is_regular_file(candidate, ec) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
     }
     return {};
 }
 
-std::vector<std::string> runAll(std::span<const ProgramRun> runs, const std::filesystem::path& runtimeDir,
+std::vector<std::string> runAll(std::span<const ProgramRun> runs,
+                                const std::filesystem::path& runtimeDir,
                                 std::chrono::seconds limit) {
     std::vector<std::string> env = childEnvironment(runtimeDir);
     std::vector<char*> envp = pointers(env);
@@ -109,7 +118,8 @@ std::vector<std::string> runAll(std::span<const ProgramRun> runs, const std::fil
                 continue;
             }
             if (done < 0) {
-                faults[i] = runs[i].argv.front() + ": lost track of the process: " + std::strerror(errno);
+                faults[i] =
+                    runs[i].argv.front() + ": lost track of the process: " + std::strerror(errno);
             } else if (std::string what = describeStatus(status); !what.empty()) {
                 faults[i] = withLog(what, runs[i]);
             }
@@ -123,7 +133,8 @@ std::vector<std::string> runAll(std::span<const ProgramRun> runs, const std::fil
                 ::kill(pids[i], SIGKILL);
                 int status = 0;
                 ::waitpid(pids[i], &status, 0);
-                faults[i] = withLog("still running after " + std::to_string(limit.count()) + " s, killed", runs[i]);
+                faults[i] = withLog(
+                    "still running after " + std::to_string(limit.count()) + " s, killed", runs[i]);
                 pids[i] = -1;
             }
             break;

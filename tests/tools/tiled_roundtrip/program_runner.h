@@ -24,7 +24,8 @@ struct ProgramRun {
 // XDG_RUNTIME_DIR=runtimeDir (Qt wants a private one). Returns each run's fault, empty when
 // it exited with status 0: it could not start, exited otherwise, died of a signal, or was
 // still running after `limit` (then it is killed). A fault quotes the run's log.
-std::vector<std::string> runAll(std::span<const ProgramRun> runs, const std::filesystem::path& runtimeDir,
+std::vector<std::string> runAll(std::span<const ProgramRun> runs,
+                                const std::filesystem::path& runtimeDir,
                                 std::chrono::seconds limit);
 
 }  // namespace tiledtest

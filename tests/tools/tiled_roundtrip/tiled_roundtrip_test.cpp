@@ -99,13 +99,14 @@ std::string firstDifference(const Segment& want, const Segment& got) {
     if (!got.fault.empty()) return got.fault;
     std::ostringstream s;
     if (!(want.size == got.size)) {
-        s << "size " << got.size.width << " x " << got.size.height << ", want " << want.size.width << " x "
-          << want.size.height;
+        s << "size " << got.size.width << " x " << got.size.height << ", want " << want.size.width
+          << " x " << want.size.height;
         return s.str();
     }
     for (std::size_t i = 0; i < want.items.size() && i < got.items.size(); ++i) {
         if (!(want.items[i] == got.items[i])) {
-            s << "item " << i << ": " << describe(got.items[i]) << ", want " << describe(want.items[i]);
+            s << "item " << i << ": " << describe(got.items[i]) << ", want "
+              << describe(want.items[i]);
             return s.str();
         }
     }
@@ -130,7 +131,8 @@ protected:
     // One folder per test: ctest runs the tests of this program in parallel processes.
     static fs::path scratchFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("tiled_roundtrip_") + info->test_suite_name() + "_" + info->name();
+        std::string name =
+            std::string("tiled_roundtrip_") + info->test_suite_name() + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
         return fs::path(::testing::TempDir()) / name;
@@ -144,7 +146,8 @@ protected:
 
 TEST_P(TiledRoundTrip, ResavedByTiledInEveryEncodingGivesTheGameTheSameItems) {
     const fs::path tiled = findOnPath("tiled");
-    if (tiled.empty()) GTEST_SKIP() << "Tiled is not installed (no 'tiled' on PATH; Debian package tiled)";
+    if (tiled.empty())
+        GTEST_SKIP() << "Tiled is not installed (no 'tiled' on PATH; Debian package tiled)";
 
     const Segment original = readAsTheGameDoes(assetsRoot(), index);
     ASSERT_EQ(original.fault, "");
@@ -162,8 +165,10 @@ TEST_P(TiledRoundTrip, ResavedByTiledInEveryEncodingGivesTheGameTheSameItems) {
         fs::create_directories(out.parent_path());
         std::ofstream(in, std::ios::binary) << *copy;
         // The copy itself must read as the original, so a difference below is Tiled's doing.
-        ASSERT_EQ(firstDifference(original, readAsTheGameDoes(dir / how.label / "copy", index)), "");
-        runs.push_back({{tiled.string(), "--export-map", "tmx", in.string(), out.string()}, dir / how.label / "tiled.log"});
+        ASSERT_EQ(firstDifference(original, readAsTheGameDoes(dir / how.label / "copy", index)),
+                  "");
+        runs.push_back({{tiled.string(), "--export-map", "tmx", in.string(), out.string()},
+                        dir / how.label / "tiled.log"});
     }
 
     const std::vector<std::string> faults = runAll(runs, runtime, kProgramLimit);
@@ -184,20 +189,23 @@ TEST_P(TiledRoundTrip, ResavedByTiledInEveryEncodingGivesTheGameTheSameItems) {
             EXPECT_STREQ(d.node().attribute("encoding").value(), how.encoding);
             EXPECT_STREQ(d.node().attribute("compression").value(), how.compression);
         }
-        EXPECT_EQ(firstDifference(original, readAsTheGameDoes(dir / how.label / "tiled", index)), "");
+        EXPECT_EQ(firstDifference(original, readAsTheGameDoes(dir / how.label / "tiled", index)),
+                  "");
     }
 }
 
 TEST_P(TiledRoundTrip, TmxrasterizerDrawsTheMapAtItsPixelSize) {
     const fs::path rasterizer = findOnPath("tmxrasterizer");
     if (rasterizer.empty())
-        GTEST_SKIP() << "tmxrasterizer is not installed (no 'tmxrasterizer' on PATH; Debian package tiled)";
+        GTEST_SKIP()
+            << "tmxrasterizer is not installed (no 'tmxrasterizer' on PATH; Debian package tiled)";
 
     auto map = eng::TileMap::load(eng::FileSystem({assetsRoot()}), mapAsset(index));
     ASSERT_TRUE(map.ok()) << map.error().message;
     const fs::path png = dir / ("map" + std::to_string(index) + ".png");
     const std::vector<ProgramRun> runs = {
-        {{rasterizer.string(), (assetsRoot() / mapAsset(index)).string(), png.string()}, dir / "tmxrasterizer.log"}};
+        {{rasterizer.string(), (assetsRoot() / mapAsset(index)).string(), png.string()},
+         dir / "tmxrasterizer.log"}};
     const std::vector<std::string> faults = runAll(runs, runtime, kProgramLimit);
     ASSERT_EQ(faults.front(), "");
 
@@ -209,7 +217,8 @@ TEST_P(TiledRoundTrip, TmxrasterizerDrawsTheMapAtItsPixelSize) {
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     ASSERT_EQ(in.gcount(), 24) << png << " is too short for a PNG";
     const std::array<unsigned char, 8> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    ASSERT_TRUE(std::equal(signature.begin(), signature.end(), head.begin())) << png << " is not a PNG";
+    ASSERT_TRUE(std::equal(signature.begin(), signature.end(), head.begin()))
+        << png << " is not a PNG";
     auto be32 = [&](std::size_t at) {
         return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
                (std::uint32_t{head[at + 2]} << 8) | head[at + 3];
@@ -220,6 +229,8 @@ TEST_P(TiledRoundTrip, TmxrasterizerDrawsTheMapAtItsPixelSize) {
 
 // The lower-case prefix lets `ctest -R tiled` pick these tests.
 INSTANTIATE_TEST_SUITE_P(tiled_maps, TiledRoundTrip, ::testing::ValuesIn(mapIndices()),
-                         [](const ::testing::TestParamInfo<int>& p) { return "map" + std::to_string(p.param); });
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "map" + std::to_string(p.param);
+                         });
 
 }  // namespace
