@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -181,16 +182,18 @@ std::optional<fs::path> FileSystem::resolve(std::string_view relPath) const {
 namespace {
 
 // Reads an open regular file of `size` bytes (as fstat saw it) into `out`, which holds bytes
-// or chars; less when it shrank meanwhile. False on a read error.
+// or chars, up to `limit` bytes; less when it shrank meanwhile. False on a read error.
 template <class Buffer>
-bool readAll(int fd, std::size_t size, Buffer& out) {
+bool readAll(int fd, std::size_t size, std::size_t limit, Buffer& out) {
+    size = std::min(size, limit);
     out.resize(size);
     std::size_t got = 0;
     while (true) {
         // The file's size is known: no extra read to see the end. A file that reports no size
         // (as some special files do) is read to its end.
         if (got == size && size > 0) break;
-        if (got == out.size()) out.resize(out.size() + 4096);
+        if (got == limit) break;
+        if (got == out.size()) out.resize(std::min(out.size() + 4096, limit));
         ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
@@ -213,7 +216,7 @@ struct Fd {
 // One open + fstat + read per file: the first root holding a regular file under the name wins,
 // as locate() decides, without a separate stat per root.
 template <class Buffer>
-Result<Buffer> FileSystem::readWhole(std::string_view relPath) const {
+Result<Buffer> FileSystem::readWhole(std::string_view relPath, std::size_t limit) const {
     auto norm = normalize(relPath);
     if (!norm) {
         return makeError(kTag, relPath,
@@ -238,7 +241,7 @@ Result<Buffer> FileSystem::readWhole(std::string_view relPath) const {
         struct stat st {};
         if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
         Buffer out;
-        if (!readAll(f.fd, static_cast<std::size_t>(st.st_size), out))
+        if (!readAll(f.fd, static_cast<std::size_t>(st.st_size), limit, out))
             return makeError(kTag, relPath, "read failed");
         if (log::debugEnabled())
             log::debug(kTag, log::format("%s: %zu bytes", path.c_str(), out.size()));
@@ -253,6 +256,11 @@ Result<std::vector<std::byte>> FileSystem::readBytes(std::string_view relPath) c
 
 Result<std::string> FileSystem::readText(std::string_view relPath) const {
     return readWhole<std::string>(relPath);
+}
+
+Result<std::vector<std::byte>> FileSystem::readHead(std::string_view relPath,
+                                                    std::size_t maxBytes) const {
+    return readWhole<std::vector<std::byte>>(relPath, maxBytes);
 }
 
 }  // namespace eng

@@ -40,6 +40,8 @@ public:
     // read failure.
     Result<std::vector<std::byte>> readBytes(std::string_view relPath) const;
     Result<std::string> readText(std::string_view relPath) const;
+    // The first maxBytes of the file (all of it when shorter), with readBytes()'s errors.
+    Result<std::vector<std::byte>> readHead(std::string_view relPath, std::size_t maxBytes) const;
 
     // Lexically normalised form of a relative asset path ("a/./b//c" -> "a/b/c",
     // "a/../b" -> "b"), or nullopt when it is empty, absolute, contains a NUL, or climbs out
@@ -55,7 +57,8 @@ public:
 private:
     Result<std::filesystem::path> locate(std::string_view relPath) const;
     template <class Buffer>
-    Result<Buffer> readWhole(std::string_view relPath) const;
+    Result<Buffer> readWhole(std::string_view relPath,
+                             std::size_t limit = static_cast<std::size_t>(-1)) const;
     std::string rootList() const;
 
     std::vector<std::filesystem::path> roots_;

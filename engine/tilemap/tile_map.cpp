@@ -45,7 +45,8 @@ Result<pugi::xml_document*> parseXml(pugi::xml_document& doc, std::string_view t
 
 class TmxReader {
 public:
-    TmxReader(std::string_view name, const TsxLoader& loadTsx) : name_(name), loadTsx_(loadTsx) {}
+    TmxReader(std::string_view name, const TsxLoader& loadTsx, const ImageSizeProbe& imageSize)
+        : name_(name), loadTsx_(loadTsx), imageSize_(imageSize) {}
 
     Result<TileMap> run(std::string_view xml) {
         // Plain maps are read through FastXml; anything it does not take, any fault and any
@@ -120,7 +121,7 @@ private:
         if (!firstGid) return firstGid.error();
         std::string_view source = node.attribute("source").value();
         if (source.empty()) {
-            auto ts = tmx::readTileset(node, name_);
+            auto ts = tmx::readTileset(node, name_, imageSize_);
             if (!ts) return ts.error();
             ts->firstGid = static_cast<std::uint32_t>(firstGid.value());
             map_.tilesets_.push_back(std::move(ts).value());
@@ -143,7 +144,7 @@ private:
         pugi::xml_node root = doc.document_element();
         if (!root || std::string_view(root.name()) != "tileset")
             return fault("no <tileset> root element");
-        auto ts = tmx::readTileset(root, *path);
+        auto ts = tmx::readTileset(root, *path, imageSize_);
         if (!ts) return fault(ts.error().message);
         ts->firstGid = static_cast<std::uint32_t>(firstGid.value());
         ts->source = *path;
@@ -245,21 +246,27 @@ private:
 
     std::string_view name_;
     const TsxLoader& loadTsx_;
+    const ImageSizeProbe& imageSize_;
     TileMap map_;
     size_t cells_ = 0;
     size_t totalCells_ = 0;
 };
 
 Result<TileMap> TileMap::parse(std::string_view xml, std::string_view name,
-                               const TsxLoader& loadTsx) {
-    return TmxReader(name, loadTsx).run(xml);
+                               const TsxLoader& loadTsx, const ImageSizeProbe& imageSize) {
+    return TmxReader(name, loadTsx, imageSize).run(xml);
 }
 
 Result<TileMap> TileMap::load(const FileSystem& fs, std::string_view relPath) {
     auto text = fs.readText(relPath);
     if (!text) return text.error();
     TsxLoader loader = [&fs](std::string_view path) { return fs.readText(path); };
-    auto map = parse(text.value(), relPath, loader);
+    ImageSizeProbe imageSize = [&fs](std::string_view path) -> std::optional<ImageSize> {
+        auto head = fs.readHead(path, kImageHeaderBytes);
+        if (!head) return std::nullopt;
+        return imageSizeFromHeader(head.value());
+    };
+    auto map = parse(text.value(), relPath, loader, imageSize);
     if (map && log::debugEnabled()) {
         log::debug(kTag,
                    log::format("%.*s: %dx%d tiles, %zu layers, %zu tilesets",

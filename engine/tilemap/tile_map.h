@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/image_header.h"
 #include "engine/core/result.h"
 #include "engine/tilemap/properties.h"
 #include "engine/tilemap/tile_layer.h"
@@ -25,15 +27,22 @@ class FileSystem;
 // Returns the text of an external tileset, given its asset path (already made relative to
 // the map's folder and checked to stay inside the asset root).
 using TsxLoader = std::function<Result<std::string>(std::string_view assetPath)>;
+// Returns the size of a tileset's picture, given its asset path, or nullopt when it cannot
+// tell; asked only for a tileset that says neither its tile count nor its picture's size.
+using ImageSizeProbe = std::function<std::optional<ImageSize>(std::string_view assetPath)>;
 
 class TileMap final {
 public:
-    // Reads relPath and its external tilesets through the file system.
+    // Reads relPath and its external tilesets through the file system; a tileset that says
+    // neither its tile count nor its picture's size counts the tiles of the picture on disk,
+    // as the Tiled editor does.
     static Result<TileMap> load(const FileSystem& fs, std::string_view relPath);
     // Parses TMX text; `name` is the map's asset path (anchors .tsx paths, names errors).
-    // Without a loader, a map with an external tileset is an error.
+    // Without a loader, a map with an external tileset is an error; without a probe, a
+    // tileset that says neither its tile count nor its picture's size has no tiles.
     static Result<TileMap> parse(std::string_view xml, std::string_view name,
-                                 const TsxLoader& loadTsx = {});
+                                 const TsxLoader& loadTsx = {},
+                                 const ImageSizeProbe& imageSize = {});
 
     const std::string& name() const { return name_; }
     int columns() const { return columns_; }

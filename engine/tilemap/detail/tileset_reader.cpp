@@ -31,10 +31,26 @@ Result<TilesetImage> readImage(const Node& n, std::string_view baseFile) {
     return img;
 }
 
+// The picture's size as the file says it or, when it says neither that nor the tile count
+// (older Tiled versions), as the picture's own header says it.
+template <class Node>
+ImageSize pictureSize(const Node& node, const TilesetImage& image, const ImageSizeProbe& probe) {
+    ImageSize size{image.width, image.height};
+    if ((size.width > 0 && size.height > 0) || node.attribute("tilecount") || !probe ||
+        image.path.empty())
+        return size;
+    if (auto probed = probe(image.path)) {
+        if (size.width <= 0) size.width = std::min(probed->width, kMaxPixels);
+        if (size.height <= 0) size.height = std::min(probed->height, kMaxPixels);
+    }
+    return size;
+}
+
 }  // namespace
 
 template <class Node>
-Result<Tileset> readTileset(const Node& node, std::string_view baseFile) {
+Result<Tileset> readTileset(const Node& node, std::string_view baseFile,
+                            const ImageSizeProbe& imageSize) {
     Tileset ts;
     ts.name = node.attribute("name").value();
     auto fault = [&](std::string_view what) {
@@ -90,10 +106,11 @@ Result<Tileset> readTileset(const Node& node, std::string_view baseFile) {
 
     // Tiled always writes tilecount; older files may not, so derive it from the image.
     int derivedColumns = 0, derivedCount = 0;
-    if (!ts.isCollection() && ts.image.width > 0 && ts.image.height > 0) {
-        derivedColumns =
-            (ts.image.width - 2 * ts.margin + ts.spacing) / (ts.tileWidth + ts.spacing);
-        int rows = (ts.image.height - 2 * ts.margin + ts.spacing) / (ts.tileHeight + ts.spacing);
+    const ImageSize picture =
+        ts.isCollection() ? ImageSize{} : pictureSize(node, ts.image, imageSize);
+    if (!ts.isCollection() && picture.width > 0 && picture.height > 0) {
+        derivedColumns = (picture.width - 2 * ts.margin + ts.spacing) / (ts.tileWidth + ts.spacing);
+        int rows = (picture.height - 2 * ts.margin + ts.spacing) / (ts.tileHeight + ts.spacing);
         derivedColumns = derivedColumns > 0 ? derivedColumns : 0;
         derivedCount = rows > 0
                            ? static_cast<int>(std::min<long long>(
@@ -112,7 +129,8 @@ Result<Tileset> readTileset(const Node& node, std::string_view baseFile) {
     return ts;
 }
 
-template Result<Tileset> readTileset(const pugi::xml_node&, std::string_view);
-template Result<Tileset> readTileset(const FastNode&, std::string_view);
+template Result<Tileset> readTileset(const pugi::xml_node&, std::string_view,
+                                     const ImageSizeProbe&);
+template Result<Tileset> readTileset(const FastNode&, std::string_view, const ImageSizeProbe&);
 
 }  // namespace eng::tmx

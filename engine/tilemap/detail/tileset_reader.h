@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/result.h"
+#include "engine/tilemap/tile_map.h"
 #include "engine/tilemap/tileset.h"
 
 namespace eng::tmx {
@@ -14,8 +15,10 @@ namespace eng::tmx {
 // Upper bound on tiles in one tileset and on local ids, far above any real set.
 inline constexpr int kMaxTilesetTiles = 1 << 24;
 
-// Node is pugi::xml_node or FastNode.
+// Node is pugi::xml_node or FastNode. `imageSize` (may be empty) is asked for the picture's
+// size when the element gives neither the tile count nor that size.
 template <class Node>
-Result<Tileset> readTileset(const Node& node, std::string_view baseFile);
+Result<Tileset> readTileset(const Node& node, std::string_view baseFile,
+                            const ImageSizeProbe& imageSize);
 
 }  // namespace eng::tmx

@@ -195,5 +195,36 @@ TEST(TileMapTiledFixtures, MapWithoutItemgroundLoadsButHasNoSuchLayer) {
     EXPECT_EQ(gridOf(*r->layer("items")), kItemground);
 }
 
+// Older Tiled versions wrote neither tilecount nor the picture's size: the tiles are counted
+// from the picture's own header, as Tiled does when it opens such a file.
+TEST(TileMapTiledFixtures, OldTilesetsCountTheirTilesFromThePicture) {
+    const std::filesystem::path dir(UPDRAFT_TEST_DIR);
+    FileSystem files({dir / "old_fixtures", dir / "fixtures"});
+    for (const char* file : {"old_embedded.tmx", "old_external.tmx"}) {
+        auto r = TileMap::load(files, file);
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        ASSERT_EQ(r->tilesets().size(), 1u) << file;
+        EXPECT_EQ(r->tilesets()[0].tileCount, 4) << file;
+        EXPECT_EQ(r->tilesets()[0].columns, 2) << file;
+        EXPECT_EQ(gridOf(*r->layer("itemground")), kItemground) << file;
+    }
+    auto missing = TileMap::load(files, "old_missing_picture.tmx");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message,
+              "TMX: old_missing_picture.tmx: tileset 'items': has no tiles");
+}
+
+// The example of the installed Tiled editor that is written that way, where it is installed.
+TEST(TileMapTiledFixtures, TiledsOwnOldExampleLoads) {
+    const std::filesystem::path examples = "/usr/share/doc/tiled/examples";
+    std::error_code ec;
+    if (!std::filesystem::exists(examples / "perspective_walls.tmx", ec))
+        GTEST_SKIP() << "Tiled's examples are not installed";
+    auto r = TileMap::load(FileSystem({examples}), "perspective_walls.tmx");
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    ASSERT_EQ(r->tilesets().size(), 1u);
+    EXPECT_EQ(r->tilesets()[0].tileCount, 16);  // a 256 x 256 picture of 64 x 64 tiles
+}
+
 }  // namespace
 }  // namespace eng
