@@ -109,6 +109,7 @@ struct Prefs::Impl {
     std::set<std::string, std::less<>> unsaved;
     std::set<int> reportedFaults;  // primary SQLite codes already logged
     bool tracing = false;          // UPDRAFT_PREFS_TRACE
+    std::function<void()> onWritten;
 
     const Value* find(std::string_view key) const {
         auto it = values.find(key);
@@ -133,6 +134,7 @@ struct Prefs::Impl {
             if (v != nullptr && !save(k, *v)) break;
             unsaved.erase(k);
         }
+        if (onWritten) onWritten();
     }
 
     bool save(const std::string& key, const Value& v) {
@@ -267,6 +269,10 @@ bool Prefs::has(std::string_view key) const { return impl_->find(key) != nullptr
 void Prefs::setInt(std::string_view key, int value) { impl_->set(key, PrefKind::Int, value); }
 void Prefs::setBool(std::string_view key, bool value) {
     impl_->set(key, PrefKind::Bool, value ? 1 : 0);
+}
+
+void Prefs::setWriteObserver(std::function<void()> observer) {
+    impl_->onWritten = std::move(observer);
 }
 
 std::size_t Prefs::unsavedCount() const { return impl_->unsaved.size(); }

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -51,6 +52,10 @@ public:
     // Sets the value in memory and commits it to disk before returning.
     void setInt(std::string_view key, int value);
     void setBool(std::string_view key, bool value);
+
+    // Called after each set whose value reached the file (not for a failed write, never for an
+    // in-memory store), e.g. to copy the file on to the browser's storage; empty = none.
+    void setWriteObserver(std::function<void()> observer);
 
     // Keys whose latest value is not on disk yet because writing failed (0 when all is saved).
     std::size_t unsavedCount() const;

@@ -472,7 +472,10 @@ private:
 TEST_F(PrefsTest, FailedWritesAreLoggedOnceKeptInMemoryAndSavedLater) {
     auto prefs = open();
     ASSERT_TRUE(prefs);
+    int written = 0;  // the write observer hears only of values that reached the file
+    prefs->setWriteObserver([&] { ++written; });
     prefs->setInt("gamemoney", 1);
+    EXPECT_EQ(written, 1);
     std::string log;
     {
         StderrToPipe capture;
@@ -488,9 +491,11 @@ TEST_F(PrefsTest, FailedWritesAreLoggedOnceKeptInMemoryAndSavedLater) {
     EXPECT_EQ(prefs->getInt("tiliCount", 0), 9);
     EXPECT_FALSE(prefs->getBool("isSoundOn", true));
     EXPECT_EQ(prefs->unsavedCount(), 3u);
+    EXPECT_EQ(written, 1);
 
     prefs->setInt("skillCount", 4);  // the disk works again
     EXPECT_EQ(prefs->unsavedCount(), 0u);
+    EXPECT_EQ(written, 2);
     prefs.reset();
     prefs = open();
     ASSERT_TRUE(prefs);
@@ -570,6 +575,14 @@ TEST_F(PrefsTest, FolderThatCannotBeMadeIsAnError) {
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().message.find("Prefs: "), std::string::npos);
     EXPECT_NE(r.error().message.find("plain"), std::string::npos) << r.error().message;
+}
+
+TEST(PrefsInMemory, HasNoFileToTellAWriteObserverAbout) {
+    auto prefs = Prefs::inMemory();
+    int written = 0;
+    prefs->setWriteObserver([&] { ++written; });
+    prefs->setInt("gamemoney", 3);
+    EXPECT_EQ(written, 0);
 }
 
 TEST(PrefsInMemory, KeepsValuesWithoutAFile) {
