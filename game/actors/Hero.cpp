@@ -21,6 +21,8 @@ constexpr const char* kStarsFile = "particle/stars.plist";
 constexpr float kHeroScale = 0.8f;
 constexpr float kHeroBigScale = 2.0f;
 constexpr float kScaleSeconds = 0.5f;
+constexpr int kScaleActionTag = 6;  // the balloon's growing and shrinking
+constexpr float kNoBlend = 0;
 constexpr int kArmatureZ = 50;
 constexpr int kEffArmatureBackZ = 49;
 constexpr int kEffArmatureFrontZ = 51;
@@ -162,21 +164,23 @@ void Hero::setFirstPostion(eng::Vec2 p) {
 
 void Hero::setFlyPostion(eng::Vec2 p) { flyPos = p; }
 
-void Hero::playStateMovement() {
-    armature->play(std::string(HERO_ANIM_NAMES[curState]) + std::to_string(heroNum));
+void Hero::playStateMovement(float blendSeconds) {
+    armature->play(std::string(HERO_ANIM_NAMES[curState]) + std::to_string(heroNum), blendSeconds);
 }
 
 void Hero::setState(HeroState s) {
     if (s == curState) return;
     armature->stopAllActions();
     curState = s;
-    playStateMovement();
+    playStateMovement(eng::Armature::kDefaultBlend);
 }
 
 void Hero::setCurHeroID(int roleIndex) {
     if (roleIndex < 0 || roleIndex >= static_cast<int>(HERO_ROLE_NUMBERS.size())) roleIndex = 0;
     heroNum = HERO_ROLE_NUMBERS[roleIndex];
-    playStateMovement();
+    // Another role is another body: nothing to cross-fade from. And the game is paused until
+    // the launch, so a fade would stand still at its start for all of Ready/Go.
+    playStateMovement(kNoBlend);
 }
 
 void Hero::addFoce(JumpType type, float /*distance*/) {
@@ -247,12 +251,25 @@ void Hero::callGameOver() {
 
 void Hero::doGameReplay() {
     setState(HERO_READY);
+    standReady();
     setRotation(0);
     setPosition(firstPos);
     armature->setPosition(0, 0);
     effArmature->setPosition(0, 0);
     addEffect(EFF_NONE);
     initBody();
+}
+
+void Hero::standReady() {
+    // The game pauses as a run is prepared, so nothing animates from here to the launch: the
+    // last run's death pose, lean or balloon would stand through Ready/Go (a cross-fade from
+    // the end of the death movement stays at its start while paused).
+    armature->stopAllActions();
+    armature->setRotation(0);
+    stopActionByTag(kScaleActionTag);
+    setScale(kHeroScale);
+    isScaleBig = false;
+    playStateMovement(kNoBlend);
 }
 
 void Hero::setPause(bool p) {
@@ -304,12 +321,13 @@ void Hero::update(float dt) {
 
 void Hero::setShowScaleBig(bool on) {
     if (on) {
-        if (!isScaleBig) runAction(eng::scaleTo(kScaleSeconds, kHeroBigScale));
+        if (!isScaleBig)
+            runAction(eng::tagged(eng::scaleTo(kScaleSeconds, kHeroBigScale), kScaleActionTag));
         effTime = 0;
         effDuration = kEffectSeconds;
         isEffTiming = true;
     } else {
-        runAction(eng::scaleTo(kScaleSeconds, kHeroScale));
+        runAction(eng::tagged(eng::scaleTo(kScaleSeconds, kHeroScale), kScaleActionTag));
     }
     isScaleBig = on;
 }

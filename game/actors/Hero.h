@@ -104,7 +104,12 @@ private:
     void animationEvent(std::string_view movement, bool finished);
     void doFallDead();
     void callGameOver();
-    void playStateMovement();
+    // The current state's movement with the current role's suffix; `blendSeconds` as
+    // Armature::play takes it.
+    void playStateMovement(float blendSeconds);
+    // The hero as a run starts: upright, at the scale of no balloon, the ready movement
+    // from its first pose.
+    void standReady();
     void stopEffect();
 
     eng::Armature* armature = nullptr;

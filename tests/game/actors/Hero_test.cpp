@@ -255,6 +255,25 @@ TEST_F(HeroTest, ReplayPutsTheHeroBackAtItsStart) {
     EXPECT_EQ(hero->getCurEffType(), EFF_NONE);
 }
 
+TEST_F(HeroTest, ReplayLeavesNothingOfTheLastRunOnTheHero) {
+    ASSERT_TRUE(hero);
+    hero->addFoce(JUMP_NORMAL, 0);
+    hero->setPosXInScreen(5);
+    hero->setShowScaleBig(true);
+    frames(10);
+    hero->callHeroDie();
+    frames(framesIn(0.2));
+    hero->doGameReplay();
+    frames(framesIn(1.0));
+    EXPECT_EQ(lean(), 0);
+    EXPECT_EQ(hero->scale(), 0.8f);
+    EXPECT_FALSE(hero->getIsScaleBig());
+    auto* body = dynamic_cast<eng::PhysicsBody*>(hero->body());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->def().size, hero->getArmature()->contentSize() / 2);
+    EXPECT_EQ(movement(), "ready1");
+}
+
 TEST_F(HeroTest, PauseFreezesTheHerosMoves) {
     ASSERT_TRUE(hero);
     hero->setPositionY(200);

@@ -8,6 +8,7 @@
 
 #include "engine/scene/menu.h"
 #include "game/actors/Hero.h"
+#include "game/actors/ItemType.h"
 #include "game/menu/MenuPageScene.h"
 #include "game/screens/FuhuoLayer.h"
 #include "game/screens/GameButtonLayer.h"
@@ -17,6 +18,7 @@
 #include "game/screens/RoleSelectLayer.h"
 #include "game/world/BackGroundLayer.h"
 #include "game/world/GroundManage.h"
+#include "tests/engine/armature/draw_recorder.h"
 #include "tests/game/screens/ScreenTestSupport.h"
 
 namespace {
@@ -449,6 +451,91 @@ TEST_F(GameFlowTest, EscapeKeyPausesResumesAndClosesTheRoleSelectionOnly) {
         stage.input().key(eng::Key::Escape, true);
         stage.input().key(eng::Key::Escape, false);
         EXPECT_EQ(phase(), c.to) << "Esc in " << name(c.from);
+    }
+}
+
+// What the hero draws, in its parent's space.
+std::vector<eng::test::Quad> drawnHero(const Hero* hero) {
+    eng::test::DrawRecorder recorder;
+    hero->visit(recorder, eng::Affine::identity(), 1.0f);
+    return recorder.quads;
+}
+
+void expectSamePicture(const std::vector<eng::test::Quad>& got,
+                       const std::vector<eng::test::Quad>& want) {
+    ASSERT_EQ(got.size(), want.size()) << "a different number of pictures";
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].texture, want[i].texture) << "picture " << i;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(got[i].v[k].pos.x, want[i].v[k].pos.x, 0.01f) << "picture " << i;
+            EXPECT_NEAR(got[i].v[k].pos.y, want[i].v[k].pos.y, 0.01f) << "picture " << i;
+            EXPECT_NEAR(got[i].v[k].u, want[i].v[k].u, 1e-5f) << "picture " << i;
+            EXPECT_NEAR(got[i].v[k].v, want[i].v[k].v, 1e-5f) << "picture " << i;
+            EXPECT_EQ(got[i].v[k].color.a, want[i].v[k].color.a) << "picture " << i;
+        }
+    }
+}
+
+// The ways a run ends that leave something on the hero: its death movement, a lean, the
+// balloon, an effect.
+enum class Ending { Fall, Leaning, Balloon, Shield };
+
+TEST_F(GameFlowTest, TheHeroStandsTheSameOnReadyGoOnEveryRunOfEveryRole) {
+    constexpr int kRoles = 5;
+    // The first run of a visit, per role.
+    std::vector<std::vector<eng::test::Quad>> firstRun(kRoles);
+    for (int role = 0; role < kRoles; ++role) {
+        freshInstall();
+        GameData::getInstance()->saveTeach();
+        GameData::getInstance()->setCurRoleID(role);
+        game = openGame();
+        ASSERT_NE(game, nullptr);
+        press(Control::Start);
+        run(1.0);
+        ASSERT_EQ(phase(), Phase::Ready);
+        firstRun[role] = drawnHero(game->getCurHero());
+        ASSERT_FALSE(firstRun[role].empty());
+    }
+
+    // Later runs of one visit, after each kind of ending and a change of role.
+    freshInstall();
+    GameData::getInstance()->saveTeach();
+    game = openGame();
+    ASSERT_NE(game, nullptr);
+    Hero* hero = game->getCurHero();
+    const Ending endings[] = {Ending::Fall, Ending::Leaning, Ending::Balloon, Ending::Shield};
+    int run_ = 0;
+    for (Ending ending : endings) {
+        for (int role = 0; role < kRoles; ++role, ++run_) {
+            SCOPED_TRACE("run " + std::to_string(run_) + ", role " + std::to_string(role) +
+                         ", previous ending " + std::to_string(static_cast<int>(ending)));
+            GameData::getInstance()->setCurRoleID(role);
+            press(Control::Start);
+            run(1.0);
+            ASSERT_EQ(phase(), Phase::Ready);
+            expectSamePicture(drawnHero(hero), firstRun[role]);
+            run(3.0);
+            ASSERT_EQ(phase(), Phase::Running);
+            run(2.0);
+            switch (ending) {
+                case Ending::Fall: break;
+                case Ending::Leaning:
+                    hero->addFoce(JUMP_NORMAL, 0);
+                    hero->setPosXInScreen(5);
+                    run(0.05);
+                    break;
+                case Ending::Balloon: hero->setShowScaleBig(true); break;
+                case Ending::Shield:
+                    game->getGroundManage()->setUseSkillJump(false);
+                    hero->addEffect(EFF_SAFE);
+                    break;
+            }
+            game->getGroundManage()->callHeroDie();
+            runUntil(Phase::Revive, 10);
+            ASSERT_EQ(phase(), Phase::Revive);
+            press(Control::Replay);
+            ASSERT_EQ(phase(), Phase::StartPanel);
+        }
     }
 }
 
