@@ -18,6 +18,23 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kTag = "FS";
+constexpr std::string_view kLinkLoop = "is a loop of symbolic links";
+
+// What a name that exists is when it is not a regular file.
+std::string notARegularFile(mode_t mode) {
+    const char* what = S_ISDIR(mode)                    ? "a folder"
+                       : S_ISFIFO(mode)                 ? "a named pipe"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "a special file";
+    return std::string("is ") + what + ", not a regular file";
+}
+
+Error tooLarge(std::string_view relPath, std::uint64_t size, std::size_t limit) {
+    return makeError(kTag, relPath,
+                     "is " + std::to_string(size) + " bytes, above the limit of " +
+                         std::to_string(limit) + " bytes for this kind of file");
+}
 
 bool isDirectory(const fs::path& p) {
     std::error_code ec;
@@ -150,6 +167,11 @@ std::optional<std::string> FileSystem::siblingPath(std::string_view baseFile,
     return normalizeJoined(baseFile.substr(0, dirLength), target);
 }
 
+Error FileSystem::notFound(std::string_view relPath, std::string_view oddity) const {
+    if (!oddity.empty()) return makeError(kTag, relPath, oddity);
+    return makeError(kTag, relPath, "not found in " + rootList());
+}
+
 std::string FileSystem::rootList() const {
     std::string s = "[";
     for (size_t i = 0; i < roots_.size(); ++i) {
@@ -165,12 +187,18 @@ Result<fs::path> FileSystem::locate(std::string_view relPath) const {
         return makeError(kTag, relPath,
                          "unsafe asset path (must be relative and stay inside the asset root)");
     }
+    std::string oddity;  // why the first name that exists but is no file was passed over
     for (const fs::path& root : roots_) {
         fs::path candidate = root / *norm;
-        std::error_code ec;
-        if (fs::is_regular_file(candidate, ec)) return candidate;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0) {
+            if (S_ISREG(st.st_mode)) return candidate;
+            if (oddity.empty()) oddity = notARegularFile(st.st_mode);
+        } else if (errno == ELOOP && oddity.empty()) {
+            oddity = kLinkLoop;
+        }
     }
-    return makeError(kTag, relPath, "not found in " + rootList());
+    return notFound(relPath, oddity);
 }
 
 std::optional<fs::path> FileSystem::resolve(std::string_view relPath) const {
@@ -216,13 +244,14 @@ struct Fd {
 // One open + fstat + read per file: the first root holding a regular file under the name wins,
 // as locate() decides, without a separate stat per root.
 template <class Buffer>
-Result<Buffer> FileSystem::readWhole(std::string_view relPath, std::size_t limit) const {
+Result<Buffer> FileSystem::readWhole(std::string_view relPath, std::size_t limit, bool cut) const {
     auto norm = normalize(relPath);
     if (!norm) {
         return makeError(kTag, relPath,
                          "unsafe asset path (must be relative and stay inside the asset root)");
     }
     std::string path;
+    std::string oddity;  // why the first name that exists but is no file was passed over
     for (const fs::path& root : roots_) {
         const std::string& base = root.native();
         path.assign(base);
@@ -236,31 +265,42 @@ Result<Buffer> FileSystem::readWhole(std::string_view relPath, std::size_t limit
             struct stat st {};
             if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                 return makeError(kTag, relPath, std::string("cannot open: ") + std::strerror(err));
+            if (err == ELOOP && oddity.empty()) oddity = kLinkLoop;
             continue;
         }
         struct stat st {};
-        if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::fstat(f.fd, &st) != 0) continue;
+        if (!S_ISREG(st.st_mode)) {
+            if (oddity.empty()) oddity = notARegularFile(st.st_mode);
+            continue;
+        }
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        if (!cut && size > limit) return tooLarge(relPath, size, limit);
         Buffer out;
-        if (!readAll(f.fd, static_cast<std::size_t>(st.st_size), limit, out))
+        if (!readAll(f.fd, static_cast<std::size_t>(std::min<std::uint64_t>(size, limit)),
+                     cut ? limit : limit + 1, out))
             return makeError(kTag, relPath, "read failed");
+        // A file that grew past the limit while it was read.
+        if (!cut && out.size() > limit) return tooLarge(relPath, out.size(), limit);
         if (log::debugEnabled())
             log::debug(kTag, log::format("%s: %zu bytes", path.c_str(), out.size()));
         return out;
     }
-    return makeError(kTag, relPath, "not found in " + rootList());
+    return notFound(relPath, oddity);
 }
 
-Result<std::vector<std::byte>> FileSystem::readBytes(std::string_view relPath) const {
-    return readWhole<std::vector<std::byte>>(relPath);
+Result<std::vector<std::byte>> FileSystem::readBytes(std::string_view relPath,
+                                                     std::size_t maxBytes) const {
+    return readWhole<std::vector<std::byte>>(relPath, maxBytes, false);
 }
 
-Result<std::string> FileSystem::readText(std::string_view relPath) const {
-    return readWhole<std::string>(relPath);
+Result<std::string> FileSystem::readText(std::string_view relPath, std::size_t maxBytes) const {
+    return readWhole<std::string>(relPath, maxBytes, false);
 }
 
 Result<std::vector<std::byte>> FileSystem::readHead(std::string_view relPath,
                                                     std::size_t maxBytes) const {
-    return readWhole<std::vector<std::byte>>(relPath, maxBytes);
+    return readWhole<std::vector<std::byte>>(relPath, maxBytes, true);
 }
 
 }  // namespace eng

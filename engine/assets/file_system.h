@@ -17,6 +17,12 @@
 
 namespace eng {
 
+// Largest files read whole, by kind: generous for what the game ships (its largest text file
+// is under 64 KiB, its largest picture under 1 MiB) while a hostile file cannot take the
+// memory of the machine.
+inline constexpr std::size_t kMaxTextAssetBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxBinaryAssetBytes = std::size_t{64} << 20;
+
 class FileSystem final {
 public:
     // Starts with defaultRoots().
@@ -33,13 +39,17 @@ public:
     const std::vector<std::filesystem::path>& roots() const { return roots_; }
 
     // The file of the first root that holds relPath as a regular file; nullopt when none does
-    // or the path is unsafe.
+    // or the path is unsafe. A name that exists but is no regular file is passed over.
     std::optional<std::filesystem::path> resolve(std::string_view relPath) const;
 
-    // Whole file contents. Errors: "FS: <relPath>: not found in <roots>", unsafe path,
-    // read failure.
-    Result<std::vector<std::byte>> readBytes(std::string_view relPath) const;
-    Result<std::string> readText(std::string_view relPath) const;
+    // Whole file contents, refused before reading when the file is larger than maxBytes.
+    // Errors: "FS: <relPath>: not found in <roots>", "is a named pipe, not a regular file"
+    // (or a folder, a device, ...) and "is a loop of symbolic links" for a name that exists
+    // only as such, unsafe path, too large, read failure.
+    Result<std::vector<std::byte>> readBytes(std::string_view relPath,
+                                             std::size_t maxBytes = kMaxBinaryAssetBytes) const;
+    Result<std::string> readText(std::string_view relPath,
+                                 std::size_t maxBytes = kMaxTextAssetBytes) const;
     // The first maxBytes of the file (all of it when shorter), with readBytes()'s errors.
     Result<std::vector<std::byte>> readHead(std::string_view relPath, std::size_t maxBytes) const;
 
@@ -56,9 +66,11 @@ public:
 
 private:
     Result<std::filesystem::path> locate(std::string_view relPath) const;
+    // The file's first `limit` bytes when `cut`, else the whole file if it holds at most
+    // `limit` bytes.
     template <class Buffer>
-    Result<Buffer> readWhole(std::string_view relPath,
-                             std::size_t limit = static_cast<std::size_t>(-1)) const;
+    Result<Buffer> readWhole(std::string_view relPath, std::size_t limit, bool cut) const;
+    Error notFound(std::string_view relPath, std::string_view oddity) const;
     std::string rootList() const;
 
     std::vector<std::filesystem::path> roots_;

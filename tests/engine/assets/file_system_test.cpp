@@ -1,6 +1,7 @@
 #include "engine/assets/file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,55 @@ TEST(FileSystemSearch, ErrorsNameThePathAndTheFault) {
         EXPECT_FALSE(files.readText(c.path).ok());
         EXPECT_EQ(files.resolve(c.path), std::nullopt);
     }
+}
+
+// Names that exist but are no file to read say what they are instead of "not found", and
+// resolve() passes them over like a missing name.
+TEST(FileSystemSearch, OddFilesSayWhatTheyAre) {
+    TempTree t;
+    fs::create_directories(t.dir() / "root" / "folder.png");
+    ASSERT_EQ(::mkfifo((t.dir() / "root" / "pipe.tmx").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", t.dir() / "root" / "zero.png");
+    fs::create_symlink("loop_b.json", t.dir() / "root" / "loop_a.json");
+    fs::create_symlink("loop_a.json", t.dir() / "root" / "loop_b.json");
+    FileSystem files({t.dir() / "root"});
+    struct Case {
+        const char* path;
+        const char* message;
+    } const cases[] = {
+        {"folder.png", "FS: folder.png: is a folder, not a regular file"},
+        {"pipe.tmx", "FS: pipe.tmx: is a named pipe, not a regular file"},
+        {"zero.png", "FS: zero.png: is a device, not a regular file"},
+        {"loop_a.json", "FS: loop_a.json: is a loop of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        auto bytes = files.readBytes(c.path);
+        ASSERT_FALSE(bytes.ok()) << c.path;
+        EXPECT_EQ(bytes.error().message, c.message);
+        auto text = files.readText(c.path);
+        ASSERT_FALSE(text.ok()) << c.path;
+        EXPECT_EQ(text.error().message, c.message);
+        EXPECT_EQ(files.resolve(c.path), std::nullopt) << c.path;
+    }
+}
+
+// A file above the limit of its kind is refused before it is read; a head read takes its
+// start whatever its size.
+TEST(FileSystemSearch, FilesAboveTheirLimitAreRefusedByName) {
+    TempTree t;
+    t.write("root/big.json", std::string(1000, 'x'));
+    FileSystem files({t.dir() / "root"});
+    auto refused = files.readText("big.json", 999);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message,
+              "FS: big.json: is 1000 bytes, above the limit of 999 bytes for this kind of file");
+    EXPECT_FALSE(files.readBytes("big.json", 999).ok());
+    auto exact = files.readText("big.json", 1000);
+    ASSERT_TRUE(exact.ok()) << exact.error().message;
+    EXPECT_EQ(exact->size(), 1000u);
+    auto head = files.readHead("big.json", 10);
+    ASSERT_TRUE(head.ok()) << head.error().message;
+    EXPECT_EQ(head->size(), 10u);
 }
 
 // Restores an environment variable when the test ends.

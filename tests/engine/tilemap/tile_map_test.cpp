@@ -358,7 +358,7 @@ TEST(TileMapLoad, SkipsRootsWhereTheNameIsNoRegularFile) {
     FileSystem firstOnly({dir / "first"});
     auto none = TileMap::load(firstOnly, "map/pipe.tmx");
     ASSERT_FALSE(none.ok());
-    EXPECT_EQ(none.error().message.rfind("FS: map/pipe.tmx: not found in ", 0), 0u);
+    EXPECT_EQ(none.error().message, "FS: map/pipe.tmx: is a named pipe, not a regular file");
     fs::remove_all(dir);
 }
 
