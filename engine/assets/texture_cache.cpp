@@ -4,10 +4,14 @@
 #include "engine/assets/detail/error_text.h"
 #include "engine/assets/detail/live_stage.h"
 #include "engine/assets/detail/png_decoder.h"
+#include "engine/assets/image_header.h"
+#include "engine/core/log.h"
 
 namespace eng {
 namespace {
 constexpr std::string_view kTag = "IMG";
+
+std::size_t pixelBytes(const Texture& t) { return t.pixels().size(); }
 }  // namespace
 
 Result<Ptr<Texture>> TextureCache::load(std::string_view path) {
@@ -19,8 +23,19 @@ Result<Ptr<Texture>> TextureCache::load(std::string_view path) {
     auto bytes = files().readBytes(*key);
     if (!bytes)
         return makeError(kTag, path, detail::withoutSubject(bytes.error().message, "FS", *key));
+    if (auto size = imageSizeFromHeader(bytes.value())) {
+        const std::uint64_t need = std::uint64_t{4} * static_cast<std::uint64_t>(size->width) *
+                                   static_cast<std::uint64_t>(size->height);
+        if (bytes_ + need > budget_) {
+            return makeError(kTag, *key,
+                             log::format("a %dx%d picture would take the loaded pictures past "
+                                         "their budget of %zu bytes",
+                                         size->width, size->height, budget_));
+        }
+    }
     auto texture = detail::decodePng(bytes.value(), *key);
     if (!texture) return texture.error();
+    bytes_ += pixelBytes(*texture.value());
     textures_.emplace(*key, texture.value());
     return texture;
 }
@@ -31,10 +46,18 @@ bool TextureCache::contains(std::string_view path) const {
 }
 
 void TextureCache::remove(std::string_view path) {
-    if (auto key = FileSystem::normalize(path)) textures_.erase(*key);
+    auto key = FileSystem::normalize(path);
+    if (!key) return;
+    if (auto it = textures_.find(*key); it != textures_.end()) {
+        bytes_ -= pixelBytes(*it->second);
+        textures_.erase(it);
+    }
 }
 
-void TextureCache::clear() { textures_.clear(); }
+void TextureCache::clear() {
+    textures_.clear();
+    bytes_ = 0;
+}
 
 TextureCache& textureCache() { return detail::liveStage("textureCache()").get<TextureCache>(); }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <pugixml.hpp>
+#include <tuple>
 #include <type_traits>
 
 #include "engine/assets/file_system.h"
@@ -20,9 +21,14 @@ namespace {
 constexpr std::string_view kTag = "TMX";
 // Far above any level; bounds what a hostile header can make us allocate.
 constexpr int kMaxSide = 1 << 16;
-constexpr size_t kMaxCells = size_t{1} << 24;       // per layer
-constexpr size_t kMaxTotalCells = size_t{1} << 26;  // all layers together
+// Cells a map may hold, per layer and in all layers together (4 Mi cells: 16 MiB), a
+// thousand times a long level.
+constexpr size_t kMaxCells = size_t{1} << 22;
+constexpr size_t kMaxTotalCells = size_t{1} << 22;
 constexpr int kMaxGroupDepth = 32;
+// A map's width and height in pixels: float holds every whole number up to 2^24 exactly, so
+// positions worked out from a map (items, segment heights) stay exact and never overflow.
+constexpr long long kMaxPixelExtent = 1LL << 24;
 constexpr std::uint32_t kMaxGid = ~TileFlags::kAll;
 
 int lineOf(std::string_view text, std::ptrdiff_t offset) {
@@ -98,10 +104,21 @@ private:
         map_.rows_ = rows.value();
         map_.tileWidth_ = tw.value();
         map_.tileHeight_ = th.value();
+        for (auto [what, tiles, size] : {std::tuple{"wide", map_.columns_, map_.tileWidth_},
+                                         std::tuple{"high", map_.rows_, map_.tileHeight_}}) {
+            const long long pixels = static_cast<long long>(tiles) * size;
+            if (pixels > kMaxPixelExtent) {
+                return Error{"map of " + std::to_string(tiles) + " tiles of " +
+                             std::to_string(size) + " px is " + std::to_string(pixels) + " px " +
+                             what + ", above the limit of " + std::to_string(kMaxPixelExtent) +
+                             " px"};
+            }
+        }
         cells_ = static_cast<size_t>(map_.columns_) * static_cast<size_t>(map_.rows_);
         if (cells_ > kMaxCells) {
             return Error{"map of " + std::to_string(map_.columns_) + "x" +
-                         std::to_string(map_.rows_) + " tiles is too large"};
+                         std::to_string(map_.rows_) + " tiles is too large (more than " +
+                         std::to_string(kMaxCells) + " tiles)"};
         }
         auto props = tmx::readProperties(root);
         if (!props) return Error{"map: " + props.error().message};
@@ -210,7 +227,9 @@ private:
         Node data = n.child("data");
         if (!data) return fault("has no <data>");
         totalCells_ += cells_;
-        if (totalCells_ > kMaxTotalCells) return fault("too many tiles in all layers together");
+        if (totalCells_ > kMaxTotalCells)
+            return fault("too many tiles in all layers together (more than " +
+                         std::to_string(kMaxTotalCells) + ")");
         auto cells = tmx::decodeLayerData(data, cells_);
         if (!cells) return fault(cells.error().message);
 

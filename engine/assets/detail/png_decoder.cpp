@@ -48,6 +48,12 @@ Result<Ptr<Texture>> decodePng(std::span<const std::byte> bytes, std::string_vie
             log::format("picture size %ux%u is outside 1..%d pixels per side",
                         static_cast<unsigned>(w), static_cast<unsigned>(h), kMaxTextureSide));
     }
+    if (std::uint64_t{w} * h > kMaxTexturePixels) {
+        return makeError(kTag, name,
+                         log::format("picture size %ux%u is above the limit of %llu pixels",
+                                     static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                     static_cast<unsigned long long>(kMaxTexturePixels)));
+    }
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         return makeError(kTag, name, "file too large");
 
@@ -56,9 +62,17 @@ Result<Ptr<Texture>> decodePng(std::span<const std::byte> bytes, std::string_vie
     SurfacePtr decoded(IMG_LoadTyped_RW(rw, 1, "PNG"));
     if (!decoded) return makeError(kTag, name, std::string("cannot decode PNG: ") + IMG_GetError());
     // RGBA32 is R, G, B, A in memory order on every platform (unlike the packed RGBA8888).
-    SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba)
-        return makeError(kTag, name, std::string("cannot convert to RGBA: ") + SDL_GetError());
+    // A picture decoded in that format already is copied out as it is, so its pixels exist
+    // twice at most, never three times.
+    SurfacePtr rgba;
+    if (decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba.reset(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        if (!rgba)
+            return makeError(kTag, name, std::string("cannot convert to RGBA: ") + SDL_GetError());
+        decoded.reset();
+    } else {
+        rgba = std::move(decoded);
+    }
 
     const int width = rgba->w, height = rgba->h;
     const std::size_t row = static_cast<std::size_t>(width) * 4;

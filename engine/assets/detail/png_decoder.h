@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -10,8 +11,10 @@
 
 namespace eng::detail {
 
-// Largest accepted side of a picture, in pixels.
+// Largest accepted side of a picture, and its largest area (16 Mpx: 64 MiB of RGBA, eight
+// times the game's largest sheet), in pixels.
 inline constexpr int kMaxTextureSide = 8192;
+inline constexpr std::uint64_t kMaxTexturePixels = std::uint64_t{1} << 24;
 
 // Decodes a whole PNG file; `name` names the texture and errors ("IMG: <name>: <fault>").
 // Pixels come out RGBA, rows top to bottom, straight alpha.

@@ -72,6 +72,23 @@ TEST(TextureCache, CachesByNormalisedPathUntilRemoved) {
     EXPECT_NE(fresh.value().get(), first.value().get());
 }
 
+// The cache holds at most its budget of pixels: a picture that would pass it is refused by
+// name from its header, and room made by removing one is room again.
+TEST(TextureCache, RefusesPicturesPastItsBudget) {
+    AssetStage s;
+    s.temp.writePng("pics/a.png", 4, 4);
+    s.temp.writePng("pics/b.png", 4, 4);
+    textureCache().setBudgetBytes(100);  // one 4x4 picture is 64 bytes
+    ASSERT_TRUE(textureCache().load("pics/a.png").ok());
+    auto refused = textureCache().load("pics/b.png");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message,
+              "IMG: pics/b.png: a 4x4 picture would take the loaded pictures past their budget "
+              "of 100 bytes");
+    textureCache().remove("pics/a.png");
+    EXPECT_TRUE(textureCache().load("pics/b.png").ok());
+}
+
 std::string pngHeader(unsigned w, unsigned h) {
     std::string s("\x89PNG\r\n\x1a\n", 8);
     s += std::string("\0\0\0\x0dIHDR", 8);
@@ -105,6 +122,11 @@ TEST(TextureCache, RefusesBrokenPicturesNamingTheFileAndTheFault) {
          pngHeader(100000, 1),
          {"IMG: pics/huge.png: ", "100000x1", "outside"}},
         {"zero size", "pics/zero.png", pngHeader(0, 5), {"IMG: pics/zero.png: ", "0x5"}},
+        // Each side allowed, the area not: refused before any pixel is allocated.
+        {"area too large",
+         "pics/wide.png",
+         pngHeader(8192, 8192),
+         {"IMG: pics/wide.png: ", "8192x8192", "above the limit of 16777216 pixels"}},
         {"corrupt data",
          "pics/bad.png",
          pngHeader(4, 4) + "garbage",

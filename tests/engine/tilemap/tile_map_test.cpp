@@ -395,7 +395,16 @@ std::vector<BrokenCase> brokenMaps() {
         {"huge map",
          replaced(good, "width=\"3\" height=\"2\" tilewidth",
                   "width=\"65536\" height=\"65536\" tilewidth"),
-         "map of 65536x65536 tiles is too large"},
+         "map of 65536x65536 tiles is too large (more than 4194304 tiles)"},
+        // Sizes whose product in pixels overflows an int (32768 x 65536 = 2^31).
+        {"map wider than pixels can say",
+         replaced(good, "width=\"3\" height=\"2\" tilewidth=\"60\"",
+                  "width=\"32768\" height=\"2\" tilewidth=\"65536\""),
+         "map of 32768 tiles of 65536 px is 2147483648 px wide, above the limit of 16777216 px"},
+        {"map higher than pixels can say",
+         replaced(good, "height=\"2\" tilewidth=\"60\" tileheight=\"60\"",
+                  "height=\"512\" tilewidth=\"60\" tileheight=\"32769\""),
+         "map of 512 tiles of 32769 px is 16777728 px high, above the limit of 16777216 px"},
         {"bad map property",
          replaced(good, "type=\"int\" value=\"7\"", "type=\"int\" value=\"seven\""),
          "map: property 'segment': bad int 'seven'"},
@@ -570,6 +579,26 @@ TEST(TileMapRead, DecompressionBombIsCappedAtTheLayerSize) {
                   std::string::npos)
             << r.error().message;
     }
+}
+
+// Layers that each pass the per-layer bound still may not add up to more cells than a map
+// may hold; the refusal comes before the layer over the bound is decoded.
+TEST(TileMapRead, CellsOfAllLayersTogetherAreBounded) {
+    const std::string zeros(size_t{4} << 21, '\0');  // 2^21 empty cells
+    const std::string layer = dataElement("base64", "zlib", base64(zlibCompress(zeros)));
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" width="2048" height="1024" tilewidth="60" tileheight="60" infinite="0">)";
+    for (int i = 0; i < 3; ++i) {
+        xml += "<layer id=\"" + std::to_string(i + 1) + "\" name=\"l" + std::to_string(i) +
+               "\" width=\"2048\" height=\"1024\">" + layer + "</layer>";
+    }
+    auto two = TileMap::parse(xml.substr(0, xml.rfind("<layer")) + "</map>", "map/big.tmx");
+    ASSERT_TRUE(two.ok()) << two.error().message;
+    auto three = TileMap::parse(xml + "</map>", "map/big.tmx");
+    ASSERT_FALSE(three.ok());
+    EXPECT_EQ(three.error().message,
+              "TMX: map/big.tmx: layer 'l2': too many tiles in all layers together (more than "
+              "4194304)");
 }
 
 TEST(TileMapRead, EveryTruncationOrCorruptedByteFailsCleanly) {
