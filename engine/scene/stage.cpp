@@ -126,6 +126,7 @@ void Stage::stepFrame() {
     AutoreleasePool::drain();
     time_ += dt;
     ++frames_;
+    drawFraction_ = 1;
 }
 
 void Stage::advance(double seconds) {

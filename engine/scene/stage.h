@@ -10,6 +10,7 @@
 // post(), which any thread may call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +117,11 @@ public:
     void advance(double seconds);
     double time() const { return time_; }
     std::uint64_t frames() const { return frames_; }
+    // Where drawing falls between the last two steps: 0 = the state before the newest step,
+    // 1 = the newest step as it is. Each step resets it to 1; a frame pacer sets it after its
+    // steps (see engine/scene/frame_pacer.h).
+    double drawFraction() const { return drawFraction_; }
+    void setDrawFraction(double f) { drawFraction_ = std::clamp(f, 0.0, 1.0); }
     // Asks the back end to end the program after this frame.
     void requestEnd(int exitCode = 0) {
         endRequested_ = true;
@@ -160,6 +166,7 @@ private:
     double interval_ = 1.0 / 60.0;
     double time_ = 0;
     double carry_ = 0;
+    double drawFraction_ = 1;
     std::uint64_t frames_ = 0;
     bool loopRunning_ = true;
     bool statsShown_ = false;

@@ -5,6 +5,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/scene/frame_pacer.h"
 #include "engine/scene/stage.h"
 
 namespace eng {
@@ -80,14 +81,20 @@ Result<RunReport> HeadlessRunner::run(const HeadlessRunOptions& options) {
 
     const auto& events = options.script.events;
     std::size_t nextEvent = 0;
-    for (std::uint64_t k = 0; k < frameCount && !stage_.endRequested(); ++k) {
+    FramePacerOptions pacing;
+    pacing.beforeStep = [&](double) {
         const double t = stage_.time() - t0;
-        // Pictures due before the coming frame ends show the state as it is now.
-        if (auto r = shootBefore(t + interval - kTimeSlack); !r) return r.error();
         for (; nextEvent < events.size() && events[nextEvent].time <= t + kTimeSlack; ++nextEvent)
             apply(events[nextEvent]);
         if (tiltHeld_) stage_.input().pushAcceleration({tilt_, 0.0, -1.0});
-        stage_.stepFrame();
+    };
+    // The same pacer as a window, on a display that shows a frame exactly every step: one step
+    // per frame, each drawn as it is.
+    FramePacer pacer(stage_, std::move(pacing));
+    for (std::uint64_t k = 0; k < frameCount && !stage_.endRequested(); ++k) {
+        // Pictures due before the coming frame ends show the state as it is now.
+        if (auto r = shootBefore(stage_.time() - t0 + interval - kTimeSlack); !r) return r.error();
+        pacer.frame(static_cast<double>(k) * interval);
     }
     const double end = stage_.time() - t0;
     if (auto r = shootBefore(end + kTimeSlack); !r) return r.error();

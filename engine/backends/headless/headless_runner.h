@@ -2,11 +2,12 @@
 // machine allows: for tests, bots, benchmarks and screenshots.
 //
 // install() gives the stage a FixedView of 540 x 960 pixels and makes every view the game asks
-// for one too. run() then steps whole frames of stage.frameInterval() until the asked game time
-// has passed (or the stage asks to end), feeding scripted input at its game times (a tilt is
-// held, one sample per frame, until the next tilt), and draws the stage with the software
-// renderer at each screenshot time, saving a PNG. The picture taken "at T" shows the state after
-// the last frame that ends at or before T (T = 0: before the first frame).
+// for one too. run() then steps whole frames of stage.frameInterval() through a FramePacer fed
+// exactly one step per frame, until the asked game time has passed (or the stage asks to end),
+// feeding scripted input at its game times (a tilt is held, one sample per frame, until the next
+// tilt), and draws the stage with the software renderer at each screenshot time, saving a PNG.
+// The picture taken "at T" shows the state after the last frame that ends at or before T
+// (T = 0: before the first frame).
 // Main thread only.
 #pragma once
 

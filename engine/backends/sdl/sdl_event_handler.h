@@ -7,7 +7,8 @@
 //    what back means; M = M); M also asks the shell to toggle mute, F11 to toggle fullscreen.
 //  - Window close or quit ends the stage (requestEnd(0)).
 //  - Focus lost, minimised or hidden sends the application to the background; the return of
-//    all three brings it to the foreground. Calls alternate, starting with background, however
+//    all three brings it to the foreground (a visible window without focus is still drawn,
+//    see windowVisible()). Calls alternate, starting with background, however
 //    many of those events arrive. Without an application the stage's loop is stopped and
 //    started directly.
 // Works on plain SDL_Event values, so tests feed it synthetic events without a window.
@@ -56,6 +57,9 @@ public:
     void stepTilt(double dt);
 
     bool inBackground() const { return hiddenBy_ != 0; }
+    // False while the window is minimised or hidden (or the system put the app away); a window
+    // that only lost focus is still visible.
+    bool windowVisible() const { return (hiddenBy_ & (kMinimized | kHidden | kSystem)) == 0; }
     const TiltRamp& tilt() const { return tilt_; }
 
 private:

@@ -8,58 +8,72 @@
 #include "engine/backends/sdl/sdl_event_handler.h"
 #include "engine/backends/sdl/sdl_window.h"
 #include "engine/core/clock.h"
+#include "engine/scene/frame_pacer.h"
 #include "engine/scene/stage.h"
 
 namespace eng {
 namespace {
-constexpr int kBackgroundWaitMs = 100;
-}
+// Minimised or hidden: nothing to draw, only events to wait for.
+constexpr int kHiddenWaitMs = 100;
+// Paused but visible: redraws often enough that a window dragged across leaves no trace.
+constexpr int kPausedRedrawMs = 50;
+}  // namespace
 
 SdlLoop::SdlLoop(Stage& stage, SdlWindow& window, SdlEventHandler& events, SdlLoopOptions options)
     : stage_(stage), window_(window), events_(events), options_(std::move(options)) {
     options_.maxCatchUp = std::max(1, options_.maxCatchUp);
 }
 
+void SdlLoop::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) events_.handle(e);
+}
+
+void SdlLoop::waitForEvents(int ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms) != 0) events_.handle(e);
+}
+
+void SdlLoop::drawFrame() {
+    window_.draw(stage_);
+    if (options_.afterDraw) options_.afterDraw();
+    window_.present();
+}
+
 int SdlLoop::run() {
     RealClock clock;
-    double last = clock.now();
-    double owed = stage_.frameInterval();  // the first frame is due at once
-    SDL_Event e;
-    while (!stage_.endRequested()) {
-        while (SDL_PollEvent(&e) != 0) events_.handle(e);
-        if (stage_.endRequested()) break;
+    FramePacerOptions pacing;
+    pacing.maxCatchUp = options_.maxCatchUp;
+    pacing.beforeStep = [this](double dt) { events_.stepTilt(dt); };
+    pacing.afterStep = options_.afterStep;
+    FramePacer pacer(stage_, std::move(pacing));
 
-        if (!stage_.isLoopRunning()) {
-            if (SDL_WaitEventTimeout(&e, kBackgroundWaitMs) != 0) events_.handle(e);
-            // Time spent in the background is not owed to the game.
-            last = clock.now();
-            owed = 0;
+    const bool vsync = window_.presentsWithVsync();
+    double nextDue = clock.now();
+    while (!stage_.endRequested()) {
+        pollEvents();
+        if (stage_.endRequested()) break;
+        if (!events_.windowVisible()) {
+            pacer.reset();
+            waitForEvents(kHiddenWaitMs);
             continue;
         }
 
-        const double now = clock.now();
-        owed += now - last;
-        last = now;
-        const double step = stage_.frameInterval();
-        int steps = 0;
-        while (owed + 1e-9 >= step && steps < options_.maxCatchUp) {
-            events_.stepTilt(step);
-            stage_.stepFrame();
-            owed -= step;
-            ++steps;
-            if (options_.afterStep) options_.afterStep();
-            if (stage_.endRequested() || !stage_.isLoopRunning()) break;
-        }
-        if (steps == options_.maxCatchUp) owed = std::min(owed, step);
+        pacer.frame(clock.now());
         if (stage_.endRequested()) break;
+        drawFrame();
 
-        if (steps > 0) {
-            window_.draw(stage_);
-            if (options_.afterDraw) options_.afterDraw();
-            window_.present();
-        } else {
-            const double waitMs = (step - owed) * 1000.0;
-            SDL_Delay(static_cast<Uint32>(std::clamp(std::floor(waitMs), 1.0, 100.0)));
+        if (!stage_.isLoopRunning()) {
+            waitForEvents(kPausedRedrawMs);
+            nextDue = clock.now();
+            continue;
+        }
+        if (!vsync) {
+            // present() returned at once: wait for the display's next frame ourselves.
+            const double now = clock.now();
+            nextDue = std::max(nextDue + 1.0 / window_.refreshRate(), now);
+            const double waitMs = std::floor((nextDue - now) * 1000.0);
+            if (waitMs >= 1) SDL_Delay(static_cast<Uint32>(waitMs));
         }
     }
     return stage_.exitCode();

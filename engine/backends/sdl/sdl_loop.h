@@ -1,12 +1,13 @@
-// SdlLoop: runs the stage in a window against the real clock.
+// SdlLoop: drives the stage in a window against the real clock, one drawn frame per turn.
 //
-// Frames are fixed steps of stage.frameInterval(); after a stall at most maxCatchUp steps run
-// before the next drawing, the rest of the lost time is dropped (the game slows down rather
-// than freezing in a spiral of catch-up). Each step first eases the tilt and queues its
-// accelerometer sample. After the steps of an iteration the stage is drawn and presented
-// (vsync paces it where the driver offers vsync; otherwise the loop sleeps until the next
-// step is due). While the stage's loop is stopped (background) nothing is stepped or drawn and
-// the loop waits for events. Ends when the stage asks to.
+// Each turn polls events, runs the fixed steps owed by now through a FramePacer (each step first
+// eases the tilt and queues its accelerometer sample), then draws the stage interpolated at the
+// pacer's fraction and presents. Presenting waits for the display's vertical blank where the
+// driver grants vsync, so frames follow the display's rate (60, 90, 144 Hz ...); without vsync
+// the loop sleeps until the display's next frame is due. Never a busy wait.
+// While the stage's loop is stopped (background, focus lost) nothing is stepped; the picture is
+// still redrawn at a low rate while the window is visible (so windows dragged over it leave no
+// trace), and not at all while it is minimised or hidden. Ends when the stage asks to.
 // Main thread only.
 #pragma once
 
@@ -34,6 +35,11 @@ public:
     int run();
 
 private:
+    void pollEvents();
+    // Sleeps until an event arrives or `ms` have passed; handles that event.
+    void waitForEvents(int ms);
+    void drawFrame();
+
     Stage& stage_;
     SdlWindow& window_;
     SdlEventHandler& events_;

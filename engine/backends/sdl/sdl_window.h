@@ -69,6 +69,10 @@ public:
     // Draws the stage onto the window's back buffer (not presented yet).
     void draw(const Stage& stage);
     void present() { SDL_RenderPresent(renderer_); }
+    // True when present() waits for the display's vertical blank (the driver granted vsync).
+    bool presentsWithVsync() const;
+    // The refresh rate of the display the window is on, in Hz (60 when the driver does not say).
+    double refreshRate() const;
     // Writes what was drawn since the last present as a PNG (see saveRendererPng).
     Result<void> saveScreenshot(const std::filesystem::path& file) const;
 

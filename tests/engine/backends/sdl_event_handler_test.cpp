@@ -122,6 +122,7 @@ struct LifeCase {
     const char* name;
     std::vector<SDL_WindowEventID> events;
     std::string calls;
+    bool visible = true;  // still drawn: only focus is missing, or nothing
 };
 
 void PrintTo(const LifeCase& c, std::ostream* os) { *os << c.name; }
@@ -132,6 +133,7 @@ TEST_P(Lifecycle, HidingAndShowingAlternateBackgroundAndForeground) {
     for (SDL_WindowEventID id : GetParam().events) handler->handle(windowEvent(id));
     EXPECT_EQ(app.log, GetParam().calls);
     EXPECT_EQ(handler->inBackground(), !app.log.empty() && app.log.back() == 'B');
+    EXPECT_EQ(handler->windowVisible(), GetParam().visible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LifeCase{"focus_lost", {SDL_WINDOWEVENT_FOCUS_LOST}, "B"},
         LifeCase{"focus_back", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, "BF"},
+        LifeCase{"minimised", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}, "B", false},
+        LifeCase{"hidden", {SDL_WINDOWEVENT_HIDDEN}, "B", false},
         LifeCase{"minimised_then_unfocused_then_restored",
                  {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_RESTORED},
                  "B"},
