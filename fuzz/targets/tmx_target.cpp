@@ -1,8 +1,12 @@
 // TMX maps with external tilesets: the input is the map, then (after each kPartSeparator)
-// the text of the next .tsx the reader asks for.
+// the text of the next .tsx the reader asks for. A tileset that gives no tile count asks for
+// its picture's size: the first later part that reads as a picture header answers.
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/assets/file_system.h"
+#include "engine/assets/image_header.h"
 #include "engine/tilemap/tile_map.h"
 #include "fuzz/targets/checks.h"
 
@@ -73,7 +77,15 @@ Verdict tmx(Input input) {
         if (nextTsx >= parts.size()) return eng::makeError("FS", path, "not found");
         return std::string(parts[nextTsx++]);
     };
-    auto map = eng::TileMap::parse(parts[0], kMapName, loader);
+    eng::ImageSizeProbe probe = [&](std::string_view path) -> std::optional<eng::ImageSize> {
+        c.expect(isAssetPath(path), "the reader asked for a picture outside the asset root");
+        for (size_t i = 1; i < parts.size(); ++i) {
+            auto size = eng::imageSizeFromHeader(std::as_bytes(std::span(parts[i])));
+            if (size) return size;
+        }
+        return std::nullopt;
+    };
+    auto map = eng::TileMap::parse(parts[0], kMapName, loader, probe);
     if (map) {
         checkMap(map.value(), c);
     } else {

@@ -21,6 +21,7 @@
 #include "game/screens/PauseLayer.h"
 #include "game/screens/RankLayer.h"
 #include "game/screens/RoleSelectLayer.h"
+#include "game/world/MapData.h"
 #include "game/world/MapManager.h"
 
 namespace {
@@ -101,9 +102,16 @@ bool checkMap(std::string_view path, std::string* error) {
     if (!checkFile(path, error)) return false;
     eng::Result<eng::TileMap> map = eng::TileMap::load(eng::files(), path);
     if (!report(map, error)) return false;
-    if (map.value().layer(kItemLayer) != nullptr) return true;
-    addLine(error, eng::makeError("TMX", path, "layer itemground not found").message);
-    return false;
+    const eng::TileLayer* layer = map.value().layer(kItemLayer);
+    if (layer == nullptr) {
+        addLine(error, eng::makeError("TMX", path, "layer itemground not found").message);
+        return false;
+    }
+    if (const long count = MapData::countItems(*layer); count > kMaxSegmentItems) {
+        addLine(error, eng::makeError("TMX", path, MapData::itemCountFault(count)).message);
+        return false;
+    }
+    return true;
 }
 
 bool checkSound(std::string_view path, std::string* error) {

@@ -17,7 +17,20 @@ constexpr float kMapTop = 960;
 constexpr int kFirstMapKind = ITEM_SMALLMONEY;
 constexpr int kLastMapKind = ITEM_QIQIU;
 
+std::string tooManyItems(long count) {
+    return eng::log::format("%ld items, more than the %d a segment may hold", count,
+                            kMaxSegmentItems);
+}
+
 }  // namespace
+
+long MapData::countItems(const eng::TileLayer& layer) {
+    long count = 0;
+    for (std::uint32_t cell : layer.cells()) count += cell != 0 ? 1 : 0;
+    return count;
+}
+
+std::string MapData::itemCountFault(long count) { return tooManyItems(count); }
 
 std::unique_ptr<MapData> MapData::loadMap(int index) {
     auto data = std::make_unique<MapData>();
@@ -43,6 +56,12 @@ bool MapData::initMap(int index) {
             eng::makeError("TMX", file, std::string("layer ") + kItemLayerName + " not found")
                     .message +
                 " (using an empty segment)");
+        return true;
+    }
+
+    if (const long count = countItems(*layer); count > kMaxSegmentItems) {
+        eng::log::error("MapData", eng::makeError("TMX", file, tooManyItems(count)).message +
+                                       " (using an empty segment)");
         return true;
     }
 

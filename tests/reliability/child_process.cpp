@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,9 +94,11 @@ ChildProcess::Exit ChildProcess::wait() {
     while (read(std::chrono::milliseconds(1000))) {
     }
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     Exit e;
+    e.peakRssKiB = usage.ru_maxrss;
     e.signaled = WIFSIGNALED(status);
     e.signal = e.signaled ? WTERMSIG(status) : 0;
     e.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

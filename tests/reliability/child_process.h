@@ -20,7 +20,8 @@ public:
     struct Exit {
         bool signaled = false;  // killed by `signal`
         int signal = 0;
-        int code = 0;  // exit code when not signaled
+        int code = 0;         // exit code when not signaled
+        long peakRssKiB = 0;  // the child's greatest resident size
     };
 
     // Starts program with args (argv[1..]); env entries NAME=VALUE are added to (or replace in)

@@ -80,6 +80,21 @@ TEST_F(MapDataTest, MissingItemLayerOrFileYieldsAnEmptyScreenHighSegment) {
               std::string::npos);
 }
 
+// map4 fills 64 x 65 cells: more items than a segment may hold, so it is refused by name
+// instead of making thousands of items.
+TEST_F(MapDataTest, ASegmentOfTooManyItemsYieldsAnEmptySegment) {
+    useFixtureMaps();
+    testing::internal::CaptureStderr();
+    auto map = MapData::loadMap(4);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->getItems().empty());
+    EXPECT_EQ(map->getCurMapContentSize().height, 960);
+    EXPECT_NE(log.find("TMX: map/map4.tmx: 4160 items, more than the 4096 a segment may hold"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(MapDataTest, TheManagerBuildsOneItemObjectPerItemOfEveryRealMap) {
     loadGameAssets();
     MapManager* maps = MapManager::getInstance();
