@@ -52,6 +52,9 @@ public:
     // Pauses the music and every playing effect until resumeAll().
     virtual void pauseAll() = 0;
     virtual void resumeAll() = 0;
+    // The music's level, from 0 to 1 (1 at start), for every track from now on; muting
+    // still silences it.
+    virtual void setMusicGain(float gain) = 0;
     // Silences (or restores) all output without changing what is playing.
     virtual void setMuted(bool muted) = 0;
 

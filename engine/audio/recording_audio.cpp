@@ -103,6 +103,11 @@ void RecordingAudio::resumeAll() {
     suspended_ = false;
 }
 
+void RecordingAudio::setMusicGain(float gain) {
+    record(Kind::SetMusicGain).gain = gain;
+    musicGain_ = gain;
+}
+
 void RecordingAudio::setMuted(bool muted) {
     record(Kind::SetMuted).muted = muted;
     muted_ = muted;

@@ -28,6 +28,7 @@ public:
         PauseAll,
         ResumeAll,
         SetMuted,
+        SetMusicGain,
     };
     // One call. Fields a kind does not use keep their defaults.
     struct Event {
@@ -36,7 +37,7 @@ public:
         bool loop = false;   // PlayMusic, PlayEffect
         float pitch = 1.0f;  // PlayEffect, as given
         float pan = 0.0f;
-        float gain = 1.0f;
+        float gain = 1.0f;   // PlayEffect, SetMusicGain
         int id = -1;         // PlayEffect: the id returned; StopEffect: the id given
         bool muted = false;  // SetMuted
         bool operator==(const Event&) const = default;
@@ -57,6 +58,7 @@ public:
     void stopEffect(int id) override;
     void pauseAll() override;
     void resumeAll() override;
+    void setMusicGain(float gain) override;
     void setMuted(bool muted) override;
 
     // Empty when made with EventLog::Off.
@@ -71,6 +73,7 @@ public:
     bool isMusicPaused() const { return musicPaused_; }
     bool isSuspended() const { return suspended_; }
     bool isMuted() const { return muted_; }
+    float musicGain() const { return musicGain_; }
     // Tracks started by playMusic so far (a resume is not a start).
     int musicStartCount() const { return musicStarts_; }
     // The current track reaches its end (what a track that does not loop does by itself).
@@ -93,6 +96,7 @@ private:
     bool musicPaused_ = false;
     bool suspended_ = false;
     bool muted_ = false;
+    float musicGain_ = 1.0f;
     int musicStarts_ = 0;
     int nextEffectId_ = 1;
 };

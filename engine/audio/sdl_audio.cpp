@@ -7,12 +7,16 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "engine/audio/detail/peak_limiter.h"
 #include "engine/audio/detail/resample.h"
+#include "engine/audio/detail/stderr_capture.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -35,12 +39,26 @@ using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
 // A decoded effect at one pitch. A resampled chunk points into `samples`, so the chunk is
 // declared after them and goes first.
 struct Effect {
-    std::vector<std::int16_t> samples;
+    std::vector<float> samples;
     ChunkPtr chunk;  // null: the file could not be loaded (already reported)
 };
 
 float sanitize(float v, float lo, float hi, float fallback) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+int mixerVolume(float gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
+
+// What a failed open printed, less the sound library's own chatter about missing cards.
+std::string withoutAlsaNoise(std::string_view text) {
+    std::string kept;
+    while (!text.empty()) {
+        const std::size_t eol = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, eol);
+        if (!line.starts_with("ALSA lib ")) kept.append(line).append("\n");
+        text.remove_prefix(std::min(eol + 1, text.size()));
+    }
+    return kept;
 }
 
 }  // namespace
@@ -61,6 +79,9 @@ struct SdlAudio::Impl {
     bool musicPaused = false;
     bool suspended = false;
     bool muted = false;
+    float musicGain = 1;
+    // Runs on the audio thread, on the mixed buffer; set up before the hook is installed.
+    detail::PeakLimiter limiter;
     std::vector<int> channelIds;              // effect id per channel, 0 when none
     std::vector<std::uint64_t> channelStart;  // order in which channels were started
     std::uint64_t starts = 0;
@@ -73,6 +94,7 @@ struct SdlAudio::Impl {
     const Effect* loadEffect(std::string_view path, int pitchKey);
     int pickChannel() const;
     void applyVolumes() const;
+    static void limitMix(void* self, Uint8* stream, int bytes);
 };
 
 SdlAudio::SdlAudio(AssetResolver resolver, SdlAudioOptions options)
@@ -87,6 +109,7 @@ SdlAudio::~SdlAudio() {
     if (a.open) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
+        Mix_SetPostMix(nullptr, nullptr);
     }
     a.effects.clear();  // every Mix_ object goes before the device closes
     a.music.clear();
@@ -95,11 +118,22 @@ SdlAudio::~SdlAudio() {
     if (a.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// Mixing happens in float, so a sum of loud sounds keeps its shape past full scale until the
+// limiter brings it back under; in 16 bits every channel added would clip on the spot. SDL
+// converts to what the device takes after the post-mix hook.
 bool SdlAudio::Impl::tryOpenMixer() {
-    if (Mix_OpenAudio(options.frequency, MIX_DEFAULT_FORMAT, 2, options.bufferFrames) != 0)
-        return false;
+    if (Mix_OpenAudio(options.frequency, AUDIO_F32SYS, 2, options.bufferFrames) != 0) return false;
     int freq = 0;
     Mix_QuerySpec(&freq, &format, &deviceChannels);
+    if (format == AUDIO_F32SYS) {
+        detail::PeakLimiterOptions lo;
+        lo.ceiling = options.limiterCeiling;
+        lo.releaseSeconds = options.limiterReleaseSeconds;
+        lo.sampleRate = freq;
+        lo.channels = deviceChannels;
+        limiter = detail::PeakLimiter(lo);
+        Mix_SetPostMix(&Impl::limitMix, this);
+    }
     const auto n = static_cast<size_t>(Mix_AllocateChannels(std::max(1, options.effectChannels)));
     channelIds.assign(n, 0);
     channelStart.assign(n, 0);
@@ -111,14 +145,19 @@ void SdlAudio::Impl::openDevice() {
     if ((Mix_Init(decoders) & decoders) != decoders) {
         log::warn(kTag, std::string("ogg or mp3 decoding unavailable: ") + Mix_GetError());
     }
+    // Without a sound card the ALSA library prints a screenful on its way to failing; held
+    // back, and shown only if a device opens after all.
+    detail::StderrCapture chatter;
     subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     open = subsystem && tryOpenMixer();
     if (open) {
+        const std::string said = chatter.finish();
+        std::fputs(said.c_str(), stderr);
         log::debug(kTag, std::string("driver ") + SDL_GetCurrentAudioDriver());
         return;
     }
-
     const std::string why = SDL_GetError();
+    std::fputs(withoutAlsaNoise(chatter.finish()).c_str(), stderr);
     if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // Overrides SDL_AUDIODRIVER for this one start, then lets the environment rule again.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -130,7 +169,7 @@ void SdlAudio::Impl::openDevice() {
         SDL_AudioInit("dummy");
     open = subsystem && tryOpenMixer();
     if (open) {
-        log::warn(kTag, "no audio device (" + why + "); playing silently on the dummy driver");
+        log::warn(kTag, "no sound device (" + why + "): the game is silent");
     } else {
         log::warn(kTag, "no audio device (" + why + "), not even the dummy driver (" +
                             SDL_GetError() + "); sounds are skipped");
@@ -177,20 +216,19 @@ const Effect* SdlAudio::Impl::loadEffect(std::string_view path, int pitchKey) {
     } else {
         const Effect* base = loadEffect(path, kUnchangedPitch);
         if (base == nullptr || !base->chunk) return base;
-        if (format != AUDIO_S16SYS) {
-            // Only 16-bit output is resampled; other devices play every pitch unchanged.
+        if (format != AUDIO_F32SYS) {
+            // Only float output is resampled; other devices play every pitch unchanged.
             if (!pitchWarned)
-                log::warn(kTag, "pitch changes need 16-bit output; effects keep their pitch");
+                log::warn(kTag, "pitch changes need float output; effects keep their pitch");
             pitchWarned = true;
             return base;
         }
-        std::vector<std::int16_t> decoded(base->chunk->alen / sizeof(std::int16_t));
-        std::memcpy(decoded.data(), base->chunk->abuf, decoded.size() * sizeof(std::int16_t));
+        std::vector<float> decoded(base->chunk->alen / sizeof(float));
+        std::memcpy(decoded.data(), base->chunk->abuf, decoded.size() * sizeof(float));
         e.samples = detail::resamplePitch(decoded, deviceChannels, pitchKey / 100.0);
         if (!e.samples.empty()) {
-            e.chunk.reset(
-                Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(e.samples.data()),
-                                  static_cast<Uint32>(e.samples.size() * sizeof(std::int16_t))));
+            e.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(e.samples.data()),
+                                            static_cast<Uint32>(e.samples.size() * sizeof(float))));
         }
     }
     return &byPitch.emplace(pitchKey, std::move(e)).first->second;
@@ -209,8 +247,14 @@ int SdlAudio::Impl::pickChannel() const {
 }
 
 void SdlAudio::Impl::applyVolumes() const {
-    Mix_VolumeMusic(muted ? 0 : MIX_MAX_VOLUME);
+    Mix_VolumeMusic(muted ? 0 : mixerVolume(musicGain));
     Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
+void SdlAudio::Impl::limitMix(void* self, Uint8* stream, int bytes) {
+    auto* samples = reinterpret_cast<float*>(stream);
+    static_cast<Impl*>(self)->limiter.process(
+        std::span<float>(samples, static_cast<std::size_t>(bytes) / sizeof(float)));
 }
 
 void SdlAudio::preloadMusic(std::string_view path) { impl_->loadMusic(path); }
@@ -268,7 +312,7 @@ int SdlAudio::playEffect(std::string_view path, bool loop, float pitch, float pa
 
     const int ch = a.pickChannel();
     Mix_HaltChannel(ch);  // a halted channel drops its panning, so set it up afresh
-    Mix_Volume(ch, static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)));
+    Mix_Volume(ch, mixerVolume(gain));
     const auto left = static_cast<Uint8>(std::lround(255.0f * (pan > 0 ? 1.0f - pan : 1.0f)));
     const auto right = static_cast<Uint8>(std::lround(255.0f * (pan < 0 ? 1.0f + pan : 1.0f)));
     Mix_SetPanning(ch, left, right);
@@ -317,6 +361,11 @@ void SdlAudio::resumeAll() {
     if (!impl_->open) return;
     Mix_Resume(-1);
     if (!impl_->musicPaused) Mix_ResumeMusic();
+}
+
+void SdlAudio::setMusicGain(float gain) {
+    impl_->musicGain = sanitize(gain, 0.0f, 1.0f, 1.0f);
+    if (impl_->open) impl_->applyVolumes();
 }
 
 void SdlAudio::setMuted(bool muted) {

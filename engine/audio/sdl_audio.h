@@ -1,10 +1,14 @@
 // SdlAudio: the Audio back end on SDL_mixer. Decodes ogg, mp3 and wav; one music stream plus
-// a fixed set of effect channels (when all are busy, the oldest sound is cut for the new one).
+// a fixed set of effect channels (when all are busy, the oldest sound is cut for the new one),
+// mixed in float and limited at the end, so that the output never clips.
 //
 // Promises beyond Audio's:
 //  - Never fails to construct: when no audio device opens, it falls back to SDL's silent
-//    "dummy" driver with one warning, and everything else works the same (tests and headless
-//    runs use that driver on purpose with SDL_AUDIODRIVER=dummy).
+//    "dummy" driver with one warning line (the sound library's own complaints held back), and
+//    everything else works the same (tests and headless runs use that driver on purpose with
+//    SDL_AUDIODRIVER=dummy).
+//  - The final mix stays at or under limiterCeiling: a peak limiter (instant attack, smooth
+//    release) turns down whatever would pass it; quieter mixes pass through untouched.
 //  - Files are decoded once and kept until destruction: music per path, effects per path and
 //    pitch (pitch is made by resampling the decoded sound once, SDL_mixer having no playback
 //    rate control).
@@ -20,8 +24,10 @@ namespace eng {
 
 struct SdlAudioOptions {
     int effectChannels = 16;
-    int frequency = 44100;    // Hz, asked of the device
-    int bufferFrames = 1024;  // device buffer; smaller is quicker to react, costlier
+    int frequency = 44100;                // Hz, asked of the device
+    int bufferFrames = 1024;              // device buffer; smaller is quicker to react, costlier
+    float limiterCeiling = 0.891f;        // of full scale (-1 dBFS)
+    float limiterReleaseSeconds = 0.15f;  // the limiter's return to unity gain
 };
 
 class SdlAudio final : public Audio {
@@ -40,6 +46,7 @@ public:
     void stopEffect(int id) override;
     void pauseAll() override;
     void resumeAll() override;
+    void setMusicGain(float gain) override;
     void setMuted(bool muted) override;
 
     // Whether the effect with this id is still sounding (or paused by pauseAll).

@@ -6,9 +6,8 @@
 
 namespace eng::detail {
 
-std::vector<std::int16_t> resamplePitch(std::span<const std::int16_t> samples, int channels,
-                                        double pitch) {
-    std::vector<std::int16_t> out;
+std::vector<float> resamplePitch(std::span<const float> samples, int channels, double pitch) {
+    std::vector<float> out;
     if (channels < 1 || !(pitch > 0.0) || !std::isfinite(pitch)) return out;
     const auto ch = static_cast<std::size_t>(channels);
     const std::size_t frames = samples.size() / ch;
@@ -25,7 +24,7 @@ std::vector<std::int16_t> resamplePitch(std::span<const std::int16_t> samples, i
         for (std::size_t c = 0; c < ch; ++c) {
             const double a = samples[j * ch + c];
             const double b = samples[k * ch + c];
-            out[i * ch + c] = static_cast<std::int16_t>(std::lround(a + (b - a) * t));
+            out[i * ch + c] = static_cast<float>(a + (b - a) * t);
         }
     }
     return out;

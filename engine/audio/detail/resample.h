@@ -8,10 +8,9 @@
 
 namespace eng::detail {
 
-// Resamples interleaved 16-bit frames of `channels` samples with linear interpolation so that,
-// played at the original rate, they sound `pitch` times higher (and last 1/pitch as long).
+// Resamples interleaved 32-bit float frames of `channels` samples with linear interpolation so
+// that, played at the original rate, they sound `pitch` times higher (and last 1/pitch as long).
 // Returns no samples when channels < 1 or pitch is not positive.
-std::vector<std::int16_t> resamplePitch(std::span<const std::int16_t> samples, int channels,
-                                        double pitch);
+std::vector<float> resamplePitch(std::span<const float> samples, int channels, double pitch);
 
 }  // namespace eng::detail

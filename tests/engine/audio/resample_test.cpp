@@ -7,7 +7,7 @@
 namespace {
 
 using eng::detail::resamplePitch;
-using Samples = std::vector<std::int16_t>;
+using Samples = std::vector<float>;
 
 TEST(ResamplePitch, MatchesHandWorkedCases) {
     struct Case {
@@ -29,11 +29,12 @@ TEST(ResamplePitch, MatchesHandWorkedCases) {
          {0, -100, 5, -105, 10, -110}},
         {"a partial last frame is dropped", {7, 8, 9}, 2, 1.0, {7, 8}},
         {"single frame", {42}, 1, 3.0, {42}},
-        {"extremes do not overflow",
-         {32767, -32767, -32768},
+        {"full scale stays full scale",
+         {1.0f, -1.0f, -1.0f},
          1,
          0.5,
-         {32767, 0, -32767, -32768, -32768}},
+         {1.0f, 0, -1.0f, -1.0f, -1.0f}},
+        {"fractions are not rounded", {0, 0.25f}, 1, 0.5, {0, 0.125f, 0.25f}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(resamplePitch(c.in, c.channels, c.pitch), c.want) << c.name;

@@ -3,9 +3,15 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,7 +49,7 @@ TEST_F(SdlAudioTest, FallsBackToTheDummyDriverWithOneWarning) {
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_STREQ(audio.driverName(), "dummy");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find("dummy driver"), std::string::npos) << log;
+    EXPECT_NE(log.find("the game is silent"), std::string::npos) << log;
     audio.playMusic("fixture/tone.ogg", true);
     EXPECT_TRUE(audio.isMusicPlaying());
 }
@@ -164,6 +170,70 @@ TEST_F(SdlAudioTest, MutingSilencesWithoutStopping) {
     audio.setMuted(false);
     EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
     EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+}
+
+TEST_F(SdlAudioTest, WithoutASoundCardTheSoundLibrarysComplaintsBecomeOneLine) {
+    // ALSA prints a dozen lines of its own on its way to failing without a card.
+    ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::testing::internal::CaptureStderr();
+    std::string driver;
+    {
+        SdlAudio audio(resolveFixture);
+        driver = audio.driverName();
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    if (driver != "dummy") GTEST_SKIP() << "this machine has a sound card (" << driver << ")";
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("the game is silent"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
+}
+
+TEST_F(SdlAudioTest, TheMusicGainSetsTheTracksLevelAndOutlastsMuting) {
+    SdlAudio audio(resolveFixture);
+    audio.playMusic("fixture/tone.ogg", true);
+    struct Case {
+        float gain;
+        int volume;
+    };
+    for (const Case c : {Case{0.5f, 64}, Case{1.0f, MIX_MAX_VOLUME}, Case{0.0f, 0},
+                         Case{3.0f, MIX_MAX_VOLUME}, Case{-1.0f, 0}, Case{NAN, MIX_MAX_VOLUME}}) {
+        audio.setMusicGain(c.gain);
+        EXPECT_EQ(Mix_VolumeMusic(-1), c.volume) << c.gain;
+    }
+    audio.setMusicGain(0.25f);
+    audio.setMuted(true);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    audio.setMuted(false);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+    audio.playMusic("fixture/tone.mp3", true);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32) << "the level holds for the next track";
+}
+
+// Recorded by SDL's disk driver: four loud tones started together add up to twice full scale.
+TEST_F(SdlAudioTest, TheMixNeverPassesTheLimitersCeiling) {
+    const std::string file =
+        (fs::temp_directory_path() / ("updraft_limiter_" + std::to_string(::getpid()) + ".raw"))
+            .string();
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        SdlAudio audio(resolveFixture);
+        ASSERT_STREQ(audio.driverName(), "disk");
+        audio.playMusic("fixture/tone.ogg", true);
+        for (int i = 0; i < 4; ++i) audio.playEffect("fixture/tone.wav", true, 1, 0, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    std::vector<float> samples(fs::file_size(file) / sizeof(float));
+    std::ifstream(file, std::ios::binary)
+        .read(reinterpret_cast<char*>(samples.data()),
+              static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    fs::remove(file);
+    ASSERT_GT(samples.size(), 44100u / 5) << "under 0.1 s recorded";
+    float peak = 0;
+    for (float x : samples) peak = std::max(peak, std::fabs(x));
+    EXPECT_LE(peak, 0.8915f) << "over -1 dBFS";
+    EXPECT_GE(peak, 0.85f) << "the tones were meant to reach the ceiling";
 }
 
 }  // namespace
