@@ -22,6 +22,7 @@ SoundManage* SoundManage::getInstance() {
 void SoundManage::resetForTesting() { m_instance.reset(); }
 
 void SoundManage::preloadSound() {
+    eng::audio().setMusicGain(SOUND_GAINS[kBackgroundMusicIndex]);
     eng::audio().preloadMusic(SOUND_FILES[kBackgroundMusicIndex]);
     for (int i = 0; i < kPreloadedEffectCount; ++i) eng::audio().preloadEffect(SOUND_FILES[i]);
 }
@@ -45,5 +46,5 @@ void SoundManage::playEffect(SoundID id) {
     // Only effect entries may be played; the music entry and anything else is not an effect.
     if (id < 0 || id >= kSoundEffectCount) return;
     if (!GameData::getInstance()->getSoundOn()) return;
-    (void)eng::audio().playEffect(SOUND_FILES[id], false, 1.0f, 0.0f, 1.0f);
+    (void)eng::audio().playEffect(SOUND_FILES[id], false, 1.0f, 0.0f, SOUND_GAINS[id]);
 }

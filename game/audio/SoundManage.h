@@ -64,6 +64,26 @@ inline constexpr std::array<std::string_view, 25> SOUND_FILES = {
     "music/background.mp3",
 };
 
+// The mix: the gain each entry of SOUND_FILES plays at (the music's is its track level). The
+// files are all normalised near full scale, so at gain 1 a few overlapping sounds clip. Each
+// gain brings its file's RMS level to a target: about -19.5 dBFS for the sounds of play (coins,
+// springboard, shoes, skill, hazard), -20 dBFS for the longer power-up sounds, and -23 dBFS for
+// the music, a bed under them. The shoes sound sits 3 dB lower because a pickup plays it twice
+// at once. The mixer's limiter catches the rare peaks that still pile up (docs/decisions.md).
+inline constexpr std::array<float, 25> SOUND_GAINS = {
+    0.50f, 0.50f, 0.50f, 0.50f, 0.50f, 0.50f, 0.50f, 0.50f,  // coins (RMS -13.6 dBFS): -6 dB
+    0.50f, 0.50f, 0.50f, 0.50f, 0.50f, 0.50f, 0.50f, 0.50f,  //
+    0.40f,                                                   // springboard (-11.4): -8 dB
+    0.30f,                                                   // balloon (-9.6): -10.5 dB
+    0.32f,                                                   // skill jump (-9.6): -10 dB
+    0.84f,                                                   // parachute (-18.6): -1.5 dB
+    0.56f,                                                   // time over (-14.8): -5 dB
+    0.18f,                                                   // fall (-5.0): -15 dB
+    0.35f,                                                   // shoes (-13.3): -9 dB
+    0.71f,                                                   // paid hazard (-16.3): -3 dB
+    0.47f,                                                   // music (-16.5): -6.5 dB
+};
+
 class SoundManage final {
     struct CreateKey {};
 
@@ -81,7 +101,8 @@ public:
     void preloadSound();
     // Starts the music once, later resumes it; pauses it while sound is off.
     void playBackground(bool play);
-    // Plays effect id (0..23) once if sound is on; ids outside that range are ignored.
+    // Plays effect id (0..23) once, at its SOUND_GAINS level, if sound is on; ids outside that
+    // range are ignored.
     void playEffect(SoundID id);
 
     bool isMusicStarted() const { return musicStarted; }

@@ -34,6 +34,7 @@ TEST_F(SoundManageTest, PreloadsTheMusicAndEffectsZeroToTwentyTwo) {
     EXPECT_EQ(music, std::vector<std::string>{"music/background.mp3"});
     ASSERT_EQ(effects.size(), 23u);
     for (int i = 0; i < 23; ++i) EXPECT_EQ(effects[i], SOUND_FILES[i]);
+    EXPECT_EQ(audio->musicGain(), SOUND_GAINS[kBackgroundMusicIndex]);
 }
 
 TEST_F(SoundManageTest, MusicStartsOnceThenPausesAndResumes) {
@@ -84,7 +85,8 @@ TEST_F(SoundManageTest, EffectsPlayOnceAtUnitPitchOnlyWhileSoundIsOn) {
         EXPECT_FALSE(e.loop);
         EXPECT_EQ(e.pitch, 1.0f);
         EXPECT_EQ(e.pan, 0.0f);
-        EXPECT_EQ(e.gain, 1.0f);
+        EXPECT_EQ(e.gain,
+                  SOUND_GAINS[e.path == "music/tanhuang.ogg" ? SOUND_TANHUANG : SOUND_ZHANGAI]);
     }
 }
 
