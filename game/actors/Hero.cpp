@@ -9,6 +9,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics_body.h"
 #include "game/actors/ItemType.h"
+#include "game/data/GameRules.h"
 #include "game/scene/GameScene.h"
 #include "game/world/GroundManage.h"
 
@@ -18,9 +19,8 @@ constexpr const char* kArmatureName = "hero";
 constexpr const char* kSmokeFile = "particle/smoke.plist";
 constexpr const char* kStarsFile = "particle/stars.plist";
 
-constexpr float kHeroScale = 0.8f;
-constexpr float kHeroBigScale = 2.0f;
-constexpr float kScaleSeconds = 0.5f;
+// The game computes in float; the rules give fractional times in double.
+constexpr float kScaleSeconds = rules::kBalloonGrowSeconds;
 constexpr int kScaleActionTag = 6;  // the balloon's growing and shrinking
 constexpr float kNoBlend = 0;
 constexpr int kArmatureZ = 50;
@@ -28,13 +28,11 @@ constexpr int kEffArmatureBackZ = 49;
 constexpr int kEffArmatureFrontZ = 51;
 constexpr int kParticleZ = 53;
 constexpr eng::Vec2 kParticlePos{0, -95};
-constexpr float kEffectSeconds = 5.0f;
+constexpr float kEffectSeconds = rules::kEffectSeconds;
 
-constexpr float kSkillRise = 300;
-constexpr float kSkillRiseSeconds = 1.0f;
-constexpr float kJumpRise = 50;
-constexpr float kJumpSecondsPer50 = 0.15f;  // per 50 points of rise
-constexpr float kFallSecondsPer100 = 0.5f;  // per 100 points of fall
+constexpr float kSkillRiseSeconds = rules::kHeroSkillRiseSeconds;
+constexpr float kJumpRiseSeconds = rules::kHeroJumpRiseSeconds;
+constexpr float kSinkSeconds = rules::kHeroSinkSeconds;
 constexpr float kStraightenOnJump = 0.05f;
 constexpr float kStraightenOnFall = 0.1f;
 
@@ -42,7 +40,6 @@ constexpr float kLeanThreshold = 2;
 constexpr float kLeanDegrees = 13;
 constexpr float kLeanSeconds = 0.05f;
 constexpr float kStraightenSeconds = 0.1f;
-constexpr float kScreenWidth = 540;
 
 constexpr float kDeathDrop = 480;
 constexpr float kDeathDropSeconds = 0.5f;
@@ -86,7 +83,7 @@ bool Hero::initWithLayer(GameScene* scene) {
     curState = HERO_READY;
     isScaleBig = false;
 
-    setScale(kHeroScale);
+    setScale(rules::kHeroScale);
     setTag(ITEM_HERO);
 
     eng::Ptr<eng::Armature> main = eng::Armature::create(kArmatureName);
@@ -186,11 +183,13 @@ void Hero::setCurHeroID(int roleIndex) {
 void Hero::addFoce(JumpType type, float /*distance*/) {
     stopActionByTag(MOVE_ACTION_TAG);
     if (type == JUMP_SKILL) {
-        runAction(eng::tagged(moveYTo(kSkillRiseSeconds, flyPos.y + kSkillRise), MOVE_ACTION_TAG));
+        runAction(eng::tagged(moveYTo(kSkillRiseSeconds, flyPos.y + rules::kHeroSkillRise),
+                              MOVE_ACTION_TAG));
         setState(HERO_SKILL);
     } else {
-        const float targetY = flyPos.y + kJumpRise;
-        const float seconds = std::fabs(position().y - targetY) / kJumpRise * kJumpSecondsPer50;
+        const float targetY = flyPos.y + rules::kHeroJumpRise;
+        const float seconds =
+            std::fabs(position().y - targetY) / rules::kHeroJumpRise * kJumpRiseSeconds;
         runAction(eng::tagged(moveYTo(seconds, targetY), MOVE_ACTION_TAG));
         setState(HERO_FLY);
     }
@@ -199,7 +198,8 @@ void Hero::addFoce(JumpType type, float /*distance*/) {
 
 void Hero::doFallDown() {
     stopActionByTag(MOVE_ACTION_TAG);
-    const float seconds = std::fabs(position().y - flyPos.y) / 100.0f * kFallSecondsPer100;
+    const float seconds =
+        std::fabs(position().y - flyPos.y) / rules::kHeroSinkPoints * kSinkSeconds;
     runAction(eng::tagged(moveYTo(seconds, flyPos.y), MOVE_ACTION_TAG));
     setState(HERO_FALL);
     armature->runAction(eng::rotateTo(kStraightenOnFall, 0));
@@ -217,10 +217,10 @@ void Hero::setPosXInScreen(float dx) {
         }
     }
     float x = position().x + dx;
-    if (x >= kScreenWidth) {
-        x -= kScreenWidth;
+    if (x >= rules::kScreenWidth) {
+        x -= rules::kScreenWidth;
     } else if (x <= 0) {
-        x += kScreenWidth;
+        x += rules::kScreenWidth;
     }
     setPositionX(x);
 }
@@ -267,7 +267,7 @@ void Hero::standReady() {
     armature->stopAllActions();
     armature->setRotation(0);
     stopActionByTag(kScaleActionTag);
-    setScale(kHeroScale);
+    setScale(rules::kHeroScale);
     isScaleBig = false;
     playStateMovement(kNoBlend);
 }
@@ -322,12 +322,13 @@ void Hero::update(float dt) {
 void Hero::setShowScaleBig(bool on) {
     if (on) {
         if (!isScaleBig)
-            runAction(eng::tagged(eng::scaleTo(kScaleSeconds, kHeroBigScale), kScaleActionTag));
+            runAction(
+                eng::tagged(eng::scaleTo(kScaleSeconds, rules::kBalloonScale), kScaleActionTag));
         effTime = 0;
         effDuration = kEffectSeconds;
         isEffTiming = true;
     } else {
-        runAction(eng::tagged(eng::scaleTo(kScaleSeconds, kHeroScale), kScaleActionTag));
+        runAction(eng::tagged(eng::scaleTo(kScaleSeconds, rules::kHeroScale), kScaleActionTag));
     }
     isScaleBig = on;
 }

@@ -7,19 +7,19 @@
 #include "engine/physics/physics_body.h"
 #include "game/actors/Hero.h"
 #include "game/data/GameData.h"
+#include "game/data/GameRules.h"
 #include "game/scene/GameScene.h"
 #include "game/world/GroundManage.h"
 
 namespace {
 
 constexpr std::uint32_t kItemBodyMask = 0x1;
-constexpr float kItemEdgeWidth = 1;
-// The magnet pulls a coin this far per frame, straight at the hero.
-constexpr float kMagnetStep = 40;
-constexpr float kCircleMoveSeconds = 0.2f;
+// The game computes in float; the rules give fractional times in double.
+constexpr float kCircleMoveSeconds = rules::kBurstSeconds;
+constexpr float kScaleAppSeconds = rules::kBoxDropGrowSeconds;
+// A box's power-up pops in from this scale to 1.0 (every other item stays at the rules' scale).
 constexpr float kScaleAppStart = 0.3f;
 constexpr float kScaleAppEnd = 1.0f;
-constexpr float kScaleAppSeconds = 0.3f;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ ItemObj* ItemObj::creatObj(Item* item) {
 }
 
 bool ItemObj::initWithItem(Item* item) {
-    setScale(kItemScale);
+    setScale(rules::kItemScale);
     px = item->getPX();
     py = item->getPY();
     itemType = item->getItemType();
@@ -65,7 +65,7 @@ void ItemObj::initBody() {
     eng::BodyDef def;
     def.shape = eng::BodyShape::EdgeBox;
     def.size = imgSize;
-    def.edgeWidth = kItemEdgeWidth;
+    def.edgeWidth = rules::kItemEdgeWidth;
     def.categoryMask = kItemBodyMask;
     def.collisionMask = kItemBodyMask;
     def.contactTestMask = kItemBodyMask;
@@ -137,5 +137,5 @@ void ItemObj::update(float /*dt*/) {
     autoMoveTarget = target;
     const eng::Vec2 p = position();
     const float a = std::atan2(target.y - p.y, target.x - p.x);
-    setPosition(p.x + kMagnetStep * std::cos(a), p.y + kMagnetStep * std::sin(a));
+    setPosition(p.x + rules::kMagnetStep * std::cos(a), p.y + rules::kMagnetStep * std::sin(a));
 }

@@ -16,9 +16,6 @@ class Sprite;
 
 class GroundManage;
 
-// Every item is drawn at this scale; a box's power-up ends its pop-in at 1.0.
-inline constexpr float kItemScale = 0.8f;
-
 class ItemObj final : public eng::Node {
 public:
     // A new object built from item, parked in the autorelease pool (null only on failure).

@@ -5,13 +5,14 @@
 #include "engine/scene/stage.h"
 #include "game/app/NativeHooks.h"
 #include "game/audio/SoundManage.h"
+#include "game/data/GameRules.h"
 #include "game/menu/MenuPageScene.h"
 
 namespace {
 
 constexpr std::string_view kWindowTitle = "My Game";
-constexpr eng::Size kDesignSize{540, 960};
-constexpr double kFrameInterval = 1.0 / 60.0;
+constexpr eng::Size kDesignSize{rules::kScreenWidth, rules::kScreenHeight};
+constexpr double kFrameInterval = rules::kFrameSeconds;
 
 }  // namespace
 

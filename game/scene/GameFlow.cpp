@@ -5,6 +5,7 @@
 #include "engine/scene/menu.h"
 #include "game/actors/Hero.h"
 #include "game/data/GameData.h"
+#include "game/data/GameRules.h"
 #include "game/scene/GameScene.h"
 #include "game/screens/FuhuoLayer.h"
 #include "game/screens/GameButtonLayer.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr std::string_view kTeachPicture = "common/help.png";
 constexpr eng::Vec2 kTeachPosition{270, 480};
 constexpr int kTeachMenuZOrder = 100;
-constexpr float kSkillJumpDistance = 3000;
 
 }  // namespace
 
@@ -97,7 +97,7 @@ void GameScene::setShowGameTeach0(eng::Node*) {
 void GameScene::doGameStart() {
     setShowRankLayer(false);
     setGamePause(false);
-    groundManage->addFoce(JUMP_SKILL, kSkillJumpDistance);
+    groundManage->addFoce(JUMP_SKILL, rules::kSkillJumpDistance);
 }
 
 void GameScene::callGameOver() { setShowFuhuoLayer(true); }
@@ -108,7 +108,7 @@ void GameScene::callGameFuhuo() {
     fuhuoLayer->refshFuhuoTips();
     setShowFuhuoLayer(false);
     groundManage->setGameFuhuo();
-    groundManage->addFoce(JUMP_SKILL, kSkillJumpDistance);
+    groundManage->addFoce(JUMP_SKILL, rules::kSkillJumpDistance);
 }
 
 void GameScene::callGameRePlay() {

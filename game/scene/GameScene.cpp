@@ -6,6 +6,7 @@
 #include "engine/scene/stage.h"
 #include "engine/ui/layout_loader.h"
 #include "game/actors/Hero.h"
+#include "game/data/GameRules.h"
 #include "game/screens/FuhuoLayer.h"
 #include "game/screens/GameButtonLayer.h"
 #include "game/screens/GameTipsLayer.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kLayoutFile = "ui/GamePage.json";
 constexpr const char* kTickKey = "tick";
-constexpr float kTickInterval = 0.1f;
+constexpr float kTickInterval = rules::kTickSeconds;
 
 constexpr int kBackGroundZ = 5;
 constexpr int kGroundZ = 6;
@@ -32,13 +33,11 @@ constexpr int kRoleSelectZ = 14;
 constexpr int kPauseZ = 15;
 constexpr int kTipsZ = 18;
 
-constexpr eng::Vec2 kHeroStart{270, 200};
-constexpr eng::Vec2 kHeroFly{270, 420};
+constexpr eng::Vec2 kHeroStart{rules::kHeroStartX, rules::kHeroStartY};
+constexpr eng::Vec2 kHeroFly{rules::kHeroStartX, rules::kHeroRestY};
 
 constexpr int kLastStreakSound = 14;
 constexpr float kStreakSeconds = 1.0f;
-// Tilt: the sample's x (in g) times this is the hero's sideways step.
-constexpr double kTiltFactor = 25.0;
 
 }  // namespace
 
@@ -190,7 +189,7 @@ void GameScene::onTouchEnded(const eng::Touch& /*touch*/) {}
 
 void GameScene::onAcceleration(const eng::Vec3& g, double /*time*/) {
     if (isPause) return;
-    curHero->setPosXInScreen(static_cast<float>(g.x * kTiltFactor));
+    curHero->setPosXInScreen(static_cast<float>(g.x * rules::kTiltPointsPerG));
 }
 
 void GameScene::setGamePause(bool pause) {

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "game/actors/Hero.h"
 #include "game/data/GameData.h"
+#include "game/data/GameRules.h"
 #include "game/scene/GameScene.h"
 #include "game/world/GroundManage.h"
 
@@ -21,7 +22,6 @@ constexpr int kScoreBoxTag = 505;
 constexpr int kScoreLabelTag = 506;
 // Indicator tags by ItemShow; the last one is 683, not 480.
 constexpr std::array<int, kItemShowCount> kIndicatorTags = {470, 472, 474, 476, 478, 683};
-constexpr float kSkillJumpDistance = 3000;
 
 constexpr std::array<WidgetNeed, 10 + kItemShowCount> kNeeds = {{
     {kLayoutRoot, kPanelTag, WidgetKind::Panel},
@@ -123,7 +123,7 @@ void GameButtonLayer::callSkill(eng::Widget*, eng::TouchPhase type) {
     if (ground->isUseSkillJump() || ground->isDead()) return;
     GameData* data = GameData::getInstance();
     if (data->getSkillCount() > 0) data->addSkillCount(-1);
-    ground->addFoce(JUMP_SKILL, kSkillJumpDistance);
+    ground->addFoce(JUMP_SKILL, rules::kSkillJumpDistance);
     scene->refsh();
 }
 

@@ -5,13 +5,15 @@
 #include "engine/actions/tween.h"
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
+#include "game/data/GameRules.h"
 
 namespace {
 
 constexpr const char* kBackgroundPicture = "background/background0.png";
-constexpr float kCentreX = 270;
-constexpr float kBandHeight = 960;
-constexpr float kBandCentreY = 480;
+// The picture's bands are one screen each.
+constexpr float kCentreX = rules::kScreenWidth / 2;
+constexpr float kBandHeight = rules::kScreenHeight;
+constexpr float kBandCentreY = kBandHeight / 2;
 constexpr int kLowerZ = 5;
 constexpr int kUpperZ = 6;
 // The background moves a fiftieth of the world's distance, over 1.5 s per screen of it.

@@ -10,6 +10,7 @@
 #include "game/actors/itemObj.h"
 #include "game/audio/SoundManage.h"
 #include "game/data/GameData.h"
+#include "game/data/GameRules.h"
 #include "game/scene/GameScene.h"
 #include "game/world/BackGroundLayer.h"
 #include "game/world/MapData.h"
@@ -19,40 +20,23 @@
 namespace {
 
 constexpr const char* kHeightKey = "updateHeight";
-constexpr float kHeightInterval = 1.0f / 30.0f;
 constexpr int kItemGroundZ = 0;
 constexpr int kZjGroundZ = -1;
 
 constexpr int kRegularMapCount = 29;
 constexpr int kZhongZhuanMap = 0;
-// A segment's top row (map y 960) lands one screen above the top of the view.
-constexpr float kSegmentLift = 960;
-
-// Items live in the world from this far above the height to this far below it.
-constexpr int kItemAttachAbove = 1160;
-constexpr int kItemRemoveBelow = 450;
-constexpr int kMagnetReach = 250;
 
 constexpr ITEM_TYPE kBoxDrops[] = {ITEM_DUNPAI, ITEM_XIEZI, ITEM_SAN,
                                    ITEM_CITIE,  ITEM_POWER, ITEM_QIQIU};
 
-constexpr float kBounceDistance = 350;
-constexpr int kHazardPrice = 35;
-constexpr int kBurstCoins = 8;
-constexpr float kBurstRadius = 150;
-constexpr float kDegToRad = 0.017453292f;
-
-constexpr float kMoveSecondsPerScreen = 1.2f;
-constexpr float kMagnetMoveSecondsPerScreen = 0.8f;
-constexpr float kShoesBonus = 200;
+// The game computes in float; the rules give fractional times in double.
+constexpr float kJumpSecondsPerScreen = rules::kJumpSecondsPerScreen;
+constexpr float kMagnetJumpSecondsPerScreen = rules::kMagnetJumpSecondsPerScreen;
+constexpr float kFallSeconds = rules::kFallSeconds;
+constexpr float kParachuteFallSeconds = rules::kParachuteFallSeconds;
+// The mid-ground moves a tenth of the world's distance.
 constexpr float kZjDivisor = 10;
-constexpr float kScreenHeight = 960;
-constexpr float kFallSeconds = 1.5f;
-constexpr float kParachuteFallSeconds = 2.5f;
-constexpr float kZjFall = 96;
-
-constexpr int kScorePerTick = 11;
-constexpr int kSkillScorePerTick = 21;
+constexpr float kZjFall = rules::kFallDistance / kZjDivisor;
 
 void eraseAll(std::vector<eng::Ptr<ItemObj>>& list, const ItemObj* obj) {
     std::erase_if(list, [obj](const eng::Ptr<ItemObj>& p) { return p.get() == obj; });
@@ -87,7 +71,8 @@ bool GroundManage::initWithLayer(GameScene* scene) {
 
     initStartGroundIndex();
     initGroundData();
-    schedule(kHeightKey, kHeightInterval, [this](float dt) { updateHeight(dt); });
+    schedule(kHeightKey, static_cast<float>(rules::kHeightCountSeconds),
+             [this](float dt) { updateHeight(dt); });
     setPause(true);
     return true;
 }
@@ -132,7 +117,7 @@ void GroundManage::creatItemGround(int mapIndex) {
     const MapData* map = maps->getMap(mapIndex);
     const auto& objects = maps->getItemGround(mapIndex);
     const std::size_t n = map ? std::min(map->getItems().size(), objects.size()) : 0;
-    const float lift = -itemGround->position().y + kSegmentLift;
+    const float lift = -itemGround->position().y + rules::kSegmentLift;
     for (std::size_t k = 0; k < n; ++k) {
         ItemObj* obj = objects[k].get();
         if (obj == nullptr) continue;
@@ -155,13 +140,13 @@ void GroundManage::updateItemObj() {
     for (const eng::Ptr<ItemObj>& ptr : groundItems) {
         ItemObj* obj = ptr.get();
         const int y = static_cast<int>(obj->position().y);
-        if ((y < h - kItemRemoveBelow && obj->getHasAddToGround() && !obj->getDead()) ||
+        if ((y < h - rules::kItemRemoveBelow && obj->getHasAddToGround() && !obj->getDead()) ||
             !obj->isVisible()) {
             obj->setDead(true);
             deadItems.push_back(ptr);
             continue;
         }
-        if (y <= h + kItemAttachAbove && !obj->getHasAddToGround() && !obj->getDead()) {
+        if (y <= h + rules::kItemAttachAbove && !obj->getHasAddToGround() && !obj->getDead()) {
             obj->addToGround();
             obj->setCurLayerForm(this);
             itemGround->addChild(obj);
@@ -173,7 +158,7 @@ void GroundManage::updateItemObj() {
             const float heroY = hero->position().y - itemGround->position().y;
             if (!obj->getDead() && isMoneyItem(obj->getItemType()) && obj->getHasAddToGround() &&
                 !obj->getIsAutoMoving() &&
-                std::fabs(static_cast<float>(y) - heroY) <= kMagnetReach) {
+                std::fabs(static_cast<float>(y) - heroY) <= rules::kMagnetReach) {
                 obj->setIsAutoMoving(true);
             }
         }
@@ -222,18 +207,18 @@ void GroundManage::creatCircleMoney(ItemObj* item, eng::Vec2 position) {
     }
     if (hero != nullptr && hero->getCurEffType() == EFF_SAFE) {
         item->setVisible(false);
-        addFoce(JUMP_NORMAL, kBounceDistance);
+        addFoce(JUMP_NORMAL, rules::kBounceDistance);
         return;
     }
     if (data->getWudiCount() > 0) {
         data->addWudiCount(-1);
         item->setVisible(false);
         if (hero != nullptr) hero->addEffect(EFF_SAFE);
-        addFoce(JUMP_NORMAL, kBounceDistance);
+        addFoce(JUMP_NORMAL, rules::kBounceDistance);
         if (gameScene != nullptr) gameScene->refsh();
         return;
     }
-    if (data->getMoney() < kHazardPrice) {
+    if (data->getMoney() < rules::kHazardPrice) {
         callHeroDie();
         return;
     }
@@ -241,7 +226,7 @@ void GroundManage::creatCircleMoney(ItemObj* item, eng::Vec2 position) {
     SoundManage::getInstance()->playEffect(SOUND_ZHANGAI);
     item->setVisible(false);
     moveEnd();
-    data->addMoney(-kHazardPrice);
+    data->addMoney(-rules::kHazardPrice);
     if (gameScene != nullptr) gameScene->refshMoney();
 
     auto coin = eng::make<Item>();
@@ -249,10 +234,10 @@ void GroundManage::creatCircleMoney(ItemObj* item, eng::Vec2 position) {
     coin->setImgName(std::string(ITEM_NAMES[ITEM_BIGMONEY]));
     coin->setPX(position.x);
     coin->setPY(position.y);
-    for (int i = 0; i < kBurstCoins; ++i) {
-        const float a = static_cast<float>(i * 360 / kBurstCoins) * kDegToRad;
-        const eng::Vec2 target{position.x + kBurstRadius * std::cos(a),
-                               position.y + kBurstRadius * std::sin(a)};
+    for (int i = 0; i < rules::kBurstCoins; ++i) {
+        const float a = static_cast<float>(i * 360 / rules::kBurstCoins) * rules::kBurstDegree;
+        const eng::Vec2 target{position.x + rules::kBurstRadius * std::cos(a),
+                               position.y + rules::kBurstRadius * std::sin(a)};
         ItemObj* obj = ItemObj::creatObj(coin.get());
         if (obj == nullptr) continue;
         obj->initObj();
@@ -270,7 +255,7 @@ void GroundManage::creatCircleMoney(ItemObj* item, eng::Vec2 position) {
 void GroundManage::addFoce(JumpType type, float distance) {
     if (dead) return;
     if (useSkillJump) return;
-    if (useShoesJump) distance += kShoesBonus;
+    if (useShoesJump) distance += rules::kShoesBonus;
     isHeightCounting = true;
     switch (type) {
         case JUMP_SHOES: setUseShoesJump(true); break;
@@ -288,19 +273,23 @@ void GroundManage::addFoce(JumpType type, float distance) {
 }
 
 void GroundManage::startMove(float distance) {
-    float t = distance / kScreenHeight * kMoveSecondsPerScreen;
+    float t = distance / rules::kScreenHeight * kJumpSecondsPerScreen;
     const eng::Vec2 worldTo{0, itemGround->position().y - distance};
     const eng::Vec2 zjTo{0, zjGround->position().y - distance / kZjDivisor};
     auto end = [this] { moveEnd(); };
     if (useSkillJump) {
-        itemGround->runAction(eng::sequence({eng::moveTo(t * 3 / 5, worldTo), eng::call(end)}));
+        itemGround->runAction(
+            eng::sequence({eng::moveTo(t * rules::kSkillMoveShare / rules::kMoveShareOf, worldTo),
+                           eng::call(end)}));
         zjGround->runAction(eng::moveTo(t, zjTo));
     } else if (useShoesJump) {
         itemGround->runAction(eng::sequence(
-            {eng::eased(eng::moveTo(t * 4 / 5, worldTo), eng::Ease::SineOut), eng::call(end)}));
+            {eng::eased(eng::moveTo(t * rules::kShoesMoveShare / rules::kMoveShareOf, worldTo),
+                        eng::Ease::SineOut),
+             eng::call(end)}));
         zjGround->runAction(eng::eased(eng::moveTo(t, zjTo), eng::Ease::SineOut));
     } else {
-        if (isMoneyAutoMove()) t = distance / kScreenHeight * kMagnetMoveSecondsPerScreen;
+        if (isMoneyAutoMove()) t = distance / rules::kScreenHeight * kMagnetJumpSecondsPerScreen;
         itemGround->runAction(eng::sequence(
             {eng::eased(eng::moveTo(t, worldTo), eng::Ease::SineOut), eng::call(end)}));
         zjGround->runAction(eng::eased(eng::moveTo(t, zjTo), eng::Ease::SineOut));
@@ -315,14 +304,14 @@ void GroundManage::moveEnd() {
     Hero* hero = gameScene ? gameScene->getCurHero() : nullptr;
     const float fall = hero != nullptr && hero->getCurEffType() == EFF_PRCHT ? kParachuteFallSeconds
                                                                              : kFallSeconds;
-    itemGround->runAction(
-        eng::sequence({eng::eased(eng::moveTo(fall, {0, itemGround->position().y + kScreenHeight}),
-                                  eng::Ease::SineIn),
-                       eng::call([this] { callHeroDie(); })}));
+    itemGround->runAction(eng::sequence(
+        {eng::eased(eng::moveTo(fall, {0, itemGround->position().y + rules::kFallDistance}),
+                    eng::Ease::SineIn),
+         eng::call([this] { callHeroDie(); })}));
     zjGround->runAction(eng::moveTo(fall, {0, zjGround->position().y + kZjFall}));
     if (hero != nullptr) hero->doFallDown();
     if (BackGroundLayer* bg = gameScene ? gameScene->getBackGround() : nullptr)
-        bg->callGroundMoveUp(kScreenHeight);
+        bg->callGroundMoveUp(rules::kFallDistance);
     if (useSkillJump) setUseSkillJump(false);
     if (useStarJump) setUseStarJump(false);
 }
@@ -448,7 +437,8 @@ void GroundManage::updateHeight(float /*dt*/) {
     if (!isHeightCounting) return;
     const int h = static_cast<int>(-itemGround->position().y);
     if (h > maxHeight) {
-        GameData::getInstance()->addScore(useSkillJump ? kSkillScorePerTick : kScorePerTick);
+        GameData::getInstance()->addScore(useSkillJump ? rules::kSkillScorePerCount
+                                                       : rules::kScorePerCount);
         if (gameScene != nullptr) gameScene->refshHeight();
         maxHeight = h;
     }

@@ -10,6 +10,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/scene.h"
+#include "game/data/GameRules.h"
 #include "game/scene/GameEnums.h"
 #include "game/world/DArray.h"
 
@@ -98,14 +99,14 @@ private:
     int orderCount = 29;
     bool moneyAutoMove = false;
     float moneyAutoMoveTime = 0;
-    float moneyAutoMoveDuration = 5;
+    float moneyAutoMoveDuration = rules::kMagnetSeconds;
     bool useSkillJump = false;
     float skillJumpTime = 0;
-    float skillJumpDuration = 5;
+    float skillJumpDuration = rules::kSkillJumpSeconds;
     bool useStarJump = false;
     bool useShoesJump = false;
     float shoesJumpTime = 0;
-    float shoesJumpDuration = 10;
+    float shoesJumpDuration = rules::kShoesSeconds;
     bool isHeightCounting = false;
     int maxHeight = 0;
     bool dead = false;

@@ -5,14 +5,15 @@
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "engine/tilemap/tile_map.h"
+#include "game/data/GameRules.h"
 
 namespace {
 
 constexpr const char* kMapFileFormat = "map/map%d.tmx";
 constexpr const char* kItemLayerName = "itemground";
 constexpr const char* kImgNameProperty = "imgname";
-// Map rows are counted down from the top of the 960-point design screen.
-constexpr float kMapTop = 960;
+// Map rows are counted down from the top of the design screen.
+constexpr float kMapTop = rules::kScreenHeight;
 // Kinds a map tile may name, compared in this order; the first equal name wins.
 constexpr int kFirstMapKind = ITEM_SMALLMONEY;
 constexpr int kLastMapKind = ITEM_QIQIU;

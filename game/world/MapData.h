@@ -12,6 +12,7 @@
 #include "engine/core/ptr.h"
 #include "engine/tilemap/tile_layer.h"
 #include "game/actors/ItemType.h"
+#include "game/data/GameRules.h"
 
 // Items one segment may hold: a full screen of 9 x 16 tiles is 144, so this is room for
 // segments many screens high, while a hostile map of millions of cells cannot make millions
@@ -19,8 +20,8 @@
 inline constexpr int kMaxSegmentItems = 4096;
 
 // Size of the empty segment that stands in for an unreadable map: one screen.
-inline constexpr float kEmptyMapWidth = 540;
-inline constexpr float kEmptyMapHeight = 960;
+inline constexpr float kEmptyMapWidth = rules::kScreenWidth;
+inline constexpr float kEmptyMapHeight = rules::kScreenHeight;
 
 class MapData final {
 public:
