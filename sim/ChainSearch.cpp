@@ -10,15 +10,15 @@
 #include "game/actors/ItemType.h"
 #include "sim/FlightScan.h"
 #include "sim/GameRules.h"
-#include "sim/Steering.h"
 
 namespace sim {
 namespace {
 
-constexpr double kDt = 1.0 / 30;
+constexpr double kDt = 2 * rules::kFrameSeconds;  // every other frame
 constexpr int kMaxSamples = ChainSearch::kCurveSamples;
-// The hero's height on screen while it flies between bounces.
-constexpr float kHeroFlightY = 450;
+// The hero's height on screen while it flies between bounces: one height for the whole flight,
+// a little below the top (it sinks back to rest once the world's move is over).
+constexpr float kHeroFlightY = kHeroJump - 20;
 // Aim for a clear contact; keep a clear gap from spikes.
 constexpr float kContactShrink = 0.8f;
 constexpr float kSpikeGapX = 4;
@@ -27,7 +27,6 @@ constexpr double kRampSeconds = 0.1;
 // Items further than this from the hop's start (vertically) are not met within one bounce.
 constexpr float kBelow = 650;
 constexpr float kAboveExtra = 150;
-constexpr float kRemovedBelow = -440;
 constexpr double kMoveMargin = 0.05;
 // A bounce after which spikes are harmless (skill jump, shield) is worth this much height.
 constexpr float kSafeBonus = 700;
@@ -160,7 +159,7 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
     --budget_;
 
     // The world's offset from the bounce on, until the fall after it would end.
-    const double move = last.jump * 1.2 / 960;
+    const double move = last.jump * rules::kJumpSecondsPerScreen / rules::kScreenHeight;
     const int samples = std::min(kMaxSamples, static_cast<int>((move + kFall - kMoveMargin) / kDt));
     // The offset at this bounce: the one at the bounce before plus that jump's move until now
     // (summed in the same order as a walk along the chain would).
@@ -279,7 +278,7 @@ int ChainSearch::gatherKids(int n, const Flight& f,
     // The ground manager removes what the rise takes this far below the screen.
     test.dropRemoved = f.lowest > 0;
     test.lowestOff = f.off[f.lowest];
-    test.removed = kRemovedBelow;
+    test.removed = kGoneBelow;
     for (int from = 0; from < total; from += 64) {
         std::uint64_t met =
             flight::meetMask(bouncerY_.data(), bouncerReach_.data(), total, from, test);

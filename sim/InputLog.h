@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/result.h"
 #include "engine/input/input.h"
+#include "game/data/GameRules.h"
 
 namespace sim {
 
@@ -29,7 +30,7 @@ struct LoggedEvent {
 struct InputLog {
     static constexpr int kVersion = 1;
 
-    double frameInterval = 1.0 / 60;
+    double frameInterval = rules::kFrameSeconds;
     std::vector<std::pair<std::string, int>> prefs;  // stored player values at the start
     std::vector<LoggedEvent> events;                 // in recording order
     std::uint64_t frames = 0;

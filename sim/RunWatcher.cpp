@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/stage.h"
-#include "sim/Steering.h"
+#include "sim/GameRules.h"
 
 namespace sim {
 namespace {

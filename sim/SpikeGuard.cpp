@@ -9,7 +9,6 @@
 
 #include "game/actors/ItemType.h"
 #include "sim/GameRules.h"
-#include "sim/Steering.h"
 
 namespace sim {
 namespace {

@@ -8,6 +8,7 @@
 
 #include <span>
 
+#include "game/data/GameRules.h"
 #include "sim/WorldMotion.h"
 #include "sim/WorldSnapshot.h"
 
@@ -19,7 +20,7 @@ struct GuardInput {
     double tilt = 0;       // the last tilt sent, g
     double maxTilt = 0.6;  // g
     double tiltStep = 0.1;
-    double frame = 1.0 / 60;
+    double frame = rules::kFrameSeconds;
     double protectedFor = 0;  // seconds after the snapshot during which spikes are harmless
     // Keep clear of the items that stay after a bounce too (a bot hopping in place gives them
     // up for a while).

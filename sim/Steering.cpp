@@ -14,7 +14,7 @@
 namespace sim {
 namespace {
 
-constexpr double kStep = 1.0 / 60;
+constexpr double kStep = rules::kFrameSeconds;
 constexpr double kHorizon = 3.0;
 // Spikes that money would pay for cost the run's coins and end the rise: avoided when it is
 // cheap, accepted when nothing else bounces.
@@ -30,40 +30,18 @@ constexpr double kNoFollowUpPenalty = 0.8;
 constexpr int kFollowUpChecks = 6;
 constexpr int kMaxLookAhead = 4;
 constexpr int kChainBudget = 40;
-// A chain that climbs is worth up to kMaxChainBonus of cost: kChainWeight per jump height that
-// its highest point lies above the hero.
-constexpr float kJumpHeight = 350;
+// A chain that climbs is worth up to kMaxChainBonus of cost: kChainWeight per bounce's height
+// that its highest point lies above the hero.
 constexpr double kChainWeight = 0.1;
 constexpr double kMaxChainBonus = 0.6;
 // Paying a spike on purpose: only with this much money (one payment leaves enough for
 // another), aiming this far inside the spike's width.
-constexpr int kSpikePrice = 35;
-constexpr int kPayReserve = 2 * kSpikePrice;
+constexpr int kPayReserve = 2 * rules::kHazardPrice;
 constexpr float kPayAim = 0.5f;
-// Items this far below the screen's bottom are gone at the next step of the ground manager.
-constexpr float kRemovedBelow = -440;
 // Longer than anything the planner looks at.
 constexpr double kNever = 1e9;
 // Time to get the tilt up to speed and back.
 constexpr double kRampSeconds = 0.1;
-
-bool bounces(int kind) {
-    switch (kind) {
-        case ITEM_SMALLMONEY:
-        case ITEM_BIGMONEY:
-        case ITEM_SMALLMONEY1:
-        case ITEM_BIGMONEY1:
-        case ITEM_XIANGZI:
-        case ITEM_TAIZI:
-        case ITEM_DUNPAI:
-        case ITEM_XIEZI:
-        case ITEM_SAN:
-        case ITEM_POWER:
-        case ITEM_BLUESTAR2:
-        case ITEM_QIQIU: return true;
-        default: return false;
-    }
-}
 
 // How long the hero needs to cover a horizontal distance.
 double travelTime(float distance, const SteeringLimits& limits) {
@@ -80,7 +58,7 @@ struct Window {
 // The world's offset change and the hero's height from the snapshot on, one sample a frame:
 // computed once per plan, shared by every item.
 struct MotionCurve {
-    static constexpr int kMax = static_cast<int>(3.0 * 60) + 2;
+    static constexpr int kMax = static_cast<int>(kHorizon / kStep + 0.5) + 2;
     int count = 0;
     std::array<float, kMax> off{};    // offset change
     std::array<float, kMax> apart{};  // offset change minus the hero's height
@@ -132,19 +110,17 @@ std::optional<Window> verticalWindow(const ItemView& item, const WorldSnapshot& 
 
 // How long spikes stay harmless from the snapshot on (the skill jump lasts until its move
 // ends, the magnet and the shield on their clocks), and what they cost after that.
-constexpr double kMagnetSeconds = 5;
-constexpr double kShieldSeconds = 5;
 constexpr double kProtectionMargin = 0.1;
 
 double protectedFor(const WorldSnapshot& s, const WorldMotion& motion) {
     double t = 0;
     if (s.skill) t = std::max(t, motion.riseEndsIn());
-    if (s.magnet) t = std::max(t, kMagnetSeconds - s.magnetTime);
-    if (s.heroEffect == EFF_SAFE) t = std::max(t, kShieldSeconds - s.heroEffectTime);
+    if (s.magnet) t = std::max(t, rules::kMagnetSeconds - s.magnetTime);
+    if (s.heroEffect == EFF_SAFE) t = std::max(t, rules::kEffectSeconds - s.heroEffectTime);
     return t - kProtectionMargin;
 }
 
-bool spikesArePaid(const WorldSnapshot& s) { return s.wudi > 0 || s.money >= kSpikePrice; }
+bool spikesArePaid(const WorldSnapshot& s) { return s.wudi > 0 || s.money >= rules::kHazardPrice; }
 
 struct Spike {
     const ItemView* item;
@@ -170,14 +146,6 @@ bool pathHits(const std::vector<Spike>& spikes, float heroX, float target, doubl
                 return true;
     }
     return false;
-}
-
-// The jump a bouncing item gives, and whether spikes are harmless after it.
-float jumpOf(int kind, const WorldSnapshot& seen, bool& safeAfter) {
-    safeAfter = kind == ITEM_POWER || kind == ITEM_DUNPAI;
-    if (kind == ITEM_POWER) return 3000;
-    const float bonus = seen.shoes && kind != ITEM_XIEZI ? 200.0f : 0.0f;
-    return (kind == ITEM_BLUESTAR2 ? 1500.0f : 350.0f) + bonus;
 }
 
 // After bouncing at `target` `arrival` seconds from now, can the hero get out of the way of the
@@ -213,16 +181,6 @@ struct Candidate {
 
 double spikesHarmlessFor(const WorldSnapshot& seen, const WorldMotion& motion) {
     return protectedFor(seen, motion);
-}
-
-bool bouncesHero(int kind) { return bounces(kind); }
-
-bool staysAfterBounce(int kind) {
-    return kind == ITEM_TAIZI || kind == ITEM_BLUESTAR2 || kind == ITEM_XIANGZI;
-}
-
-float jumpFor(int kind, const WorldSnapshot& seen, bool& safeAfter) {
-    return jumpOf(kind, seen, safeAfter);
 }
 
 // Chains found in earlier plans of the same picture: the chain after a bounce off an item at a
@@ -315,7 +273,7 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
     std::vector<Candidate>& candidates = scratch.impl->candidates;
     candidates.clear();
     for (const ItemView& item : seen.items) {
-        if (!bounces(item.kind) || !item.visible || !item.attached) continue;
+        if (!bouncesHero(item.kind) || !item.visible || !item.attached) continue;
         if (limits.skipReusable && staysAfterBounce(item.kind)) continue;
         const float dx = std::fabs(wrapDelta(heroX, item.screen.x));
         const float slack = (item.size.width + seen.heroBox.width) / 2 * kContactShrink;
@@ -329,7 +287,7 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
         if (!item.takeable && enter < 0.3) continue;
         // The ground manager removes what the rise takes this far below the view before it
         // comes back.
-        if (item.screen.y + curve.lowestOff < kRemovedBelow && w->enter > curve.lowestAt) continue;
+        if (item.screen.y + curve.lowestOff < kGoneBelow && w->enter > curve.lowestAt) continue;
         const double arrival = std::max({enter, travel, 0.0});
         candidates.push_back({&item, arrival, arrival + 0.1 * dx / (kScreenWidth / 2)});
     }
@@ -369,7 +327,7 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
             const float x = c.item->screen.x;
             if (pathHits(avoid, heroX, x, c.arrival + 0.05, limits)) continue;
             bool safeAfter = false;
-            const float jump = jumpOf(c.item->kind, seen, safeAfter);
+            const float jump = jumpFor(c.item->kind, seen, safeAfter);
             double cost = c.cost;
             if (!safeAfter &&
                 bounceHits(avoid, x, c.arrival, jump, safeUntil, seen, motion, limits)) {
@@ -384,8 +342,8 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
                 const ChainSearch::Result r =
                     cachedChain(scratch, chains, *c.item, seen.time, c.arrival + limits.lead, jump);
                 if (!r.followed) cost += kNoFollowUpPenalty;
-                cost -=
-                    std::min(kMaxChainBonus, kChainWeight * (r.apex - seen.hero.y) / kJumpHeight);
+                cost -= std::min(kMaxChainBonus,
+                                 kChainWeight * (r.apex - seen.hero.y) / rules::kBounceDistance);
             }
             if (cost < best) {
                 best = cost;

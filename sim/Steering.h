@@ -5,7 +5,6 @@
 // against. Pure computation on copies; never touches the game.
 #pragma once
 
-#include <cmath>
 #include <memory>
 
 #include "sim/GameRules.h"
@@ -32,34 +31,8 @@ struct SteeringPlan {
     const void* item = nullptr;  // the item aimed at (ItemView::id)
 };
 
-// Whether touching an item of this kind bounces the hero.
-bool bouncesHero(int kind);
-// Items that stay after a bounce (a box struck from below stays too): bouncing on them again and
-// again gets nowhere.
-bool staysAfterBounce(int kind);
-// The jump a bouncing item gives; `safeAfter`: spikes are harmless after it (skill, shield).
-float jumpFor(int kind, const WorldSnapshot& seen, bool& safeAfter);
-
 // Seconds after the snapshot during which spikes are harmless (skill jump, magnet, shield).
 double spikesHarmlessFor(const WorldSnapshot& seen, const WorldMotion& motion);
-
-// The shorter signed way from `from` to `to` on the 540-point wide wrapping screen. Inline: the
-// planners call these in their innermost loops. fmod only when needed: the library call was a
-// tenth of the bot's time, and within one screen width either way it returns its argument.
-inline float wrapDelta(float from, float to) {
-    float d = to - from;
-    if (d >= kScreenWidth || d <= -kScreenWidth) d = std::fmod(d, kScreenWidth);
-    if (d > kScreenWidth / 2)
-        d -= kScreenWidth;
-    else if (d < -kScreenWidth / 2)
-        d += kScreenWidth;
-    return d;
-}
-// An x on the screen, wrapped as the hero wraps.
-inline float wrapX(float x) {
-    if (x >= kScreenWidth || x <= -kScreenWidth) x = std::fmod(x, kScreenWidth);
-    return x < 0 ? x + kScreenWidth : x;
-}
 
 // Working storage of the planner, kept from one plan to the next so that steady play
 // allocates nothing.

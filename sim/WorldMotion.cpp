@@ -12,19 +12,15 @@ namespace sim {
 namespace {
 
 // The game's jump rules, as a player learns them: distances and times of the world's moves.
-constexpr float kScreen = 960;
-constexpr double kMovePerScreen = 1.2;
-constexpr double kMagnetMovePerScreen = 0.8;
-constexpr float kNormalJump = 350;
-constexpr float kStarJump = 1500;
-constexpr float kSkillJump = 3000;
-constexpr float kShoesBonus = 200;
-constexpr double kParachuteFall = 2.5;
-// Hero heights on screen: resting, after a jump, during a skill jump, and its vertical speeds.
-constexpr float kHeroRest = 420;
-constexpr float kHeroSkill = 720;
-constexpr float kHeroSkillSpeed = 300;
-constexpr float kHeroFallSpeed = 200;
+constexpr float kScreen = rules::kScreenHeight;
+constexpr double kMovePerScreen = rules::kJumpSecondsPerScreen;
+constexpr double kMagnetMovePerScreen = rules::kMagnetJumpSecondsPerScreen;
+constexpr float kNormalJump = rules::kBounceDistance;
+constexpr float kStarJump = rules::kStarJumpDistance;
+constexpr float kSkillJump = rules::kSkillJumpDistance;
+constexpr float kShoesBonus = rules::kShoesBonus;
+constexpr double kParachuteFall = rules::kParachuteFallSeconds;
+constexpr float kFallDistance = rules::kFallDistance;
 // A jump that starts again while the world still rises shows as a jump in its speed.
 constexpr float kRestartFactor = 1.15f;
 constexpr float kRestartSlack = 30;  // points per second
@@ -118,9 +114,9 @@ void WorldMotion::startRise(const WorldSnapshot& s, double startTime, float star
     magnet_ = s.magnet;
     const double perPoint = kMovePerScreen / kScreen;
     if (s.skill)
-        perPoint_ = perPoint * 3 / 5;
+        perPoint_ = perPoint * rules::kSkillMoveShare / rules::kMoveShareOf;
     else if (s.shoes)
-        perPoint_ = perPoint * 4 / 5;
+        perPoint_ = perPoint * rules::kShoesMoveShare / rules::kMoveShareOf;
     else if (s.magnet)
         perPoint_ = kMagnetMovePerScreen / kScreen;
     else
@@ -188,13 +184,13 @@ void WorldMotion::fitRise(const WorldSnapshot& s) {
 }
 
 float WorldMotion::jumpOffset(float distance, double t) const {
-    const double perPoint = (shoes_    ? kMovePerScreen * 4 / 5
+    const double perPoint = (shoes_ ? kMovePerScreen * rules::kShoesMoveShare / rules::kMoveShareOf
                              : magnet_ ? kMagnetMovePerScreen
                                        : kMovePerScreen) /
                             kScreen;
     const double move = distance * perPoint;
     if (t <= move) return static_cast<float>(-distance * sineOut(t / move));
-    return static_cast<float>(-distance + kScreen * sineIn((t - move) / fallDuration_));
+    return static_cast<float>(-distance + kFallDistance * sineIn((t - move) / fallDuration_));
 }
 
 float WorldMotion::offsetChangeAfterBounce(double bounceAt, float distance, double ahead) const {
@@ -204,7 +200,7 @@ float WorldMotion::offsetChangeAfterBounce(double bounceAt, float distance, doub
 float WorldMotion::motionOffset(double t) const {
     switch (mode_) {
         case Mode::Still: return 0;
-        case Mode::Falling: return static_cast<float>(kScreen * sineIn(t / duration_));
+        case Mode::Falling: return static_cast<float>(kFallDistance * sineIn(t / duration_));
         case Mode::Rising: {
             if (t <= duration_) {
                 const double p =
@@ -213,7 +209,7 @@ float WorldMotion::motionOffset(double t) const {
             }
             // The fall follows the rise.
             return static_cast<float>(-distance_ +
-                                      kScreen * sineIn((t - duration_) / fallDuration_));
+                                      kFallDistance * sineIn((t - duration_) / fallDuration_));
         }
     }
     return 0;

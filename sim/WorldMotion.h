@@ -5,6 +5,7 @@
 // a little into the future. Predictions are relative to the last snapshot seen.
 #pragma once
 
+#include "game/data/GameRules.h"
 #include "sim/WorldSnapshot.h"
 
 namespace sim {
@@ -68,7 +69,7 @@ private:
     double perPoint_ = 0;  // move seconds per point of distance (rises with easing)
     bool shoes_ = false;
     bool magnet_ = false;
-    double fallDuration_ = 1.5;
+    double fallDuration_ = rules::kFallSeconds;
     float nowOffset_ = 0;  // motionOffset at the last snapshot
 };
 
