@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <thread>
 #include <tuple>
 
@@ -18,9 +19,14 @@
 namespace tools::mapcheck {
 namespace {
 
-// How late a segment may land: a normal jump moves the world up to 350 x pi/2 / 0.4375 s,
-// about 126 points, within one 0.1 s step.
-constexpr float kLateShifts[] = {0, 63, 126};
+// How late a segment may land: a normal jump's eased move is fastest as it starts, at
+// distance x pi/2 / its time a second; whatever the distance, that is about 126 points within
+// one 0.1 s step (rounded up to a whole point), and half of it in between.
+constexpr float kMostLate =
+    static_cast<float>(static_cast<int>(std::numbers::pi / 2 * rules::kScreenHeight /
+                                        rules::kSecondsPerScreen * rules::game::kTickSeconds) +
+                       1);
+constexpr float kLateShifts[] = {0, kMostLate / 2, kMostLate};
 // The most forgiving way is looked for to this many seconds, each try within a budget of
 // states: a try that runs out counts as no better way (the slack reported is then a floor).
 constexpr double kSlackResolution = 0.01;
@@ -78,7 +84,8 @@ std::string describeFailure(const Stretch& stretch, const SearchResult& r, int p
     if (r.fellShort) ends.push_back("the fall ends before the next item is met");
     if (r.tooTight) ends.push_back("the next item comes too late");
     if (!r.killers.empty())
-        ends.push_back("spikes kill (no protection, fewer than 35 coins" +
+        ends.push_back(eng::log::format("spikes kill (no protection, fewer than %d coins",
+                                        rules::kSpikePrice) +
                        std::string(r.enlarged ? ", the hero grown by a balloon" : "") +
                        "): " + describeSpikes(stretch, r.killers));
     if (ends.empty()) ends.push_back("nothing is met");

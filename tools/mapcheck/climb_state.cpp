@@ -124,8 +124,9 @@ void ClimbState::addFoce(Jump type, float distance) {
     if (type == Jump::Skill) {
         heroY = linear(y, rules::kHeroSkillY, rules::kHeroSkillRiseSeconds);
     } else {
-        heroY = linear(y, rules::kHeroFlyY,
-                       std::abs(y - rules::kHeroFlyY) / 50 * rules::kHeroRiseSecondsPer50);
+        heroY = linear(
+            y, rules::kHeroFlyY,
+            std::abs(y - rules::kHeroFlyY) / rules::kHeroRisePoints * rules::kHeroRiseSeconds);
     }
 }
 
@@ -136,8 +137,9 @@ void ClimbState::moveEnd() {
     world = Tween{h, h - rules::kFallDistance, fall, 0, Ease::SineIn};
     falling = true;
     const float y = snap(heroY.value());
-    heroY = linear(y, rules::kHeroRestY,
-                   std::abs(y - rules::kHeroRestY) / 100 * rules::kHeroSinkSecondsPer100);
+    heroY =
+        linear(y, rules::kHeroRestY,
+               std::abs(y - rules::kHeroRestY) / rules::kHeroSinkPoints * rules::kHeroSinkSeconds);
     if (skill) setSkill(false);
     if (star) setStar(false);
 }

@@ -1,69 +1,81 @@
 // The game's rules as the map checker models them: where segments land, how far and how long
 // each jump moves the world, the fall, the hero's vertical moves and steering, the effect
-// clocks. Every number here is one the game uses; the checker must change with the game.
+// clocks. Every number is the game's own (game/data/GameRules.h), under the checker's names and
+// in its units: whole points for the screen, frames and 0.1 s steps for the clocks.
 #pragma once
+
+#include "game/data/GameRules.h"
 
 namespace tools::mapcheck::rules {
 
-// Design screen and segments.
-constexpr int kScreenWidth = 540;
-constexpr int kScreenHeight = 960;
-constexpr int kMapColumns = 9;
-constexpr int kMapRows = 16;
-constexpr int kTileSize = 60;
-// A map row r has py = 960 - r * tile height; a segment's items land at py + height + 960.
-constexpr float kMapTop = 960;
-constexpr float kPlaceAbove = 960;
-// Items more than this far below the height are taken out of the world.
-constexpr int kRemoveBelow = 450;
+namespace game = ::rules;
 
-// Clocks: frames of 1/60 s; the ground manager and the hero step every sixth frame (0.1 s).
-constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr int kTickFrames = 6;
+// Design screen and segments.
+constexpr int kScreenWidth = static_cast<int>(game::kScreenWidth);
+constexpr int kScreenHeight = static_cast<int>(game::kScreenHeight);
+// The maps' grid: a segment is exactly one screen of tiles.
+constexpr int kTileSize = 60;
+constexpr int kMapColumns = kScreenWidth / kTileSize;
+constexpr int kMapRows = kScreenHeight / kTileSize;
+// A map row r has py = 960 - r * tile height; a segment's items land at py + height + 960.
+constexpr float kMapTop = game::kScreenHeight;
+constexpr float kPlaceAbove = game::kSegmentLift;
+// Items more than this far below the height are taken out of the world.
+constexpr int kRemoveBelow = game::kItemRemoveBelow;
+
+// Clocks: frames, and the 0.1 s steps of the ground manager and the hero, as whole counts.
+constexpr int steps(double seconds, double step) { return static_cast<int>(seconds / step + 0.5); }
+constexpr double kFrameSeconds = game::kFrameSeconds;
+constexpr int kTickFrames = steps(game::kTickSeconds, kFrameSeconds);
 // 5 s and 10 s clocks counted in 0.1 s steps (the clock ends on the step that reaches it).
-constexpr int kEffectTicks = 50;
-constexpr int kMagnetTicks = 50;
-constexpr int kSkillTicks = 50;
-constexpr int kShoesTicks = 100;
+constexpr int kEffectTicks = steps(game::kEffectSeconds, game::kTickSeconds);
+constexpr int kMagnetTicks = steps(game::kMagnetSeconds, game::kTickSeconds);
+constexpr int kSkillTicks = steps(game::kSkillJumpSeconds, game::kTickSeconds);
+constexpr int kShoesTicks = steps(game::kShoesSeconds, game::kTickSeconds);
 
 // Jumps: distance of the world's move; its time is distance / 960 * 1.2 s.
-constexpr float kNormalJump = 350;
-constexpr float kStarJump = 1500;
-constexpr float kSkillJump = 3000;
-constexpr float kShoesBonus = 200;
-constexpr double kSecondsPerScreen = 1.2;
-constexpr double kMagnetSecondsPerScreen = 0.8;
-constexpr double kSkillTimeFactor = 3.0 / 5.0;
-constexpr double kShoesTimeFactor = 4.0 / 5.0;
+constexpr float kNormalJump = game::kBounceDistance;
+constexpr float kStarJump = game::kStarJumpDistance;
+constexpr float kSkillJump = game::kSkillJumpDistance;
+constexpr float kShoesBonus = game::kShoesBonus;
+constexpr double kSecondsPerScreen = game::kJumpSecondsPerScreen;
+constexpr double kMagnetSecondsPerScreen = game::kMagnetJumpSecondsPerScreen;
+constexpr double kSkillTimeFactor = static_cast<double>(game::kSkillMoveShare) / game::kMoveShareOf;
+constexpr double kShoesTimeFactor = static_cast<double>(game::kShoesMoveShare) / game::kMoveShareOf;
 
 // The slide back after a jump; the hero dies when it ends.
-constexpr float kFallDistance = 960;
-constexpr double kFallSeconds = 1.5;
-constexpr double kParachuteFallSeconds = 2.5;
+constexpr float kFallDistance = game::kFallDistance;
+constexpr double kFallSeconds = game::kFallSeconds;
+constexpr double kParachuteFallSeconds = game::kParachuteFallSeconds;
 
-// The hero on screen.
-constexpr float kHeroRestY = 420;
-constexpr float kHeroFlyY = 470;
-constexpr float kHeroSkillY = 720;
-constexpr double kHeroRiseSecondsPer50 = 0.15;
-constexpr double kHeroSinkSecondsPer100 = 0.5;
-constexpr double kHeroSkillRiseSeconds = 1.0;
-constexpr float kHeroScale = 0.8f;
-constexpr float kBalloonScale = 2.0f;
-constexpr double kScaleSeconds = 0.5;
+// The hero on screen: rest, flight and skill heights; its rise per kHeroRisePoints and sink per
+// kHeroSinkPoints.
+constexpr float kHeroRestY = game::kHeroRestY;
+constexpr float kHeroFlyY = game::kHeroRestY + game::kHeroJumpRise;
+constexpr float kHeroSkillY = game::kHeroRestY + game::kHeroSkillRise;
+constexpr float kHeroRisePoints = game::kHeroJumpRise;
+constexpr double kHeroRiseSeconds = game::kHeroJumpRiseSeconds;
+constexpr float kHeroSinkPoints = game::kHeroSinkPoints;
+constexpr double kHeroSinkSeconds = game::kHeroSinkSeconds;
+constexpr double kHeroSkillRiseSeconds = game::kHeroSkillRiseSeconds;
+constexpr float kHeroScale = game::kHeroScale;
+constexpr float kBalloonScale = game::kBalloonScale;
+constexpr double kScaleSeconds = game::kBalloonGrowSeconds;
 // Steering: one accelerometer sample a frame moves the hero 25 x tilt (in g).
-constexpr float kTiltPoints = 25;
+constexpr float kTiltPoints = static_cast<float>(game::kTiltPointsPerG);
 
 // Items: drawn (and their bodies sized) at 0.8; the edge box outline is 1 point wide.
-constexpr float kItemScale = 0.8f;
-constexpr float kEdgeHalfWidth = 0.5f;
+constexpr float kItemScale = game::kItemScale;
+constexpr float kEdgeHalfWidth = game::kItemEdgeWidth / 2;
 
 // Hazards and coins.
-constexpr int kSpikePrice = 35;
-constexpr float kBurstRadius = 150;
-constexpr int kBurstCoins = 8;
-constexpr int kBurstFrames = 12;  // 0.2 s flight out, not collectable meanwhile
-constexpr float kMagnetReach = 250;
-constexpr float kMagnetStep = 40;  // points per frame
+constexpr int kSpikePrice = game::kHazardPrice;
+constexpr float kBurstRadius = game::kBurstRadius;
+constexpr int kBurstCoins = game::kBurstCoins;
+constexpr float kBurstDegree = game::kBurstDegree;
+constexpr int kBurstFrames =
+    steps(game::kBurstSeconds, kFrameSeconds);  // not collectable meanwhile
+constexpr float kMagnetReach = game::kMagnetReach;
+constexpr float kMagnetStep = game::kMagnetStep;  // points per frame
 
 }  // namespace tools::mapcheck::rules

@@ -14,8 +14,6 @@ namespace {
 // The floor and the target are rows of the smallest coin: the least a neighbour could offer.
 constexpr std::string_view kRowItem = "smallmoney";
 constexpr std::string_view kBurstItem = "bigmoney";
-// The game computes burst angles as whole degrees times this single-precision constant.
-constexpr float kDegree = 0.017453292f;
 
 StretchItem body(Kind kind, eng::Size image) {
     StretchItem it;
@@ -85,7 +83,7 @@ Stretch::Stretch(std::span<const Segment* const> segments, const ItemSizes& size
         const StretchItem spike = items_[i];
         for (int k = 0; k < rules::kBurstCoins; ++k) {
             // NOLINTNEXTLINE(bugprone-integer-division): whole degrees, as the game has them
-            const float a = static_cast<float>(k * 360 / rules::kBurstCoins) * kDegree;
+            const float a = static_cast<float>(k * 360 / rules::kBurstCoins) * rules::kBurstDegree;
             StretchItem it = body(Kind::Coin, burstSize);
             it.cx = spike.cx + rules::kBurstRadius * std::cos(a);
             it.cy = spike.cy + rules::kBurstRadius * std::sin(a);
