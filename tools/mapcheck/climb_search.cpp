@@ -167,13 +167,12 @@ private:
         const float bonus = shoes ? rules::kShoesBonus : 0;
         for (std::size_t i = 0; i < s_.items().size(); ++i) {
             const StretchItem& it = s_.items()[i];
-            float jump = rules::kNormalJump + bonus;
+            if (it.kind == Kind::Star && !s_.liveStars()) continue;
+            // The most a touch lifts the world: its bounce's (a shielded spike bounces too; the
+            // magnet's none is bounded the same).
+            const std::optional<Bounce> bounce = bounceOf(it.kind);
+            float jump = (bounce ? bounce->distance : rules::kNormalJump) + bonus;
             if (it.kind == Kind::Target) jump = -1;
-            if (it.kind == Kind::Power) jump = rules::kSkillJump + bonus;
-            if (it.kind == Kind::Star) {
-                if (!s_.liveStars()) continue;
-                jump = rules::kStarJump + bonus;
-            }
             if (it.group >= ClimbState::kMaxGroups) continue;  // never placed
             reachItems_.push_back(
                 {it.cy, it.halfH, jump, it.group, static_cast<int>(i), it.kind == Kind::Spike});
@@ -491,54 +490,6 @@ private:
                 const StretchItem& it = item(i);
                 if ((it.kind == Kind::Spike) != (pass == 1)) continue;
                 switch (it.kind) {
-                    case Kind::Coin:
-                    case Kind::Floor:
-                        c.setGone(i);
-                        if (it.kind == Kind::Coin) ++c.money;
-                        jump(i, Jump::Normal, rules::kNormalJump);
-                        break;
-                    case Kind::Box:
-                        if (screenY >= itemY(st, i) - height_)
-                            c.setGone(i);
-                        else
-                            c.unarm(i);
-                        jump(i, Jump::Normal, rules::kNormalJump);
-                        break;
-                    case Kind::Springboard:
-                        c.unarm(i);
-                        jump(i, Jump::Platform, rules::kNormalJump);
-                        break;
-                    case Kind::Star:
-                        c.unarm(i);
-                        jump(i, Jump::Star, rules::kStarJump);
-                        break;
-                    case Kind::Balloon:
-                        c.setGone(i);
-                        jump(i, Jump::Normal, rules::kNormalJump);
-                        c.setShowScaleBig(true);
-                        break;
-                    case Kind::Parachute:
-                        c.setGone(i);
-                        jump(i, Jump::Normal, rules::kNormalJump);
-                        c.addEffect(Effect::Parachute);
-                        break;
-                    case Kind::Shield:
-                        c.setGone(i);
-                        jump(i, Jump::Normal, rules::kNormalJump);
-                        c.addEffect(Effect::Safe);
-                        break;
-                    case Kind::Shoes:
-                        c.setGone(i);
-                        jump(i, Jump::Shoes, rules::kNormalJump);
-                        break;
-                    case Kind::Magnet:
-                        c.setGone(i);
-                        c.setMagnet(true);
-                        break;
-                    case Kind::Power:
-                        c.setGone(i);
-                        jump(i, Jump::Skill, rules::kSkillJump);
-                        break;
                     case Kind::Spike:
                         if (c.skill || c.magnet) {
                             c.unarm(i);  // hidden in the game; it stays for the hero's other ways
@@ -558,6 +509,20 @@ private:
                         }
                         break;
                     case Kind::Target: success = true; break;
+                    default:
+                        // Coins and power-ups are taken; springboards, stars and a box struck
+                        // from below stay.
+                        if (it.kind == Kind::Coin) ++c.money;
+                        if (it.kind == Kind::Springboard || it.kind == Kind::Star ||
+                            (it.kind == Kind::Box && screenY < itemY(st, i) - height_))
+                            c.unarm(i);
+                        else
+                            c.setGone(i);
+                        if (c.touch(it.kind)) {
+                            jumped = true;
+                            if (a.source < 0) a.source = i;
+                        }
+                        break;
                 }
             }
         }

@@ -74,6 +74,25 @@ bool Tween::done() const {
 
 double Tween::secondsLeft() const { return std::max(0.0, seconds - frames * rules::kFrameSeconds); }
 
+std::optional<Bounce> bounceOf(Kind kind) {
+    switch (kind) {
+        case Kind::Coin:
+        case Kind::Floor:
+        case Kind::Box:
+        case Kind::Balloon:
+        case Kind::Parachute:
+        case Kind::Shield: return Bounce{Jump::Normal, rules::kNormalJump};
+        case Kind::Springboard: return Bounce{Jump::Platform, rules::kNormalJump};
+        case Kind::Star: return Bounce{Jump::Star, rules::kStarJump};
+        case Kind::Shoes: return Bounce{Jump::Shoes, rules::kNormalJump};
+        case Kind::Power: return Bounce{Jump::Skill, rules::kSkillJump};
+        case Kind::Spike:
+        case Kind::Magnet:
+        case Kind::Target: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 ClimbState ClimbState::start(float height, std::int64_t frame, std::size_t itemCount) {
     ClimbState s;
     s.world = Tween{height, height, 0, 0, Ease::Linear};
@@ -128,6 +147,20 @@ void ClimbState::addFoce(Jump type, float distance) {
             y, rules::kHeroFlyY,
             std::abs(y - rules::kHeroFlyY) / rules::kHeroRisePoints * rules::kHeroRiseSeconds);
     }
+}
+
+bool ClimbState::touch(Kind kind) {
+    const std::optional<Bounce> bounce = bounceOf(kind);
+    const bool jumps = bounce && !skill;
+    if (jumps) addFoce(bounce->type, bounce->distance);
+    switch (kind) {
+        case Kind::Balloon: setShowScaleBig(true); break;
+        case Kind::Parachute: addEffect(Effect::Parachute); break;
+        case Kind::Shield: addEffect(Effect::Safe); break;
+        case Kind::Magnet: setMagnet(true); break;
+        default: break;
+    }
+    return jumps;
 }
 
 void ClimbState::moveEnd() {

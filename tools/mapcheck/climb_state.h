@@ -7,13 +7,24 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "tools/mapcheck/item_kind.h"
 
 namespace tools::mapcheck {
 
 enum class Effect : std::uint8_t { None, Safe, Shoe, Parachute };
 enum class Jump : std::uint8_t { Normal, Platform, Shoes, Star, Skill };
 enum class Ease : std::uint8_t { Linear, SineIn, SineOut };
+
+// The jump touching an item of this kind gives, as the game's contact rules have it; none for
+// the magnet, the target and spikes (what a spike does depends on the state: see the search).
+struct Bounce {
+    Jump type;
+    float distance;
+};
+std::optional<Bounce> bounceOf(Kind kind);
 
 // A move of one value over a time, stepped one frame at a time like the engine's tweens.
 struct Tween {
@@ -96,6 +107,11 @@ public:
     void moveEnd();
     // Time until the hero dies if nothing is met (seconds).
     double secondsToDeath() const;
+
+    // Touching an item of this kind (not a spike, not the target), as the game's contact rules
+    // do it to everything but the item itself: its jump (none during a skill jump) and its
+    // effect. Whether the item is taken is the caller's. True when a jump started.
+    bool touch(Kind kind);
 
     // Touch effects on the hero.
     void addEffect(Effect e);
