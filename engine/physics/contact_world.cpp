@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <tuple>
+
+#include "engine/physics/layer_index.h"
 
 namespace eng {
 
@@ -17,7 +20,7 @@ struct ContactWorld::Impl {
     // What a pair test reads of a body.
     struct Shape {
         std::uint32_t serial;
-        // Copied from the body at the start of each step, so the pair tests read one array.
+        // Filled when the body is tested in a step, so the pair tests read one array.
         Rect rect;
         std::uint32_t category = 0;
         std::uint32_t contactTest = 0;
@@ -35,7 +38,9 @@ struct ContactWorld::Impl {
                     b->def().edgeWidth,
                     b->isStatic(),
                     b->def().shape == BodyShape::EdgeBox},
-              body(std::move(b)) {}
+              body(std::move(b)) {
+            body->serial_ = s;
+        }
 
         Ptr<PhysicsBody> body;
     };
@@ -43,6 +48,7 @@ struct ContactWorld::Impl {
         std::size_t lo, hi;  // slot indices, lo < hi
         std::uint64_t key;
     };
+    // In the order bodies joined: serials grow along the list.
     std::vector<Slot> bodies;
     std::vector<Ptr<PhysicsBody>> toAdd;
     // A deque, so listeners added by a callback leave the running one in place.
@@ -50,8 +56,11 @@ struct ContactWorld::Impl {
     std::vector<std::uint64_t> touching, nextTouching, accepted;
     std::vector<std::pair<PhysicsBody*, PhysicsBody*>> separations;
     std::vector<Begin> begins;
-    std::vector<std::size_t> movers, turned;
-    bool moversDirty = false;  // movers no longer lists the moving slots
+    std::vector<std::size_t> movers;
+    detail::LayerIndex index;
+    // Static bodies whose node moved since the index last placed them.
+    std::vector<PhysicsBody*> moved;
+    bool membershipChanged = false;  // movers and the index no longer match the bodies
     std::uint32_t nextSerial = 1;
     int nextListener = 1;
     bool stepping = false;
@@ -61,11 +70,29 @@ struct ContactWorld::Impl {
         if (a > b) std::swap(a, b);
         return (static_cast<std::uint64_t>(a) << 32) | b;
     }
-    bool contains(const PhysicsBody* b) const {
-        for (auto& s : bodies)
-            if (s.body.get() == b) return true;
-        return false;
+    // The slot of a serial, or null (the list is sorted by serial).
+    Slot* slotOf(std::uint32_t serial) {
+        auto it = std::lower_bound(bodies.begin(), bodies.end(), serial,
+                                   [](const Slot& s, std::uint32_t v) { return s.serial < v; });
+        return it != bodies.end() && it->serial == serial ? &*it : nullptr;
     }
+    void forgetMove(PhysicsBody* b) {
+        if (!b->moveQueued_) return;
+        b->moveQueued_ = false;
+        std::erase(moved, b);
+    }
+
+    // The steps of step(), in order.
+    void refreshIndex();
+    void rebuildIndex();
+    void readMovers();
+    void findTouches();
+    void testPair(const Shape& a, std::size_t i, Slot& b, std::size_t j);
+    void orderBegins();
+    void collectSeparations();
+    void reportBegins(const ContactWorld* world);
+    void reportSeparations(const ContactWorld* world);
+    void finishStep();
 };
 
 namespace {
@@ -100,6 +127,15 @@ template <class Shape>
     return a.rect.intersects(b.rect);
 }
 
+// The body's rectangle in its parent's space; none when the index cannot place it.
+std::optional<Rect> localRect(const PhysicsBody& body) {
+    const Node* node = body.node();
+    if (node == nullptr || node->rotation() != 0) return std::nullopt;
+    Rect r;
+    if (!body.unturnedRectIn(Affine::identity(), r)) return std::nullopt;
+    return r;
+}
+
 }  // namespace
 
 ContactWorld::ContactWorld() : impl_(std::make_unique<Impl>()) {}
@@ -107,6 +143,7 @@ ContactWorld::ContactWorld() : impl_(std::make_unique<Impl>()) {}
 ContactWorld::~ContactWorld() {
     for (auto& s : impl_->bodies) s.body->world_ = nullptr;
     for (auto& b : impl_->toAdd) b->world_ = nullptr;
+    for (PhysicsBody* b : impl_->moved) b->moveQueued_ = false;
 }
 
 int ContactWorld::addContactListener(Node* owner, BeginFn onBegin, SeparateFn onSeparate) {
@@ -135,12 +172,13 @@ void ContactWorld::addBody(PhysicsBody* body) {
         impl_->toAdd.push_back(Ptr<PhysicsBody>(body));
     else
         impl_->bodies.emplace_back(Ptr<PhysicsBody>(body), impl_->nextSerial++);
-    impl_->moversDirty = true;
+    impl_->membershipChanged = true;
 }
 
 void ContactWorld::removeBody(PhysicsBody* body) {
     if (body == nullptr || body->world_ != this) return;
     body->world_ = nullptr;
+    impl_->forgetMove(body);
     std::erase_if(impl_->toAdd, [body](auto& p) { return p.get() == body; });
     auto it = std::find_if(impl_->bodies.begin(), impl_->bodies.end(),
                            [body](auto& s) { return s.body.get() == body; });
@@ -158,8 +196,13 @@ void ContactWorld::removeBody(PhysicsBody* body) {
         impl_->removedWhileStepping = true;
     } else {
         impl_->bodies.erase(it);
-        impl_->moversDirty = true;
+        impl_->membershipChanged = true;
     }
+}
+
+void ContactWorld::bodyMoved(PhysicsBody* body) {
+    body->moveQueued_ = true;
+    impl_->moved.push_back(body);
 }
 
 std::size_t ContactWorld::bodyCount() const {
@@ -171,124 +214,175 @@ std::size_t ContactWorld::bodyCount() const {
 void ContactWorld::step(double) {
     Impl& m = *impl_;
     m.stepping = true;
-    const std::size_t n = m.bodies.size();
-    // A local base: the stores below cannot make the compiler reload it.
-    Impl::Slot* const slots = m.bodies.data();
-    // Items usually share a parent (the layer that scrolls them): its world transform is
-    // worked out once for a run of siblings.
-    const Node* lastParent = nullptr;
-    Affine parentWorld = Affine::identity();
-    // Turned nodes are rare and need trigonometry: they are done after the loop, which then
-    // makes no call.
-    m.turned.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        Impl::Slot& s = slots[i];
-        const PhysicsBody& body = *s.body;
-        const BodyDef& d = body.def();
-        const Node* node = body.node();
-        const Node* parent = node ? node->parent() : nullptr;
-        if (parent != lastParent) {
-            parentWorld = parent ? parent->worldTransform() : Affine::identity();
-            lastParent = parent;
+    m.refreshIndex();
+    m.readMovers();
+    m.findTouches();
+    m.orderBegins();
+    m.collectSeparations();
+    m.reportBegins(this);
+    m.reportSeparations(this);
+    m.stepping = false;
+    m.finishStep();
+}
+
+// Places the static bodies that moved in their parent since the last step; builds the index
+// (and the list of movers) again when bodies joined or left.
+void ContactWorld::Impl::refreshIndex() {
+    bool rebuild = membershipChanged;
+    if (!rebuild) {
+        for (PhysicsBody* b : moved) {
+            const Slot* s = slotOf(b->serial_);
+            if (s == nullptr || s->body.get() != b) continue;  // still waiting to join
+            const auto slot = static_cast<std::uint32_t>(s - bodies.data());
+            if (!index.move(slot, localRect(*b))) {
+                rebuild = true;
+                break;
+            }
         }
-        if (!body.unturnedRectIn(parentWorld, s.rect)) m.turned.push_back(i);
+    }
+    for (PhysicsBody* b : moved) b->moveQueued_ = false;
+    moved.clear();
+    if (rebuild)
+        rebuildIndex();
+    else
+        index.sortMoved();
+    index.prepare();
+}
+
+void ContactWorld::Impl::rebuildIndex() {
+    movers.clear();
+    index.clear(bodies.size());
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        Slot& s = bodies[i];
+        if (!s.isStatic) {
+            movers.push_back(i);
+            continue;
+        }
+        const Node* node = s.body->node();
+        index.add(static_cast<std::uint32_t>(i), node ? node->parent() : nullptr,
+                  localRect(*s.body), s.isEdge ? s.edgeWidth / 2 : 0.0f);
+    }
+    index.sort();
+    membershipChanged = false;
+}
+
+void ContactWorld::Impl::readMovers() {
+    for (std::size_t i : movers) {
+        Slot& s = bodies[i];
+        const BodyDef& d = s.body->def();
+        s.rect = s.body->worldRect();
         s.category = d.categoryMask;
         s.contactTest = d.contactTestMask;
     }
-    for (std::size_t i : m.turned) slots[i].rect = slots[i].body->worldRect();
-    // Whether a body moves is fixed when it is made: the list changes only with the bodies.
-    if (m.moversDirty) {
-        m.movers.clear();
-        for (std::size_t i = 0; i < n; ++i)
-            if (!slots[i].isStatic) m.movers.push_back(i);
-        m.moversDirty = false;
-    }
+}
 
-    m.nextTouching.clear();
-    m.begins.clear();
-    // Static pairs never touch, so only pairs with a moving body are tested: one hero among
-    // N items costs N tests, not N²/2. A pair of movers is tested once, from its first.
-    for (std::size_t i : m.movers) {
-        // The mover's test data copied out, so the compiler keeps it in registers across the
-        // stores below.
-        const Impl::Shape a = slots[i];
-        for (std::size_t j = 0; j < n; ++j) {
-            const Impl::Shape& b = slots[j];
-            if (j == i || (j < i && !b.isStatic)) continue;
-            if (!masksMatch(a, b) || !touches(a, b)) continue;
-            const std::uint64_t k = Impl::key(a.serial, b.serial);
-            m.nextTouching.push_back(k);
-            if (!std::binary_search(m.touching.begin(), m.touching.end(), k))
-                m.begins.push_back({std::min(i, j), std::max(i, j), k});
-        }
+// Static pairs never touch, so only pairs with a moving body are tested: each mover against
+// the movers after it and the static bodies near it.
+void ContactWorld::Impl::findTouches() {
+    nextTouching.clear();
+    begins.clear();
+    Slot* const slots = bodies.data();
+    for (std::size_t mi = 0; mi < movers.size(); ++mi) {
+        const std::size_t i = movers[mi];
+        // Copied out, so the compiler keeps it in registers across the stores below.
+        const Shape a = slots[i];
+        for (std::size_t mj = mi + 1; mj < movers.size(); ++mj)
+            testPair(a, i, slots[movers[mj]], movers[mj]);
+        index.visitNear(a.rect, [&](std::uint32_t j, const Affine* parentWorld) {
+            Slot& b = slots[j];
+            const PhysicsBody& body = *b.body;
+            b.rect = parentWorld ? body.rectIn(*parentWorld) : body.worldRect();
+            b.category = body.def().categoryMask;
+            b.contactTest = body.def().contactTestMask;
+            testPair(a, i, b, j);
+        });
     }
+}
+
+inline void ContactWorld::Impl::testPair(const Shape& a, std::size_t i, Slot& slot, std::size_t j) {
+    const Shape& b = slot;
+    if (!masksMatch(a, b) || !touches(a, b)) return;
+    const std::uint64_t k = key(a.serial, b.serial);
+    nextTouching.push_back(k);
+    if (!std::binary_search(touching.begin(), touching.end(), k))
+        begins.push_back({std::min(i, j), std::max(i, j), k});
+}
+
+void ContactWorld::Impl::orderBegins() {
     // Callbacks run in body order, first by the earlier body of the pair, then the later.
-    if (m.begins.size() > 1)
-        std::sort(m.begins.begin(), m.begins.end(), [](const Impl::Begin& x, const Impl::Begin& y) {
+    if (begins.size() > 1)
+        std::sort(begins.begin(), begins.end(), [](const Begin& x, const Begin& y) {
             return std::tie(x.lo, x.hi) < std::tie(y.lo, y.hi);
         });
-    std::sort(m.nextTouching.begin(), m.nextTouching.end());
-    // Accepted contacts that ended this step.
-    m.separations.clear();
-    for (std::uint64_t k : m.accepted) {
-        if (std::binary_search(m.nextTouching.begin(), m.nextTouching.end(), k)) continue;
-        PhysicsBody *a = nullptr, *b = nullptr;
-        for (auto& s : m.bodies) {
-            if (s.serial == static_cast<std::uint32_t>(k >> 32)) a = s.body.get();
-            if (s.serial == static_cast<std::uint32_t>(k)) b = s.body.get();
-        }
-        if (a && b) m.separations.emplace_back(a, b);
-    }
-    std::erase_if(m.accepted, [&](std::uint64_t k) {
-        return !std::binary_search(m.nextTouching.begin(), m.nextTouching.end(), k);
-    });
-    m.touching.swap(m.nextTouching);
+    std::sort(nextTouching.begin(), nextTouching.end());
+}
 
-    for (const Impl::Begin& bg : m.begins) {
+// Accepted contacts that ended this step; the touching pairs become this step's.
+void ContactWorld::Impl::collectSeparations() {
+    separations.clear();
+    auto ended = [this](std::uint64_t k) {
+        return !std::binary_search(nextTouching.begin(), nextTouching.end(), k);
+    };
+    for (std::uint64_t k : accepted) {
+        if (!ended(k)) continue;
+        const Slot* a = slotOf(static_cast<std::uint32_t>(k >> 32));
+        const Slot* b = slotOf(static_cast<std::uint32_t>(k));
+        if (a && b && a->body && b->body) separations.emplace_back(a->body.get(), b->body.get());
+    }
+    std::erase_if(accepted, ended);
+    touching.swap(nextTouching);
+}
+
+void ContactWorld::Impl::reportBegins(const ContactWorld* world) {
+    for (const Begin& bg : begins) {
         // The edge box (or the static body) is reported first.
-        const bool swap = m.bodies[bg.hi].isEdge && !m.bodies[bg.lo].isEdge;
-        PhysicsBody* a = m.bodies[swap ? bg.hi : bg.lo].body.get();
-        PhysicsBody* b = m.bodies[swap ? bg.lo : bg.hi].body.get();
+        const bool swap = bodies[bg.hi].isEdge && !bodies[bg.lo].isEdge;
+        PhysicsBody* a = bodies[swap ? bg.hi : bg.lo].body.get();
+        PhysicsBody* b = bodies[swap ? bg.lo : bg.hi].body.get();
         if (a == nullptr || b == nullptr) continue;  // removed by an earlier callback
-        if (a->world_ != this || b->world_ != this) continue;
+        if (a->world_ != world || b->world_ != world) continue;
         Ptr<PhysicsBody> ka(a), kb(b);
         const Contact c{a, b};
         bool accept = true;
-        const std::size_t nl = m.listeners.size();
+        const std::size_t nl = listeners.size();
         for (std::size_t i = 0; i < nl; ++i) {
-            if (m.listeners[i].removed || !m.listeners[i].fn) continue;
-            accept = m.listeners[i].fn(c) && accept;  // every listener is asked
-            if (a->world_ != this || b->world_ != this) break;
+            if (listeners[i].removed || !listeners[i].fn) continue;
+            accept = listeners[i].fn(c) && accept;  // every listener is asked
+            if (a->world_ != world || b->world_ != world) break;
         }
         // A body taken out and put back by a callback is in toAdd with a new serial: its old
         // slot is empty, and the contact is not remembered.
-        if (accept && m.bodies[bg.lo].body && m.bodies[bg.hi].body && a->world_ == this &&
-            b->world_ == this)
-            m.accepted.insert(std::lower_bound(m.accepted.begin(), m.accepted.end(), bg.key),
-                              bg.key);
+        if (accept && bodies[bg.lo].body && bodies[bg.hi].body && a->world_ == world &&
+            b->world_ == world)
+            accepted.insert(std::lower_bound(accepted.begin(), accepted.end(), bg.key), bg.key);
     }
-    m.begins.clear();
-    for (auto& [a, b] : m.separations) {
-        if (a->world_ != this || b->world_ != this) continue;
+    begins.clear();
+}
+
+void ContactWorld::Impl::reportSeparations(const ContactWorld* world) {
+    for (auto& [a, b] : separations) {
+        if (a->world_ != world || b->world_ != world) continue;
         const Contact c{a, b};
-        const std::size_t nl = m.listeners.size();
+        const std::size_t nl = listeners.size();
         for (std::size_t i = 0; i < nl; ++i) {
-            if (m.listeners[i].removed || !m.listeners[i].separate) continue;
-            m.listeners[i].separate(c);
+            if (listeners[i].removed || !listeners[i].separate) continue;
+            listeners[i].separate(c);
         }
     }
-    m.separations.clear();
+    separations.clear();
+}
 
-    m.stepping = false;
-    if (m.removedWhileStepping) {
-        std::erase_if(m.bodies, [](auto& s) { return !s.body; });
-        m.moversDirty = true;
+// Bodies removed by callbacks leave, bodies added by them join, removed listeners go.
+void ContactWorld::Impl::finishStep() {
+    if (removedWhileStepping) {
+        std::erase_if(bodies, [](auto& s) { return !s.body; });
+        membershipChanged = true;
     }
-    m.removedWhileStepping = false;
-    for (auto& b : m.toAdd) m.bodies.emplace_back(std::move(b), m.nextSerial++);
-    if (!m.toAdd.empty()) m.moversDirty = true;
-    m.toAdd.clear();
-    std::erase_if(m.listeners, [](auto& l) { return l.removed; });
+    removedWhileStepping = false;
+    for (auto& b : toAdd) bodies.emplace_back(std::move(b), nextSerial++);
+    if (!toAdd.empty()) membershipChanged = true;
+    toAdd.clear();
+    std::erase_if(listeners, [](auto& l) { return l.removed; });
 }
 
 }  // namespace eng

@@ -1,14 +1,18 @@
 // ContactWorld: detects when bodies start to touch and asks listeners what to do.
 //
-// Each step reads every body's world rectangle from its node, then for each pair that may
-// touch (not both static; (A.category & B.contactTest) or (B.category & A.contactTest) non-zero)
-// decides whether the shapes overlap: box-box when the rectangles intersect; box-edge box when
-// the box overlaps the outline (a box strictly inside the edge box, clear of the edges, does
-// not touch it; one that covers it does). A pair raises one contact-begin when it starts
-// touching; it raises another only after it has separated. In a contact the edge-box body comes
-// first. A listener returning false tells the world to ignore the contact: no separate event
-// follows it (there is no collision response either way). Bodies added or removed during a callback
-// take effect from the next step; a body whose node leaves the scene leaves the world.
+// Each step tests the moving bodies (not static, not edge boxes) against every other body that
+// may touch them: pairs of static bodies never touch. A pair is tested when
+// (A.category & B.contactTest) or (B.category & A.contactTest) is non-zero; box-box touches when
+// the world rectangles intersect; box-edge box when the box overlaps the outline (a box strictly
+// inside the edge box, clear of the edges, does not touch it; one that covers it does). A pair
+// raises one contact-begin when it starts touching; it raises another only after it has
+// separated. In a contact the edge-box body comes first; begins are reported in body order (by
+// the earlier body of the pair, then the later). A listener returning false tells the world to
+// ignore the contact: no separate event follows it (there is no collision response either way).
+// Bodies added or removed during a callback take effect from the next step; a body whose node
+// leaves the scene leaves the world. Static bodies are kept in their parent's space, sorted by
+// height, so a step costs about the few items near each mover, not the number of items: a
+// parent that scrolls costs nothing, an item that moves in its parent is placed again.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +57,10 @@ public:
     void step(double dt);
 
 private:
+    friend class PhysicsBody;
+    // A static body's node moved: its place in the index is brought up to date next step.
+    void bodyMoved(PhysicsBody* body);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Vec2 gravity_{0, -98};

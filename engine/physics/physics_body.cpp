@@ -42,6 +42,11 @@ void PhysicsBody::onNodeExit(Node& node) {
 
 void PhysicsBody::onNodeDetached(Node& node) { (void)node; }
 
+void PhysicsBody::onNodeMoved(Node& node) {
+    (void)node;
+    if (world_ && !moveQueued_ && isStatic()) world_->bodyMoved(this);
+}
+
 ContactWorld* worldOf(const Node& node) {
     auto* s = dynamic_cast<PhysicsScene*>(node.scene());
     return s ? &s->world() : nullptr;

@@ -85,6 +85,7 @@ public:
     void onNodeEnter(Node& node) override;
     void onNodeExit(Node& node) override;
     void onNodeDetached(Node& node) override;
+    void onNodeMoved(Node& node) override;
 
 private:
     // f != 0 (true for NaN too) from the bits: no compare-and-parity branches on the path every
@@ -105,6 +106,9 @@ private:
     BodyDef def_;
     Node* node_ = nullptr;
     ContactWorld* world_ = nullptr;
+    // Kept by the world: the body's number in it, and whether it is listed as moved.
+    std::uint32_t serial_ = 0;
+    bool moveQueued_ = false;
     friend class ContactWorld;
 };
 

@@ -155,6 +155,7 @@ Scene* Node::scene() const {
 void Node::setPosition(Vec2 p) {
     pos_ = p;
     localDirty_ = true;
+    if (body_) body_->onNodeMoved(*this);
     onTransformChanged();
 }
 
@@ -162,12 +163,14 @@ void Node::setScale(float sx, float sy) {
     sx_ = sx;
     sy_ = sy;
     localDirty_ = true;
+    if (body_) body_->onNodeMoved(*this);
     onTransformChanged();
 }
 
 void Node::setRotation(float degrees) {
     rot_ = degrees;
     localDirty_ = true;
+    if (body_) body_->onNodeMoved(*this);
     onTransformChanged();
 }
 

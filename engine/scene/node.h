@@ -198,6 +198,8 @@ public:
     virtual void onNodeEnter(Node& node) = 0;
     virtual void onNodeExit(Node& node) = 0;
     virtual void onNodeDetached(Node& node) = 0;
+    // The node's position, scale or rotation changed (not its parent's).
+    virtual void onNodeMoved(Node& node) { (void)node; }
 };
 
 }  // namespace eng
