@@ -6,52 +6,41 @@ namespace bench {
 namespace {
 
 constexpr float kPointsPerMetre = 32;
+// A power of two, so a frame's scroll by velocity (4 points) is exact.
+constexpr float kTimeStep = 1.0f / 64.0f;
 constexpr std::uintptr_t kHeroId = 0;  // user data: 0 the hero, i + 1 edge box i
 
 b2Vec2 metres(IntPoint p) { return {p.x / kPointsPerMetre, p.y / kPointsPerMetre}; }
 
+bool inLayer(Box2dSetup s) {
+    return s == Box2dSetup::StaticWorld || s == Box2dSetup::StaticWorldSensors;
+}
+
 }  // namespace
 
+const char* nameOf(Box2dSetup setup) {
+    switch (setup) {
+        case Box2dSetup::MovedStatics: return "moved statics";
+        case Box2dSetup::KinematicSensors: return "kinematic + sensors";
+        case Box2dSetup::StaticWorld: return "static world";
+        case Box2dSetup::StaticWorldSensors: return "static world + sensors";
+    }
+    return "?";
+}
+
+// Only keeps contacts from pushing bodies apart; begins are read after the step.
 class Box2dContactScene::Listener final : public b2ContactListener {
 public:
-    explicit Listener(std::size_t boxes) : touchingFixtures_(boxes, 0) {}
-
-    void BeginContact(b2Contact* contact) override {
-        const int box = boxOf(contact);
-        if (box < 0) return;
-        if (touchingFixtures_[static_cast<std::size_t>(box)]++ == 0) {
-            ++begins;
-            if (recording) log.push_back({frame, box});
-        }
-    }
-    void EndContact(b2Contact* contact) override {
-        const int box = boxOf(contact);
-        if (box >= 0) --touchingFixtures_[static_cast<std::size_t>(box)];
-    }
     void PreSolve(b2Contact* contact, const b2Manifold*) override { contact->SetEnabled(false); }
-
-    long frame = 0;
-    long begins = 0;
-    bool recording = false;
-    BeginLog log;
-
-private:
-    // Index of the edge box in a hero-box contact; -1 for anything else.
-    static int boxOf(b2Contact* c) {
-        const std::uintptr_t a = c->GetFixtureA()->GetBody()->GetUserData().pointer;
-        const std::uintptr_t b = c->GetFixtureB()->GetBody()->GetUserData().pointer;
-        if (a == kHeroId && b != kHeroId) return static_cast<int>(b - 1);
-        if (b == kHeroId && a != kHeroId) return static_cast<int>(a - 1);
-        return -1;
-    }
-    std::vector<int> touchingFixtures_;
 };
 
-Box2dContactScene::Box2dContactScene(const ScrollLayout& layout)
+Box2dContactScene::Box2dContactScene(const ScrollLayout& layout, Box2dSetup setup)
     : layout_(layout),
+      setup_(setup),
       centres_(layout.startCentres()),
-      listener_(std::make_unique<Listener>(layout.boxes().size())),
-      world_(b2Vec2(0, 0)) {
+      listener_(std::make_unique<Listener>()),
+      world_(b2Vec2(0, 0)),
+      lastTouched_(layout.boxes().size(), -2) {
     world_.SetContactListener(listener_.get());
 
     b2BodyDef heroDef;
@@ -65,11 +54,18 @@ Box2dContactScene::Box2dContactScene(const ScrollLayout& layout)
                        ScrollLayout::kHeroHalfHeight / kPointsPerMetre);
     hero_->CreateFixture(&heroShape, 1.0f);
 
+    const bool kinematic = setup == Box2dSetup::KinematicSensors;
+    const bool sensors = kinematic || setup == Box2dSetup::StaticWorldSensors;
     const auto& boxes = layout.boxes();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         b2BodyDef def;
-        def.type = b2_staticBody;
-        def.position = metres(layout.boxCentre(static_cast<int>(i), 0));
+        def.type = kinematic ? b2_kinematicBody : b2_staticBody;
+        def.allowSleep = false;
+        const int box = static_cast<int>(i);
+        def.position =
+            metres(inLayer(setup) ? layout.boxInLayer(box, 0) : layout.boxCentre(box, 0));
+        if (kinematic)
+            def.linearVelocity = {0, -ScrollLayout::kScrollPerFrame / kPointsPerMetre / kTimeStep};
         def.userData.pointer = i + 1;
         b2Body* body = world_.CreateBody(&def);
         const float h = boxes[i].half / kPointsPerMetre;
@@ -77,7 +73,10 @@ Box2dContactScene::Box2dContactScene(const ScrollLayout& layout)
         for (int k = 0; k < 4; ++k) {
             b2EdgeShape edge;
             edge.SetTwoSided(corners[k], corners[(k + 1) % 4]);
-            body->CreateFixture(&edge, 0.0f);
+            b2FixtureDef fd;
+            fd.shape = &edge;
+            fd.isSensor = sensors;
+            body->CreateFixture(&fd);
         }
         boxes_.push_back(body);
     }
@@ -85,16 +84,57 @@ Box2dContactScene::Box2dContactScene(const ScrollLayout& layout)
 
 Box2dContactScene::~Box2dContactScene() = default;
 
-void Box2dContactScene::runFrame(long frame) {
-    listener_->frame = frame;
-    if (frame > 0) layout_.advance(centres_);
-    for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->SetTransform(metres(centres_[i]), 0);
-    hero_->SetTransform(metres(layout_.heroCentre(frame)), 0);
-    world_.Step(1.0f / 60.0f, 8, 3);
+void Box2dContactScene::placeBoxes(long frame) {
+    if (frame == 0) return;
+    switch (setup_) {
+        case Box2dSetup::MovedStatics:
+            layout_.advance(centres_);
+            for (std::size_t i = 0; i < boxes_.size(); ++i)
+                boxes_[i]->SetTransform(metres(centres_[i]), 0);
+            return;
+        case Box2dSetup::KinematicSensors:
+            // The step before moved every box by its velocity; a box that left the bottom goes up.
+            for (int i : layout_.wrapsAt(frame))
+                boxes_[static_cast<std::size_t>(i)]->SetTransform(
+                    metres(layout_.boxCentre(i, frame)), 0);
+            return;
+        case Box2dSetup::StaticWorld:
+        case Box2dSetup::StaticWorldSensors:
+            if (frame % layout_.rebasePeriod() == 0) {
+                for (std::size_t i = 0; i < boxes_.size(); ++i)
+                    boxes_[i]->SetTransform(metres(layout_.boxInLayer(static_cast<int>(i), frame)),
+                                            0);
+                return;
+            }
+            for (int i : layout_.wrapsAt(frame))
+                boxes_[static_cast<std::size_t>(i)]->SetTransform(
+                    metres(layout_.boxInLayer(i, frame)), 0);
+            return;
+    }
 }
 
-void Box2dContactScene::setRecording(bool on) { listener_->recording = on; }
-const BeginLog& Box2dContactScene::log() const { return listener_->log; }
-long Box2dContactScene::begins() const { return listener_->begins; }
+void Box2dContactScene::runFrame(long frame) {
+    placeBoxes(frame);
+    IntPoint hero = layout_.heroCentre(frame);
+    if (inLayer(setup_)) hero.y -= layout_.layerY(frame);
+    hero_->SetTransform(metres(hero), 0);
+    world_.Step(kTimeStep, 8, 3);
+    collectBegins(frame);
+}
+
+void Box2dContactScene::collectBegins(long frame) {
+    for (b2ContactEdge* e = hero_->GetContactList(); e != nullptr; e = e->next) {
+        if (!e->contact->IsTouching()) continue;
+        const std::uintptr_t id = e->other->GetUserData().pointer;
+        if (id == kHeroId) continue;
+        long& last = lastTouched_[id - 1];
+        if (last == frame) continue;  // another fixture of the same box
+        if (last != frame - 1) {
+            ++begins_;
+            if (recording_) log_.push_back({frame, static_cast<int>(id - 1)});
+        }
+        last = frame;
+    }
+}
 
 }  // namespace bench

@@ -13,9 +13,17 @@ eng::Vec2 toVec(IntPoint p) { return {static_cast<float>(p.x), static_cast<float
 
 }  // namespace
 
-EngineContactScene::EngineContactScene(const ScrollLayout& layout)
-    : layout_(layout), centres_(layout.startCentres()), scene_(eng::PhysicsScene::create()) {
+EngineContactScene::EngineContactScene(const ScrollLayout& layout, EngineSetup setup)
+    : layout_(layout),
+      setup_(setup),
+      centres_(layout.startCentres()),
+      scene_(eng::PhysicsScene::create()) {
     stage_.runWithScene(scene_);
+    auto layer = eng::Node::create();
+    layer->setAnchor({0, 0});
+    scene_->addChild(layer);
+    layer_ = layer.get();
+    eng::Node* boxParent = setup == EngineSetup::Layer ? layer_ : scene_.get();
     scene_->world().setGravity({0, 0});
 
     eng::BodyDef heroDef;
@@ -43,7 +51,7 @@ EngineContactScene::EngineContactScene(const ScrollLayout& layout)
         n->setTag(static_cast<int>(i));
         n->setPosition(toVec(layout.boxCentre(static_cast<int>(i), 0)));
         n->setBody(eng::PhysicsBody::create(def));
-        scene_->addChild(n);
+        boxParent->addChild(n);
         boxes_.push_back(n.get());
     }
 
@@ -61,8 +69,18 @@ EngineContactScene::EngineContactScene(const ScrollLayout& layout)
 
 void EngineContactScene::runFrame(long frame) {
     frame_ = frame;
-    if (frame > 0) layout_.advance(centres_);
-    for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setPosition(toVec(centres_[i]));
+    if (setup_ == EngineSetup::EveryItemMoved) {
+        if (frame > 0) layout_.advance(centres_);
+        for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setPosition(toVec(centres_[i]));
+    } else if (frame > 0 && frame % layout_.rebasePeriod() == 0) {
+        layer_->setPositionY(0);
+        for (std::size_t i = 0; i < boxes_.size(); ++i)
+            boxes_[i]->setPosition(toVec(layout_.boxInLayer(static_cast<int>(i), frame)));
+    } else {
+        layer_->setPositionY(static_cast<float>(layout_.layerY(frame)));
+        for (int i : layout_.wrapsAt(frame))
+            boxes_[static_cast<std::size_t>(i)]->setPosition(toVec(layout_.boxInLayer(i, frame)));
+    }
     hero_->setPosition(toVec(layout_.heroCentre(frame)));
     scene_->world().step(stage_.frameInterval());
 }

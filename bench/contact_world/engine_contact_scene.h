@@ -1,5 +1,6 @@
 // EngineContactScene: the scroll layout in our ContactWorld (a physics scene on a stage), the
-// edge boxes as nodes scrolled by position, the hero a dynamic box node.
+// hero a dynamic box node, the edge boxes as nodes either in a layer that scrolls (as the game's
+// items are; a box that wraps is moved in the layer) or each moved by position every frame.
 #pragma once
 
 #include <vector>
@@ -11,9 +12,11 @@
 
 namespace bench {
 
+enum class EngineSetup { Layer, EveryItemMoved };
+
 class EngineContactScene final {
 public:
-    explicit EngineContactScene(const ScrollLayout& layout);
+    EngineContactScene(const ScrollLayout& layout, EngineSetup setup);
     EngineContactScene(const EngineContactScene&) = delete;
     EngineContactScene& operator=(const EngineContactScene&) = delete;
 
@@ -29,9 +32,11 @@ public:
 
 private:
     const ScrollLayout& layout_;
+    const EngineSetup setup_;
     std::vector<IntPoint> centres_;
     eng::Stage stage_;
     eng::Ptr<eng::PhysicsScene> scene_;
+    eng::Node* layer_ = nullptr;
     eng::Node* hero_ = nullptr;
     std::vector<eng::Node*> boxes_;
     BeginLog log_;

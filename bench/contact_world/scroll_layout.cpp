@@ -10,6 +10,8 @@ constexpr int kColumns = 12;
 constexpr int kColumnPitch = 44;
 constexpr int kFirstColumn = 28;
 constexpr int kScreenHeight = 960;
+// About 65 000 frames between rebases: layer coordinates stay below 2^18, exact in a float.
+constexpr long kRebaseFrames = 1L << 16;
 
 // 0, 1, ..., n, n-1, ..., 1, 0, 1, ...
 int triangle(long t, int n) {
@@ -32,6 +34,28 @@ ScrollLayout::ScrollLayout(int count) {
         boxes_.push_back(
             {kFirstColumn + kColumnPitch * col, row * rowPitch + (col % 2) * 20, half});
     }
+    // The scroll repeats every height / 4 frames; a box wraps where its centre jumps up.
+    const long period = height_ / kScrollPerFrame;
+    wraps_.resize(static_cast<std::size_t>(period));
+    for (long phase = 0; phase < period; ++phase)
+        for (int i = 0; i < count; ++i)
+            if (boxCentre(i, period + phase).y > boxCentre(i, period + phase - 1).y)
+                wraps_[static_cast<std::size_t>(phase)].push_back(i);
+    rebasePeriod_ = period * ((kRebaseFrames + period - 1) / period);
+}
+
+int ScrollLayout::layerY(long frame) const {
+    return -kScrollPerFrame * static_cast<int>(frame % rebasePeriod_);
+}
+
+IntPoint ScrollLayout::boxInLayer(int i, long frame) const {
+    const IntPoint c = boxCentre(i, frame);
+    return {c.x, c.y - layerY(frame)};
+}
+
+const std::vector<int>& ScrollLayout::wrapsAt(long frame) const {
+    if (frame <= 0 || frame % rebasePeriod_ == 0) return none_;
+    return wraps_[static_cast<std::size_t>(frame % static_cast<long>(wraps_.size()))];
 }
 
 IntPoint ScrollLayout::boxCentre(int i, long frame) const {

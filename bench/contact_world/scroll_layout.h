@@ -5,6 +5,11 @@
 // wrapping at the top. Edge-box edges lie on multiples of 4 and hero edges on multiples of 4
 // plus 2, so every gap between them is at least 2 points: far beyond both detectors' tolerances
 // (Box2D's polygon radius, our edge width), so "touching" never depends on rounding.
+//
+// The same scroll seen as the game does it: the boxes sit still in a layer that moves down 4
+// points a frame, and a box that leaves the bottom is moved up by the layout's height in the
+// layer (a wrap). Every `rebasePeriod()` frames the layer and the boxes go back to their start,
+// which keeps layer coordinates small enough to stay exact.
 #pragma once
 
 #include <vector>
@@ -38,12 +43,21 @@ public:
     void advance(std::vector<IntPoint>& centres) const;
     // Centre of the hero at a frame.
     IntPoint heroCentre(long frame) const;
+    // The layer's y at a frame, and box i's centre in the layer.
+    int layerY(long frame) const;
+    IntPoint boxInLayer(int i, long frame) const;
+    long rebasePeriod() const { return rebasePeriod_; }
+    // The boxes that wrap between frame - 1 and frame (none at frame 0 or at a rebase).
+    const std::vector<int>& wrapsAt(long frame) const;
     // Whether the hero is strictly inside box i, clear of its outline, at a frame.
     bool heroInside(int i, long frame) const;
 
 private:
     std::vector<Box> boxes_;
     int height_ = 0;
+    long rebasePeriod_ = 0;
+    std::vector<std::vector<int>> wraps_;  // by frame modulo the scroll's period
+    std::vector<int> none_;
 };
 
 }  // namespace bench
