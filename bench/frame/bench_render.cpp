@@ -1,9 +1,10 @@
-// The busy game scene of bench_frame drawn into memory (540x960 pixels, no window) by the
-// offscreen canvas: BM_RenderFrame with our own rasteriser (SoftwareCanvas, what screenshots and
-// headless runs use), BM_RenderFrameSdlSoftware by SdlRenderer on SDL's software renderer (the
-// earlier way, kept for comparison). Budget: 2 ms of CPU per frame. Reports draw calls
-// (batches of one texture and blend) and triangles per frame. BM_SceneTriangles is the engine's
-// own share: visiting the scene and making every triangle, handed to a canvas that only counts.
+// The busy game scene of bench_frame drawn into memory (540x960 pixels, no window):
+// BM_RenderFrame by the headless back end's OffscreenCanvas (our own rasteriser, SoftwareCanvas,
+// what screenshots and headless runs use), BM_RenderFrameSdlSoftware by the SDL back end's
+// SdlOffscreen (SdlRenderer on SDL's software renderer, the earlier way, kept for comparison).
+// Budget: 2 ms of CPU per frame. Reports draw calls (batches of one texture and blend) and
+// triangles per frame. BM_SceneTriangles is the engine's own share: visiting the scene and making
+// every triangle, handed to a canvas that only counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "bench/frame/playing_game.h"
 #include "bench/support/comparison_report.h"
 #include "engine/backends/headless/offscreen_canvas.h"
+#include "engine/backends/sdl/sdl_offscreen.h"
 #include "engine/scene/canvas.h"
 
 namespace bench {
@@ -44,9 +46,10 @@ void BM_SceneTriangles(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(counter.triangles);
 }
 eng::OffscreenCanvas* ownCanvas = nullptr;
-eng::OffscreenCanvas* sdlCanvas = nullptr;
+eng::SdlOffscreen* sdlCanvas = nullptr;
 
-void renderFrames(benchmark::State& state, eng::OffscreenCanvas* canvas) {
+template <class Picture>
+void renderFrames(benchmark::State& state, Picture* canvas) {
     double calls = 0, triangles = 0;
     for (auto _ : state) {
         // The scene moves on between drawings, outside the time, so every frame differs.
@@ -78,19 +81,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: no run with %zu attached items\n", kBusyItems);
         return 1;
     }
-    std::unique_ptr<eng::OffscreenCanvas> canvases[2];
-    const eng::Rasterizer kinds[2] = {eng::Rasterizer::Own, eng::Rasterizer::SdlSoftware};
-    for (int i = 0; i < 2; ++i) {
-        auto made = eng::OffscreenCanvas::create({540, 960}, {540, 960}, kinds[i]);
-        if (!made) {
-            std::fprintf(stderr, "bench_render: %s\n", made.error().message.c_str());
-            return 1;
-        }
-        canvases[i] = std::move(*made);
-        canvases[i]->draw(g.stage());  // textures upload on first use
+    auto own = eng::OffscreenCanvas::create({540, 960}, {540, 960});
+    auto sdl = eng::SdlOffscreen::create({540, 960}, {540, 960});
+    for (const eng::Error* e : {own ? nullptr : &own.error(), sdl ? nullptr : &sdl.error()}) {
+        if (e == nullptr) continue;
+        std::fprintf(stderr, "bench_render: %s\n", e->message.c_str());
+        return 1;
     }
-    ownCanvas = canvases[0].get();
-    sdlCanvas = canvases[1].get();
+    ownCanvas = own->get();
+    sdlCanvas = sdl->get();
+    ownCanvas->draw(g.stage());
+    sdlCanvas->draw(g.stage());  // textures upload on first use
     benchmark::RegisterBenchmark("BM_RenderFrame", BM_RenderFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_RenderFrameSdlSoftware", BM_RenderFrameSdlSoftware)
         ->Unit(benchmark::kMicrosecond);

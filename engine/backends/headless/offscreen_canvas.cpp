@@ -1,97 +1,54 @@
 #include "engine/backends/headless/offscreen_canvas.h"
 
-#include <cstring>
+#include <cmath>
 #include <string>
 
-#include "engine/backends/sdl/exact_fit.h"
-#include "engine/backends/sdl/sdl_png.h"
+#include "engine/backends/headless/png_writer.h"
 #include "engine/scene/stage.h"
+#include "engine/scene/view_fit.h"
 
 namespace eng {
 
-Result<std::unique_ptr<OffscreenCanvas>> OffscreenCanvas::create(Size pixels, Size design,
-                                                                 Rasterizer rasterizer) {
+Result<std::unique_ptr<OffscreenCanvas>> OffscreenCanvas::create(Size pixels, Size design) {
     const int w = static_cast<int>(pixels.width), h = static_cast<int>(pixels.height);
-    const std::string what = "offscreen " + std::to_string(w) + "x" + std::to_string(h);
-    if (w <= 0 || h <= 0) return makeError("SDL", what, "empty picture size");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) return makeError("SDL", what, SDL_GetError());
-    SDL_Renderer* renderer = nullptr;
-    if (rasterizer == Rasterizer::SdlSoftware) {
-        // Naming a render driver anywhere would otherwise switch SDL's batching off.
-        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-        renderer = SDL_CreateSoftwareRenderer(surface);
-        if (renderer == nullptr) {
-            std::string why = SDL_GetError();
-            SDL_FreeSurface(surface);
-            return makeError("SDL", what, why);
-        }
-        const Vec2 s = exactFitScale(pixels, design);
-        SDL_RenderSetScale(renderer, s.x, s.y);
+    if (w <= 0 || h <= 0) {
+        return makeError("Offscreen", std::to_string(w) + "x" + std::to_string(h),
+                         "empty picture size");
     }
-    return std::unique_ptr<OffscreenCanvas>(new OffscreenCanvas(surface, renderer, design));
+    return std::unique_ptr<OffscreenCanvas>(new OffscreenCanvas(w, h, design));
 }
 
-OffscreenCanvas::OffscreenCanvas(SDL_Surface* surface, SDL_Renderer* renderer, Size design)
-    : surface_(surface), renderer_(renderer), design_(design) {
-    if (renderer_ != nullptr) {
-        sdl_ = std::make_unique<SdlRenderer>(renderer_, design);
-    } else {
-        own_ = std::make_unique<SoftwareCanvas>(
-            PixelBuffer{static_cast<std::uint8_t*>(surface_->pixels), surface_->w, surface_->h,
-                        surface_->pitch},
-            design);
-    }
-}
-
-OffscreenCanvas::~OffscreenCanvas() {
-    sdl_.reset();
-    own_.reset();
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-}
+OffscreenCanvas::OffscreenCanvas(int width, int height, Size design)
+    : width_(width),
+      height_(height),
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4),
+      canvas_(std::make_unique<SoftwareCanvas>(
+          PixelBuffer{pixels_.data(), width, height, width * 4}, design)),
+      design_(design) {}
 
 void OffscreenCanvas::setDesignSize(Size design) {
     design_ = design;
-    if (sdl_)
-        sdl_->setDesignSize(design);
-    else
-        own_->setDesignSize(design);
+    canvas_->setDesignSize(design);
 }
 
-void OffscreenCanvas::draw(const Stage& stage) {
-    if (own_) {
-        own_->renderStage(stage);
-        return;
-    }
-    sdl_->renderStage(stage);
-    SDL_RenderFlush(renderer_);  // the software renderer writes the surface only when flushed
-}
-
-int OffscreenCanvas::drawCalls() const { return sdl_ ? sdl_->drawCalls() : own_->drawCalls(); }
-int OffscreenCanvas::triangles() const { return sdl_ ? sdl_->triangles() : own_->triangles(); }
+void OffscreenCanvas::draw(const Stage& stage) { canvas_->renderStage(stage); }
 
 Result<void> OffscreenCanvas::savePng(const std::filesystem::path& file) const {
-    return renderer_ != nullptr ? saveRendererPng(renderer_, file) : saveSurfacePng(surface_, file);
-}
-
-Size OffscreenCanvas::size() const {
-    return {static_cast<float>(surface_->w), static_cast<float>(surface_->h)};
+    return writePng({pixels_, width_, height_, width_ * 4}, file);
 }
 
 Color OffscreenCanvas::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};
-    const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) +
-                      static_cast<std::ptrdiff_t>(y) * surface_->pitch;
-    const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * 4;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    const std::uint8_t* p =
+        pixels_.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                          static_cast<std::size_t>(x)) *
+                             4;
     return {p[0], p[1], p[2], p[3]};
 }
 
 Color OffscreenCanvas::pixelAtDesign(Vec2 designPoint) const {
-    const Vec2 logical = designToLogical(designPoint, design_);
-    const Vec2 s = exactFitScale(size(), design_);
-    return pixel(static_cast<int>(std::floor(logical.x * s.x)),
-                 static_cast<int>(std::floor(logical.y * s.y)));
+    const Vec2 p = designToPixel(exactFit(size(), design_), designPoint, design_);
+    return pixel(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
 }
 
 }  // namespace eng

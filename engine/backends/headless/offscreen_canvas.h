@@ -1,32 +1,26 @@
-// OffscreenCanvas: draws the stage into memory, without any window or display, and saves the
-// picture as PNG. The picture has the view's frame size and the same exact-fit mapping as a
-// window. Two rasterisers can draw it: our own SoftwareCanvas (the default: fast, used for
-// screenshots and headless runs), or SdlRenderer on SDL's software renderer (what a window
-// draws through, used to test SdlRenderer and to compare the two).
-// Main thread only.
+// OffscreenCanvas: draws the stage into memory with our own rasteriser (SoftwareCanvas),
+// without any window or display, and saves the picture as PNG (screenshots, headless runs,
+// benchmarks). The picture has the view's frame size and the exact-fit mapping (each axis
+// stretched on its own). The SDL back end's SdlOffscreen draws the same through SDL's software
+// renderer, for comparing the two. Main thread only.
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/backends/headless/software_canvas.h"
-#include "engine/backends/sdl/sdl_renderer.h"
 #include "engine/core/result.h"
 
 namespace eng {
 
 class Stage;
 
-enum class Rasterizer { Own, SdlSoftware };
-
 class OffscreenCanvas final {
 public:
-    // Errors: "SDL: offscreen <w>x<h>: <SDL's reason>".
-    static Result<std::unique_ptr<OffscreenCanvas>> create(Size pixels, Size design,
-                                                           Rasterizer rasterizer = Rasterizer::Own);
-    ~OffscreenCanvas();
+    // Errors: "Offscreen: <w>x<h>: empty picture size".
+    static Result<std::unique_ptr<OffscreenCanvas>> create(Size pixels, Size design);
     OffscreenCanvas(const OffscreenCanvas&) = delete;
     OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
 
@@ -39,23 +33,20 @@ public:
     Color pixel(int x, int y) const;
     // The colour at a design point (y up).
     Color pixelAtDesign(Vec2 designPoint) const;
-    Size size() const;
+    Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
     void setDesignSize(Size design);
 
-    Rasterizer rasterizer() const { return sdl_ ? Rasterizer::SdlSoftware : Rasterizer::Own; }
-    // Draw calls and triangles of the last drawing (see SoftwareCanvas and SdlRenderer).
-    int drawCalls() const;
-    int triangles() const;
-    // The SDL renderer's canvas; only with Rasterizer::SdlSoftware.
-    SdlRenderer& sdlCanvas() { return *sdl_; }
+    // Draw calls and triangles of the last drawing (see SoftwareCanvas).
+    int drawCalls() const { return canvas_->drawCalls(); }
+    int triangles() const { return canvas_->triangles(); }
+    SoftwareCanvas& canvas() { return *canvas_; }
 
 private:
-    OffscreenCanvas(SDL_Surface* surface, SDL_Renderer* renderer, Size design);
+    OffscreenCanvas(int width, int height, Size design);
 
-    SDL_Surface* surface_;
-    SDL_Renderer* renderer_;  // null with our own rasteriser
-    std::unique_ptr<SdlRenderer> sdl_;
-    std::unique_ptr<SoftwareCanvas> own_;
+    int width_, height_;
+    std::vector<std::uint8_t> pixels_;
+    std::unique_ptr<SoftwareCanvas> canvas_;
     Size design_;
 };
 

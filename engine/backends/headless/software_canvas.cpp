@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/backends/sdl/exact_fit.h"
 #include "engine/core/log.h"
 #include "engine/scene/stage.h"
 #include "engine/scene/texture.h"
+#include "engine/scene/view_fit.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -726,8 +726,9 @@ bool SoftwareCanvas::allowAvx2(bool allowed) {
 
 void SoftwareCanvas::setDesignSize(Size design) {
     design_ = design;
-    scale_ = exactFitScale({static_cast<float>(target_.width), static_cast<float>(target_.height)},
-                           design);
+    scale_ =
+        exactFit({static_cast<float>(target_.width), static_cast<float>(target_.height)}, design)
+            .scale;
 }
 
 void SoftwareCanvas::beginFrame(Color clear) {

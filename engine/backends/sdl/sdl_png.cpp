@@ -24,6 +24,7 @@ Result<void> saveRendererPng(SDL_Renderer* renderer, const std::filesystem::path
     std::unique_ptr<SDL_Surface, SurfaceFree> surface(
         SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) return makeError("PNG", name, std::string("cannot allocate ") + SDL_GetError());
+    SDL_RenderSetViewport(renderer, nullptr);
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
                              surface->pitch) != 0) {
         return makeError("PNG", name,

@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/backends/sdl/exact_fit.h"
 #include "engine/core/log.h"
 #include "engine/scene/stage.h"
 #include "engine/scene/texture.h"
+#include "engine/scene/view_fit.h"
 
 namespace eng {
 namespace {

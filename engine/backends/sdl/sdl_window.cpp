@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/backends/sdl/exact_fit.h"
 #include "engine/backends/sdl/sdl_png.h"
 #include "engine/core/log.h"
 #include "engine/scene/stage.h"
+#include "engine/scene/view_fit.h"
 
 namespace eng {
 namespace {
@@ -130,21 +130,34 @@ bool SdlWindow::isFullscreen() const {
 void SdlWindow::updateScale() {
     const Size output = frameSize();
     const Size design = designSize();
-    if (output == appliedOutput_ && design == appliedDesign_) return;
-    appliedOutput_ = output;
-    appliedDesign_ = design;
-    canvas_->setDesignSize(design);
-    // SDL keeps the viewport at the whole output when no logical size is set; the scale alone
-    // stretches the design area over it, each axis on its own.
-    const Vec2 s = exactFitScale(output, design);
-    SDL_RenderSetScale(renderer_, s.x, s.y);
+    if (output != appliedOutput_ || design != appliedDesign_) {
+        appliedOutput_ = output;
+        appliedDesign_ = design;
+        canvas_->setDesignSize(design);
+        fit_ = screenFit(output, design);
+    }
+    applyFit();
+}
+
+void SdlWindow::applyFit() const {
+    // Applied every time: SDL puts the viewport back to the whole output on its own resize
+    // events, which may come and go between two drawings. The viewport is given in pixels
+    // (SDL multiplies it by the scale in force), then the scale maps the design area onto it.
+    // Clearing ignores the viewport, so the bars of a letterbox get the clear colour.
+    SDL_RenderSetScale(renderer_, 1, 1);
+    const SDL_Rect area{static_cast<int>(fit_.left), static_cast<int>(fit_.top),
+                        static_cast<int>(fit_.width), static_cast<int>(fit_.height)};
+    SDL_RenderSetViewport(renderer_, fit_.width > 0 ? &area : nullptr);
+    SDL_RenderSetScale(renderer_, fit_.scale.x, fit_.scale.y);
 }
 
 Vec2 SdlWindow::windowToDesign(Vec2 windowPoint) const {
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, static_cast<int>(windowPoint.x),
-                              static_cast<int>(windowPoint.y), &lx, &ly);
-    return logicalToDesign({lx, ly}, designSize());
+    // Window points to output pixels (they differ on high-DPI screens), then the fit's inverse.
+    const Size points = windowSize(), pixels = frameSize();
+    const Vec2 perPoint{points.width > 0 ? pixels.width / points.width : 1,
+                        points.height > 0 ? pixels.height / points.height : 1};
+    const Vec2 pixel{windowPoint.x * perPoint.x, windowPoint.y * perPoint.y};
+    return pixelToDesign(screenFit(pixels, designSize()), pixel, designSize());
 }
 
 void SdlWindow::draw(const Stage& stage) {
@@ -153,7 +166,9 @@ void SdlWindow::draw(const Stage& stage) {
 }
 
 Result<void> SdlWindow::saveScreenshot(const std::filesystem::path& file) const {
-    return saveRendererPng(renderer_, file);
+    auto saved = saveRendererPng(renderer_, file);
+    applyFit();  // reading back took the viewport to the whole output
+    return saved;
 }
 
 }  // namespace eng

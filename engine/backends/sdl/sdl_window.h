@@ -3,9 +3,11 @@
 // Promises:
 //  - Opens at the size asked for, else at the design's aspect ratio fitted to about 85% of the
 //    usable display height; high-DPI aware (the canvas draws at the output's full pixel size).
-//  - The design area always fills the window exactly (each axis scaled on its own, never
-//    letterboxed); the scale follows resizes, fullscreen changes and design size changes.
-//  - windowToDesign() maps window (mouse) coordinates to design points, y up.
+//  - The design area is placed by screenFit(): stretched over the whole window while its shape
+//    is near the design's, else the largest rectangle of the design's shape, centred, with
+//    black bars; the fit follows resizes, fullscreen changes and design size changes.
+//  - windowToDesign() maps window (mouse) coordinates to design points, y up, through the same
+//    fit, so a click lands on what is drawn under it (points in the bars lie outside the area).
 // Needs SDL's video subsystem initialised (see SdlVideo) and must die before it. Main thread
 // only.
 #pragma once
@@ -22,6 +24,7 @@
 #include "engine/core/result.h"
 #include "engine/platform/context_attributes.h"
 #include "engine/scene/view.h"
+#include "engine/scene/view_fit.h"
 
 namespace eng {
 
@@ -60,8 +63,8 @@ public:
     bool isFullscreen() const;
     void toggleFullscreen() { setFullscreen(!isFullscreen()); }
 
-    // Re-derives the exact-fit scale from the output and design sizes; cheap when nothing
-    // changed, so the loop calls it before every drawing.
+    // Re-derives the fit from the output and design sizes and applies it to the renderer;
+    // cheap, so the loop calls it before every drawing.
     void updateScale();
     // The design point under a window point (mouse coordinates), y up.
     Vec2 windowToDesign(Vec2 windowPoint) const;
@@ -78,12 +81,15 @@ public:
 
 private:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer, Size design);
+    // Puts fit_ into the renderer's viewport and scale.
+    void applyFit() const;
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     std::unique_ptr<SdlRenderer> canvas_;
     Size appliedOutput_;
     Size appliedDesign_;
+    ViewFit fit_;
 };
 
 }  // namespace eng

@@ -7,8 +7,8 @@
 #include <set>
 #include <tuple>
 
-#include "engine/backends/headless/offscreen_canvas.h"
 #include "engine/scene/stage.h"
+#include "tests/engine/backends/any_offscreen.h"
 #include "tests/engine/backends/render_fixtures.h"
 
 namespace eng {
@@ -30,17 +30,15 @@ struct Fill final : Node {
     Blend blend;
 };
 
-const char* rasterizerName(Rasterizer r) { return r == Rasterizer::Own ? "own" : "sdl_software"; }
-
 // The picture rules hold for both rasterisers of the offscreen canvas.
 struct RendererBase {
     Stage stage;
     Ptr<Scene> scene = Scene::create();
-    std::unique_ptr<OffscreenCanvas> out;
+    std::unique_ptr<AnyOffscreen> out;
 
     void start(Rasterizer rasterizer) {
         stage.runWithScene(scene);
-        auto made = OffscreenCanvas::create({540, 960}, {540, 960}, rasterizer);
+        auto made = AnyOffscreen::create({540, 960}, {540, 960}, rasterizer);
         ASSERT_TRUE(made.ok()) << made.error().message;
         out = std::move(made).value();
     }
@@ -149,7 +147,7 @@ TEST_P(RendererTest, DesignAreaFillsANon916SurfaceExactly) {
     auto s = test::spriteOf(test::cornerTexture());
     s->setPosition(100, 200);
     scene->addChild(s);
-    auto made = OffscreenCanvas::create({800, 600}, {540, 960}, GetParam());
+    auto made = AnyOffscreen::create({800, 600}, {540, 960}, GetParam());
     ASSERT_TRUE(made.ok());
     auto& wide = *made.value();
     wide.draw(stage);
@@ -193,13 +191,13 @@ TEST(RendererUploads, ATextureOutlivingItsRendererIsReleasedAndReusable) {
     s->setPosition(100, 200);
     scene->addChild(s);
     {
-        auto first = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::SdlSoftware);
+        auto first = AnyOffscreen::create({540, 960}, {540, 960}, Rasterizer::SdlSoftware);
         ASSERT_TRUE(first.ok());
         first.value()->draw(stage);
         EXPECT_EQ(first.value()->sdlCanvas().uploadedTextures(), 1u);
         EXPECT_NE(texture->rendererHandle(&first.value()->sdlCanvas()), nullptr);
     }
-    auto second = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::SdlSoftware);
+    auto second = AnyOffscreen::create({540, 960}, {540, 960}, Rasterizer::SdlSoftware);
     ASSERT_TRUE(second.ok());
     second.value()->draw(stage);
     EXPECT_TRUE(test::near(second.value()->pixelAtDesign({100, 200}), kRed));
@@ -207,9 +205,9 @@ TEST(RendererUploads, ATextureOutlivingItsRendererIsReleasedAndReusable) {
 
 TEST(RendererUploads, ATextureDyingFirstGivesUpItsUpload) {
     Stage stage;
-    auto made = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::SdlSoftware);
+    auto made = AnyOffscreen::create({540, 960}, {540, 960}, Rasterizer::SdlSoftware);
     ASSERT_TRUE(made.ok());
-    OffscreenCanvas& out = *made.value();
+    AnyOffscreen& out = *made.value();
     {
         auto scene = Scene::create();
         scene->addChild(test::spriteOf(test::cornerTexture()));

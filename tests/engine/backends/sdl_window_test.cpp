@@ -58,7 +58,7 @@ void PrintTo(const MapCase& c, std::ostream* os) {
 
 class WindowMapping : public WindowTest, public ::testing::WithParamInterface<MapCase> {};
 
-TEST_P(WindowMapping, WindowPointsMapToDesignWithBothAxesStretchedAndYUp) {
+TEST_P(WindowMapping, WindowPointsMapToWhatIsDrawnThereWithYUp) {
     const MapCase& c = GetParam();
     auto w = open(c.window);
     ASSERT_TRUE(w);
@@ -67,25 +67,32 @@ TEST_P(WindowMapping, WindowPointsMapToDesignWithBothAxesStretchedAndYUp) {
     EXPECT_NEAR(d.y, c.design.y, 0.01) << "y";
 }
 
+// 800 x 600 is letterboxed: the design area is 338 x 600 pixels from x = 231. 600 x 960 and
+// 300 x 600 are near enough to 9:16 to be stretched.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, WindowMapping,
     ::testing::Values(MapCase{{540, 960}, {0, 0}, {0, 960}},  // top-left is design top
                       MapCase{{540, 960}, {270, 960}, {270, 0}},
-                      MapCase{{800, 600}, {0, 0}, {0, 960}},  // landscape
-                      MapCase{{800, 600}, {800, 600}, {540, 0}},
-                      MapCase{{800, 600}, {400, 150}, {270, 720}},
-                      MapCase{{300, 900}, {150, 450}, {270, 480}},  // narrower than 9:16
-                      MapCase{{300, 900}, {75, 900}, {135, 0}}));
+                      MapCase{{800, 600}, {231, 0}, {0, 960}},  // landscape: letterboxed
+                      MapCase{{800, 600}, {569, 600}, {540, 0}},
+                      MapCase{{800, 600}, {400, 300}, {270, 480}},
+                      MapCase{{800, 600}, {0, 300}, {-231 * 540 / 338.f, 480}},  // in the bar
+                      MapCase{{600, 960}, {300, 480}, {270, 480}},  // a little wider: stretched
+                      MapCase{{300, 600}, {150, 300}, {270, 480}},  // a little taller
+                      MapCase{{300, 600}, {75, 600}, {135, 0}}));
 
-TEST_F(WindowTest, ResizingFollowsWithTheScale) {
+TEST_F(WindowTest, ResizingFollowsWithTheFit) {
     auto w = open({540, 960});
     ASSERT_TRUE(w);
     SDL_SetWindowSize(w->sdlWindow(), 1000, 500);
     w->updateScale();
     EXPECT_EQ(w->frameSize(), (Size{1000, 500}));
-    const Vec2 d = w->windowToDesign({500, 125});
-    EXPECT_NEAR(d.x, 270, 0.01);
-    EXPECT_NEAR(d.y, 720, 0.01);
+    // Letterboxed: the design area is 281 x 500 pixels from x = 359.
+    const Vec2 left = w->windowToDesign({359, 0}), right = w->windowToDesign({640, 500});
+    EXPECT_NEAR(left.x, 0, 0.01);
+    EXPECT_NEAR(left.y, 960, 0.01);
+    EXPECT_NEAR(right.x, 540, 0.01);
+    EXPECT_NEAR(right.y, 0, 0.01);
 }
 
 TEST_F(WindowTest, TitleFollowsTheView) {
@@ -96,12 +103,17 @@ TEST_F(WindowTest, TitleFollowsTheView) {
     EXPECT_EQ(w->title(), "My Game");
 }
 
-TEST_F(WindowTest, DrawsTheStageStretchedAndSavesWhatItDrew) {
+TEST_F(WindowTest, DrawsTheStageLetterboxedAndSavesWhatItDrew) {
     auto w = open({800, 600});
     ASSERT_TRUE(w);
     Stage stage;
     auto scene = Scene::create();
     stage.runWithScene(scene);
+    // A red backdrop over the whole design area, and a sprite whose blue corner is a marker.
+    auto backdrop = test::spriteOf(test::cornerTexture(64, 0));
+    backdrop->setPosition(270, 480);
+    backdrop->setScale(540 / 64.f, 960 / 64.f);
+    scene->addChild(backdrop);
     auto s = test::spriteOf(test::cornerTexture());
     s->setPosition(100, 200);
     scene->addChild(s);
@@ -119,8 +131,13 @@ TEST_F(WindowTest, DrawsTheStageStretchedAndSavesWhatItDrew) {
         const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
         return Color{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_TRUE(test::near(px(148, 475), test::kRed));
-    EXPECT_TRUE(test::near(px(700, 100), test::kBlack));
+    // The design area is 338 x 600 pixels from x = 231; black bars left and right.
+    EXPECT_TRUE(test::near(px(240, 300), test::kRed));
+    EXPECT_TRUE(test::near(px(560, 300), test::kRed));
+    EXPECT_TRUE(test::near(px(225, 300), test::kBlack));
+    EXPECT_TRUE(test::near(px(575, 300), test::kBlack));
+    // The sprite's blue corner: design (76, 224) at 231 + 76 * 338 / 540, (960 - 224) * 0.625.
+    EXPECT_TRUE(test::near(px(278, 460), test::kBlue));
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(png);
 }

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/backends/headless/offscreen_canvas.h"
 #include "engine/scene/stage.h"
+#include "tests/engine/backends/any_offscreen.h"
 #include "tests/engine/backends/render_fixtures.h"
 
 namespace eng {
@@ -69,8 +69,8 @@ struct SoftwareCanvasTest : ::testing::Test {
     Ptr<Scene> scene = Scene::create();
     void SetUp() override { stage.runWithScene(scene); }
 
-    std::unique_ptr<OffscreenCanvas> drawn(Rasterizer r, Size pixels = {540, 960}) {
-        auto made = OffscreenCanvas::create(pixels, {540, 960}, r);
+    std::unique_ptr<AnyOffscreen> drawn(Rasterizer r, Size pixels = {540, 960}) {
+        auto made = AnyOffscreen::create(pixels, {540, 960}, r);
         EXPECT_TRUE(made.ok());
         auto out = std::move(made).value();
         out->draw(stage);
@@ -275,7 +275,7 @@ TEST_F(SoftwareCanvasTest, UprightSpritesAtTheirSizeAreTheSameWithAndWithoutAvx2
 
 // Each frame starts from the clear colour, rows under an opaque picture included.
 TEST_F(SoftwareCanvasTest, EveryFrameStartsCleared) {
-    auto made = OffscreenCanvas::create({540, 960}, {540, 960}, Rasterizer::Own);
+    auto made = OffscreenCanvas::create({540, 960}, {540, 960});
     ASSERT_TRUE(made.ok());
     OffscreenCanvas& out = *made.value();
     Sprite* wall =
