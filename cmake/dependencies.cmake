@@ -1,4 +1,9 @@
-# All dependencies are Debian packages installed by scripts/install-deps.
+# All dependencies are Debian packages installed by scripts/install-deps; the web build's are
+# built from their Debian sources (cmake/dependencies_web.cmake).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/dependencies_web.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)

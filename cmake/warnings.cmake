@@ -1,5 +1,11 @@
 function(updraft_set_warnings target)
-  target_compile_options(${target} INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  target_compile_options(${target} INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+  # Clang (the web build's emscripten) spells GCC's local-only shadow warning differently.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} INTERFACE -Wshadow)
+  else()
+    target_compile_options(${target} INTERFACE -Wshadow=local)
+  endif()
   if(UPDRAFT_WERROR)
     target_compile_options(${target} INTERFACE -Werror)
   endif()

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/from_chars.h"
+
 namespace updraft {
 namespace {
 
@@ -21,7 +23,7 @@ bool parseInt(std::string_view s, int& out) {
 }
 
 bool parseNumber(std::string_view s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [p, ec] = eng::fromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -25,7 +25,12 @@ bool UrlOpener::open(std::string_view url) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
+#if defined(__EMSCRIPTEN__)
+    // WebAssembly has no processes: the command-line program run by Node cannot start one.
+    const int rc = ENOSYS;
+#else
     const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+#endif
     if (rc != 0) {
         eng::log::warn("desktop", "cannot start " + command_[0] + ": " + std::strerror(rc));
         return false;

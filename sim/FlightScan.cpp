@@ -10,14 +10,6 @@
 namespace sim::flight {
 namespace {
 
-// The samples [first, samples) as bits.
-std::uint64_t sampleWindow(int first, int samples) {
-    first = std::max(first, 0);
-    const int span = samples - first;
-    if (span <= 0) return 0;
-    return (span >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1) << first;
-}
-
 bool meets(float y, float reach, const MeetTest& t) {
     const float rise = y - t.lastY;
     if (rise < -t.below || rise > t.above) return false;
@@ -58,6 +50,14 @@ std::uint64_t meetMaskPlain(const float* y, const float* reach, int count, int f
 }
 
 #if defined(__SSE2__)
+
+// The samples [first, samples) as bits.
+std::uint64_t sampleWindow(int first, int samples) {
+    first = std::max(first, 0);
+    const int span = samples - first;
+    if (span <= 0) return 0;
+    return (span >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1) << first;
+}
 
 Extremes fillOffsets(float base, const float* curve, int samples, float* off) {
     const __m128 b = _mm_set1_ps(base);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/assets/file_system.h"
+#include "engine/core/from_chars.h"
 
 namespace eng {
 namespace {
@@ -108,7 +109,7 @@ private:
             std::string_view t = trim(textOf(n));
             if (!t.empty() && t.front() == '+') t.remove_prefix(1);
             double v = 0;
-            auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+            auto [p, ec] = eng::fromChars(t.data(), t.data() + t.size(), v);
             if (t.empty() || ec != std::errc() || p != t.data() + t.size()) {
                 return setError(n, "bad number '" + std::string(trim(textOf(n))) + "' in <real>");
             }

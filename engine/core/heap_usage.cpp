@@ -22,6 +22,10 @@ std::size_t heapBytesInUse() {
 #ifdef UPDRAFT_HEAP_FROM_SANITIZER
     // The sanitizer replaces malloc; glibc's figures would stay at zero.
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+    // Emscripten's dlmalloc has only the older mallinfo (int fields, ample for a 32-bit heap).
+    const struct mallinfo info = mallinfo();
+    return static_cast<std::size_t>(info.uordblks) + static_cast<std::size_t>(info.hblkhd);
 #else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;

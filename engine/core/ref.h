@@ -9,6 +9,7 @@
 // Main thread only: counts are not atomic.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace eng {

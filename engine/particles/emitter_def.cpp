@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/assets/plist.h"
+#include "engine/core/from_chars.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -122,7 +123,7 @@ private:
         for (int i = 0; i < 4; ++i) {
             while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
             double x = 0;
-            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
+            auto [end, ec] = eng::fromChars(s.data(), s.data() + s.size(), x);
             if (ec != std::errc() || !std::isfinite(x)) break;
             s.remove_prefix(static_cast<std::size_t>(end - s.data()));
             while (!s.empty() && s.front() == ' ') s.remove_prefix(1);

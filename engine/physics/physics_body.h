@@ -5,10 +5,10 @@
 // only reports contacts, it never moves bodies.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/bit_cast.h"
 #include "engine/core/math.h"
 #include "engine/scene/node.h"
 
@@ -90,7 +90,7 @@ public:
 private:
     // f != 0 (true for NaN too) from the bits: no compare-and-parity branches on the path every
     // body takes every step.
-    static bool nonZero(float f) { return (std::bit_cast<std::uint32_t>(f) & 0x7FFFFFFFu) != 0; }
+    static bool nonZero(float f) { return (eng::bitCast<std::uint32_t>(f) & 0x7FFFFFFFu) != 0; }
     // rectIn() for a turned node (a rare case: the trigonometry lives out of line).
     Rect turnedRectIn(const Affine& parentWorld) const;
     // The shape's rectangle centred on `centre`, scaled by the linear transform `t`.

@@ -1,6 +1,11 @@
 # Finds the JDK's JNI headers and libjvm. FindJNI of CMake 3.25 does not know Debian's
 # versioned JDK folder names (java-17-openjdk-amd64) when JAVA_HOME is unset and no
 # default-java link exists, so fall back to the JDK that owns the javac on the PATH.
+# A browser has no JVM (and the host's JDK is not for the web build).
+if(EMSCRIPTEN)
+  set(JNI_FOUND FALSE)
+  return()
+endif()
 if(NOT JNI_FOUND)
   find_package(JNI QUIET COMPONENTS JVM)
 endif()

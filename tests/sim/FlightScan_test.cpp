@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "engine/core/bit_cast.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ float value(std::mt19937& rng, bool odd) {
 }
 
 bool sameBits(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+    return eng::bitCast<std::uint32_t>(a) == eng::bitCast<std::uint32_t>(b) ||
            (std::isnan(a) && std::isnan(b));
 }
 

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/core/from_chars.h"
+
 namespace eng {
 namespace {
 
@@ -54,7 +56,7 @@ std::vector<std::string_view> words(std::string_view line) {
 
 bool number(std::string_view word, double& out) {
     const char* end = word.data() + word.size();
-    auto [p, ec] = std::from_chars(word.data(), end, out);
+    auto [p, ec] = eng::fromChars(word.data(), end, out);
     return ec == std::errc() && p == end && std::isfinite(out);
 }
 
