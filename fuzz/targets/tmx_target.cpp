@@ -80,7 +80,8 @@ Verdict tmx(Input input) {
     eng::ImageSizeProbe probe = [&](std::string_view path) -> std::optional<eng::ImageSize> {
         c.expect(isAssetPath(path), "the reader asked for a picture outside the asset root");
         for (size_t i = 1; i < parts.size(); ++i) {
-            auto size = eng::imageSizeFromHeader(std::as_bytes(std::span(parts[i])));
+            auto size = eng::imageSizeFromHeader(
+                std::as_bytes(std::span(parts[i].data(), parts[i].size())));
             if (size) return size;
         }
         return std::nullopt;
