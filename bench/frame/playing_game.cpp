@@ -1,7 +1,9 @@
 #include "bench/frame/playing_game.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <system_error>
 
 #include "engine/audio/recording_audio.h"
 #include "engine/platform/application.h"
@@ -32,13 +34,41 @@ sim::AutopilotOptions pilotOptions() {
     return o;
 }
 
+// A new folder for the store under the system's temporary folder; empty on failure.
+std::filesystem::path freshStoreDir() {
+    std::error_code ec;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "updraft-bench-XXXXXX").string();
+    if (ec) return {};
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
 }  // namespace
 
-PlayingGame::PlayingGame() : pilot_(pilotOptions()) {
+const char* nameOf(Store store) {
+    return store == Store::OnDisk ? "on-disk store" : "in-memory store";
+}
+
+PlayingGame::PlayingGame(Store store) : pilot_(pilotOptions()) {
     resetGame();
     eng::installAudio(std::make_unique<eng::RecordingAudio>(eng::AssetResolver{},
                                                             eng::RecordingAudio::EventLog::Off));
-    eng::installPrefs(eng::Prefs::inMemory());
+    if (store == Store::InMemory) {
+        eng::installPrefs(eng::Prefs::inMemory());
+    } else {
+        storeDir_ = freshStoreDir();
+        if (storeDir_.empty()) {
+            failure_ = "no temporary folder for the settings store";
+            return;
+        }
+        auto opened = eng::Prefs::open(storeDir_);
+        if (!opened) {
+            failure_ = opened.error().message;
+            return;
+        }
+        eng::installPrefs(std::move(*opened));
+    }
     stage_.setWallClock(
         std::make_unique<sim::StageWallClock>(stage_, eng::WallTime{1'700'000'000, 250'000}));
     app_ = makeGameApplication();
@@ -50,6 +80,9 @@ PlayingGame::~PlayingGame() {
     stage_.runWithScene(eng::Scene::create());
     app_.reset();
     resetGame();
+    eng::installPrefs(eng::Prefs::inMemory());  // closes the file before its folder goes
+    std::error_code ec;
+    if (!storeDir_.empty()) std::filesystem::remove_all(storeDir_, ec);
 }
 
 GroundManage* PlayingGame::ground() const {

@@ -1,12 +1,15 @@
-// PlayingGame: the real game on a headless stage (virtual clock, recording audio, settings in
-// memory, real assets), launched at the main menu and played by the autopilot, which taps
-// through the menus and tilts the phone as a player does. The magnet is kept on, so coins are
-// pulled toward the hero in every frame.
+// PlayingGame: the real game on a headless stage (virtual clock, recording audio, real assets),
+// launched at the main menu and played by the autopilot, which taps through the menus and tilts
+// the phone as a player does. The magnet is kept on, so coins are pulled toward the hero in
+// every frame. The settings store is the real one on disk (in a fresh temporary folder, removed
+// afterwards), as a player has it, or the in-memory one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/scene/stage.h"
 #include "sim/Autopilot.h"
@@ -18,9 +21,13 @@ class Application;
 
 namespace bench {
 
+enum class Store { OnDisk, InMemory };
+
+const char* nameOf(Store store);
+
 class PlayingGame final {
 public:
-    PlayingGame();
+    explicit PlayingGame(Store store = Store::OnDisk);
     ~PlayingGame();
     PlayingGame(const PlayingGame&) = delete;
     PlayingGame& operator=(const PlayingGame&) = delete;
@@ -29,6 +36,8 @@ public:
     // further map segments in view (as the ground manager places the next one) until there
     // are. False when no run got under way within a minute of game time.
     bool reachBusyPlay(std::size_t items, double warmSeconds);
+    // Why the game could not start (e.g. the store could not be opened); empty when it did.
+    const std::string& failure() const { return failure_; }
     // Places further segments in view when fewer than `items` are attached (runs a few frames).
     void topUp(std::size_t items);
     // One frame of play: the bot's input, then the stage's frame.
@@ -49,6 +58,8 @@ public:
 
 private:
     GroundManage* ground() const;
+    std::filesystem::path storeDir_;
+    std::string failure_;
     eng::Stage stage_;
     std::unique_ptr<eng::Application> app_;
     sim::Autopilot pilot_;

@@ -81,7 +81,9 @@ bool GroundManage::initWithLayer(GameScene* scene) {
 
 void GroundManage::initStartGroundIndex() {
     orderCount = kRegularMapCount;
-    groundOrder.reset(static_cast<int*>(DArray::array_new(sizeof(int), orderCount)));
+    // The order's block is kept from run to run: a reshuffle allocates nothing.
+    if (DArray::getLenght(groundOrder.get()) != orderCount)
+        groundOrder.reset(static_cast<int*>(DArray::array_new(sizeof(int), orderCount)));
     int* order = groundOrder.get();
     for (int i = 0; i < orderCount; ++i) order[i] = i + 1;
     Tools::getRandomArrayInArray(order, orderCount);

@@ -1,15 +1,17 @@
 #include "game/world/Tools.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/scene/stage.h"
-#include "game/world/DArray.h"
 
 namespace {
 
 constexpr int kCandidateCount = 20;
+constexpr int kStackPool = 64;
 constexpr float kTwoPow31 = 2147483648.0f;
 
 // The generator's next 31-bit output as a float in [0, 1). Outputs within 64 of 2^31 round
@@ -47,7 +49,16 @@ int Tools::getRandomWithTime(int low, int high) {
 }
 
 int* Tools::getRandomArrayInArray(int* values, int count) {
-    int* pool = static_cast<int*>(DArray::array_new(sizeof(int), count));
+    if (values == nullptr || count <= 0) return values;
+    // The pool of values not drawn yet; on the stack for any count the game uses, so a
+    // reshuffle allocates nothing.
+    std::array<int, kStackPool> onStack{};
+    std::vector<int> onHeap;
+    int* pool = onStack.data();
+    if (count > kStackPool) {
+        onHeap.resize(static_cast<std::size_t>(count));
+        pool = onHeap.data();
+    }
     for (int k = 0; k < count; ++k) {
         pool[k] = values[k];
         values[k] = 0;
@@ -57,16 +68,13 @@ int* Tools::getRandomArrayInArray(int* values, int count) {
         const int r = getRandomWithTime(0, n - 1);
         const int v = pool[r];
         values[i] = v;
-        int* rest = static_cast<int*>(DArray::array_new(sizeof(int), n - 1));
+        // Removal is by value, in place and in order; a repeated value leaves zeros at the end
+        // of the pool.
         int kept = 0;
-        for (int k = 0; k < n; ++k) {
-            // Removal is by value; a repeated value leaves zeros at the end of the pool.
-            if (pool[k] != v && kept < n - 1) rest[kept++] = pool[k];
-        }
-        for (int k = 0; k < n - 1; ++k) pool[k] = rest[k];
-        DArray::freeArray(rest);
+        for (int k = 0; k < n; ++k)
+            if (pool[k] != v && kept < n - 1) pool[kept++] = pool[k];
+        for (int k = kept; k < n - 1; ++k) pool[k] = 0;
         n -= 1;
     }
-    DArray::freeArray(pool);
     return values;
 }
