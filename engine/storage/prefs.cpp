@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/storage/detail/log_folder.h"
 #include "engine/storage/detail/prefs_db.h"
+#include "engine/storage/detail/sqlite_heap.h"
 
 namespace eng {
 namespace {
@@ -103,13 +105,30 @@ struct Prefs::Impl {
         int value = 0;
     };
 
+    ~Impl() {
+        if (!db || readOnly) return;  // read-only: said at open that nothing is kept
+        stopFolding();                // its fold finishes first
+        if (!unsaved.empty()) saveUnsaved();
+        if (!unsaved.empty()) {
+            log::warn(kTag, file.string() + ": " +
+                                log::format("%d", static_cast<int>(unsaved.size())) +
+                                " value(s) could not be saved before closing (" + lastFault +
+                                "); the store keeps the values saved before");
+        }
+    }
+
     fs::path file;
-    std::unique_ptr<PrefsDb> db;  // null for an in-memory store
     std::map<std::string, Value, std::less<>> values;
+    std::unique_ptr<PrefsDb> db;                // null for an in-memory store
+    std::unique_ptr<detail::LogFolder> folder;  // null without the folding thread
     std::set<std::string, std::less<>> unsaved;
     std::set<int> reportedFaults;  // primary SQLite codes already logged
+    std::string lastFault;         // what the latest failed write met
+    std::function<void()> saved;   // setWriteObserver()
+    bool noRoom = false;           // writes are failing for lack of room; said once
+    bool readOnly = false;         // opened read-only: no write can work
+    bool threaded = false;         // Folding::Thread asked for
     bool tracing = false;          // UPDRAFT_PREFS_TRACE
-    std::function<void()> onWritten;
 
     const Value* find(std::string_view key) const {
         auto it = values.find(key);
@@ -120,21 +139,44 @@ struct Prefs::Impl {
         auto it = values.find(key);
         if (it == values.end()) it = values.emplace(std::string(key), Value{}).first;
         it->second = {kind, value};
-        if (!db) return;
+        if (!db) {
+            if (!file.empty()) unsaved.insert(it->first);  // a store that could not be read
+            return;
+        }
         if (!save(it->first, it->second)) {
             unsaved.insert(it->first);
             return;
         }
         if (auto u = unsaved.find(key); u != unsaved.end()) unsaved.erase(u);
-        // The disk takes writes again: bring back the values that failed before. A save may
-        // replace a broken store and rewrite `unsaved`, so walk a copy.
+        // The disk takes writes again: bring back the values that failed before.
+        if (!unsaved.empty()) saveUnsaved();
+        written();
+        if (db->logFrames() >= kMaxLogFrames) {
+            // No quiet moment for far too long, or writes faster than the thread can fold:
+            // bound the log here, at the cost of a stall.
+            if (folder) folder->settle();
+            fold();
+        }
+    }
+
+    // Writes every value that failed before, stopping at the first that fails again. A save
+    // may replace a broken store and rewrite `unsaved`, so walk a copy.
+    void saveUnsaved() {
         const std::vector<std::string> pending(unsaved.begin(), unsaved.end());
         for (const std::string& k : pending) {
             const Value* v = find(k);
             if (v != nullptr && !save(k, *v)) break;
             unsaved.erase(k);
         }
-        if (onWritten) onWritten();
+    }
+
+    void written() const {
+        if (saved) saved();
+    }
+
+    // Folds the log here and now (no folding thread, or a quiet moment without one).
+    void fold() {
+        if (db->fold(PrefsDb::Fold::Passive) == 0) written();
     }
 
     bool save(const std::string& key, const Value& v) {
@@ -146,17 +188,52 @@ struct Prefs::Impl {
             rc = db->write(key, v.kind, v.value);
             if (rc == 0) return acknowledged(key, v);
         }
-        if (reportedFaults.insert(PrefsDb::primary(rc)).second) {
+        int err = db->systemErrno();
+        if (PrefsDb::isNoRoom(rc, err) && makeRoom()) {
+            rc = db->write(key, v.kind, v.value);
+            if (rc == 0) return acknowledged(key, v);
+            err = db->systemErrno();
+        }
+        if (tracing) traceLine("unsaved", key, v.value);
+        lastFault = describe(rc, err);
+        if (PrefsDb::isNoRoom(rc, err)) {
+            if (!noRoom) {
+                log::warn(kTag, file.string() + ": no room to save (" + lastFault +
+                                    "): progress is not being saved; the values are kept in "
+                                    "memory and saved as soon as there is room");
+            }
+            noRoom = true;
+        } else if (reportedFaults.insert(PrefsDb::primary(rc)).second) {
             log::warn(kTag,
-                      file.string() + ": cannot save \"" + key + "\": " + PrefsDb::describe(rc) +
+                      file.string() + ": cannot save \"" + key + "\": " + lastFault +
                           "; the value is kept in memory and saved with the next write that works"
                           " (further failures of this kind are not logged)");
         }
         return false;
     }
 
-    bool acknowledged(const std::string& key, const Value& v) const {
+    static std::string describe(int rc, int err) {
+        std::string text = PrefsDb::describe(rc);
+        if (err != 0) text.append(": ").append(std::strerror(err));
+        return text;
+    }
+
+    // A full disk may be full of our own log: fold it into the store file and cut it to zero
+    // bytes. True when there was a log to cut and it is gone.
+    bool makeRoom() {
+        std::error_code ec;
+        const auto size = fs::file_size(file.string() + "-wal", ec);
+        if (ec || size == 0) return false;
+        if (folder) folder->settle();
+        return db->fold(PrefsDb::Fold::Truncate) == 0;
+    }
+
+    bool acknowledged(const std::string& key, const Value& v) {
         if (tracing) traceLine("set", key, v.value);
+        if (noRoom) {
+            noRoom = false;
+            log::warn(kTag, file.string() + ": there is room again; progress is being saved");
+        }
         return true;
     }
 
@@ -165,16 +242,21 @@ struct Prefs::Impl {
     // open: move it aside, start a fresh one, and write every value held in memory into it.
     // False (the old store kept) when the fresh store cannot be made.
     bool replaceBrokenStore(int rc) {
+        stopFolding();
         db.reset();
         Result<fs::path> aside = moveAside(file);
         if (!aside) {
             log::warn(kTag, aside.error().message);
             db = std::move(PrefsDb::open(file).db);
+            if (db) startFolding();
             return false;
         }
         PrefsDb::Opened fresh = PrefsDb::open(file);
-        if (fresh.fault != PrefsDb::Fault::None) {
-            log::warn(kTag, file.string() + ": cannot start a fresh store: " + fresh.reason);
+        if (fresh.fault != PrefsDb::Fault::None || fresh.readOnly) {
+            log::warn(kTag,
+                      file.string() + ": cannot start a fresh store: " +
+                          (fresh.readOnly ? std::string("it opens read-only") : fresh.reason));
+            if (fresh.db) db = std::move(fresh.db);
             return false;
         }
         db = std::move(fresh.db);
@@ -189,14 +271,31 @@ struct Prefs::Impl {
                 unsaved.insert(k);
             }
         }
+        startFolding();
         return true;
+    }
+
+    void stopFolding() {
+        if (db) db->onCommit({});
+        folder.reset();
+    }
+
+    void startFolding() {
+        if (threaded) folder = detail::LogFolder::start(file);
+        detail::LogFolder* f = folder.get();
+        if (f == nullptr) return;
+        db->onCommit([f](int frames) {
+            f->noteCommit();
+            if (frames >= kFoldFrames) f->request();
+        });
     }
 };
 
 Prefs::Prefs(Key, std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Prefs::~Prefs() = default;
 
-Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir) {
+Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir, Folding folding) {
+    detail::useSqliteHeap();
     if (Result<void> made = ensureDir(dir); !made) return made.error();
     const fs::path file = dir / kFileName;
 
@@ -216,15 +315,34 @@ Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir) {
     }
     if (opened.reindexed)
         log::warn(kTag, file.string() + ": a damaged index was rebuilt from the stored rows");
-    if (opened.readOnly)
+    if (opened.noRoom) {
+        log::warn(kTag, file.string() +
+                            ": the disk is full: playing with the saves as they are; progress "
+                            "will not be kept this session");
+    } else if (opened.readOnly) {
         log::warn(kTag, file.string() + ": opened read-only; changes will not be saved");
+    }
 
     auto impl = std::make_unique<Impl>();
     impl->file = file;
-    impl->db = std::move(opened.db);
     impl->tracing = traceEnabled();
+    impl->threaded = folding == Folding::Thread;
     for (detail::PrefRow& row : opened.rows)
         impl->values[std::move(row.key)] = {row.kind, row.value};
+    if (opened.db && !opened.readOnly) {
+        impl->db = std::move(opened.db);
+        // A log left by a session that was killed, or by an older version, is folded now,
+        // while nobody plays (a fold that fails, e.g. on a full disk, leaves it as it is).
+        impl->db->fold(PrefsDb::Fold::Passive);
+        impl->startFolding();
+    } else {
+        // Read-only (or nothing could be read at all): values live in memory, and the one
+        // warning above stands for every write that cannot be made.
+        impl->db = std::move(opened.db);
+        impl->reportedFaults.insert(PrefsDb::kReadOnly);
+        impl->noRoom = opened.noRoom;
+        impl->readOnly = true;
+    }
     log::debug(kTag, file.string() + ": " +
                          log::format("%d", static_cast<int>(impl->values.size())) + " value(s)");
     return std::make_unique<Prefs>(Key{}, std::move(impl));
@@ -271,9 +389,25 @@ void Prefs::setBool(std::string_view key, bool value) {
     impl_->set(key, PrefKind::Bool, value ? 1 : 0);
 }
 
-void Prefs::setWriteObserver(std::function<void()> observer) {
-    impl_->onWritten = std::move(observer);
+void Prefs::useQuietMoment() {
+    Impl& m = *impl_;
+    if (!m.db || m.readOnly) return;
+    if (!m.unsaved.empty()) {
+        m.saveUnsaved();
+        if (m.unsaved.empty()) m.written();
+    }
+    if (m.folder) {
+        m.folder->request();
+    } else {
+        m.fold();
+    }
 }
+
+void Prefs::settle() {
+    if (impl_->folder) impl_->folder->settle();
+}
+
+void Prefs::setWriteObserver(std::function<void()> observer) { impl_->saved = std::move(observer); }
 
 std::size_t Prefs::unsavedCount() const { return impl_->unsaved.size(); }
 const fs::path& Prefs::file() const { return impl_->file; }

@@ -46,6 +46,8 @@ void GameApplication::onEnterBackground() {
     // pauseAll is a layer above the sound setting's own music pause, so music the player
     // switched off stays off when the app comes back.
     eng::audio().pauseAll();
+    // The app may not come back: a quiet moment to fold the settings store's log.
+    eng::prefs().useQuietMoment();
 }
 
 void GameApplication::onEnterForeground() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_scene.h"
+#include "engine/runtime/services.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/stage.h"
 #include "engine/ui/layout_loader.h"
@@ -199,6 +200,8 @@ void GameScene::setGamePause(bool pause) {
     buttonLayer->setEnable(!pause);
     groundManage->setPause(pause);
     curHero->setPause(pause);
+    // Pause, death, the end of a run: nobody feels the settings store folding its log now.
+    if (pause) eng::prefs().useQuietMoment();
 }
 
 void GameScene::refsh() {

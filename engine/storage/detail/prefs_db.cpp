@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sched.h>
 #include <strings.h>
 #include <cctype>
 #include <cerrno>
@@ -16,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+static_assert(PrefsDb::kReadOnly == SQLITE_READONLY);
+
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -25,7 +28,52 @@ struct StmtFinalizer {
 using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
 using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
-constexpr int kBusyTimeoutMs = 2000;  // another process of ours briefly holding the write lock
+// Runs a statement whose rows are not needed.
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Another connection briefly holding a lock: our own log folding, or another process of ours.
+// SQLite's own busy handler sleeps a whole millisecond at the first try; a fold holds the write
+// lock for one page and one sync, so wait in short steps instead, for up to two seconds.
+int busyWait(void*, int tries) {
+    constexpr int kYields = 16;
+    constexpr int kSleepUs = 100;
+    constexpr int kMaxTries = kYields + 2'000'000 / kSleepUs;
+    if (tries >= kMaxTries) return 0;
+    if (tries < kYields) {
+        sched_yield();
+    } else {
+        ::usleep(kSleepUs);
+    }
+    return 1;
+}
+
+// The log is cut back to this size when it starts over; it is folded long before it gets here
+// (kFoldFrames in prefs.cpp), so only a log left by an older version or a lagging fold is cut.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=1048576";
+
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+// Changes one stored row and changes it back in one transaction: the row ends as it was, but
+// its page is written (SQLite skips rewriting a row with the same bytes), which starts a
+// folded log over. Rows of a foreign kind are left alone: arithmetic would convert them.
+constexpr const char* kRestartLog =
+    "BEGIN IMMEDIATE;"
+    "UPDATE prefs SET kind = kind + 2 WHERE rowid = "
+    "(SELECT min(rowid) FROM prefs WHERE typeof(kind) = 'integer');"
+    "UPDATE prefs SET kind = kind - 2 WHERE rowid = "
+    "(SELECT min(rowid) FROM prefs WHERE typeof(kind) = 'integer');"
+    "COMMIT";
+
+int setUpConnection(sqlite3* d) {
+    sqlite3_busy_handler(d, busyWait, nullptr);
+    int rc = exec(d, "PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK) rc = exec(d, kJournalSizeLimit);
+    // Checkpoints are ours to run, off the writing path (the log hook below replaces SQLite's
+    // automatic ones too; this says so for anyone reading the pragma back).
+    if (rc == SQLITE_OK) rc = exec(d, "PRAGMA wal_autocheckpoint=0");
+    return rc;
+}
 
 PrefsDb::Opened fail(PrefsDb::Fault fault, std::string reason) {
     PrefsDb::Opened o;
@@ -48,6 +96,7 @@ PrefsDb::Opened failWith(sqlite3* db, int rc, std::string_view doing) {
     PrefsDb::Opened o =
         fail(broken ? PrefsDb::Fault::Broken : PrefsDb::Fault::Unavailable, std::move(reason));
     o.code = rc;
+    o.sysErrno = db ? sqlite3_system_errno(db) : 0;
     return o;
 }
 
@@ -56,9 +105,6 @@ StmtHandle prepare(sqlite3* db, const char* sql, int& rc) {
     rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
     return StmtHandle(s);
 }
-
-// Runs a statement whose rows are not needed.
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 std::string columnText(sqlite3_stmt* s, int col) {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
@@ -184,9 +230,11 @@ int loadRows(sqlite3* db, PrefsDb::Opened& out) {
 }
 
 // Everything after the connection exists: journal, integrity, schema, rows, statement.
-// fileWritable: the file's own permissions let us write it.
-PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHandle& upsert) {
-    sqlite3_busy_timeout(d, kBusyTimeoutMs);
+// fileWritable: the file's own permissions let us write it. writable: set when the rows may be
+// written through this connection.
+PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, bool& writable) {
+    sqlite3_busy_handler(d, busyWait, nullptr);
+    writable = false;
 
     int rc = SQLITE_OK;
     // The full check, not quick_check: an index that lost rows passes the quick one, and an
@@ -240,8 +288,8 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHan
         if (mode != "wal" && !readOnly) {
             return fail(PrefsDb::Fault::Unavailable, "journal mode " + mode + " instead of wal");
         }
-        rc = exec(d, "PRAGMA synchronous=NORMAL");
-        if (rc != SQLITE_OK) return failWith(d, rc, "cannot set synchronous=NORMAL");
+        rc = setUpConnection(d);
+        if (rc != SQLITE_OK) return failWith(d, rc, "cannot set up the journal");
     }
     // A read-only empty store stays empty; its writes fail and are reported.
     if (schema == Schema::Missing && !readOnly) {
@@ -254,9 +302,9 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, StmtHan
     if (schema == Schema::Ours) {
         rc = loadRows(d, out);
         if (rc != SQLITE_OK) return failWith(d, rc, "cannot read the values");
-        upsert =
-            prepare(d, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", rc);
+        StmtHandle upsert = prepare(d, kUpsert, rc);
         if (rc != SQLITE_OK) return failWith(d, rc, "cannot prepare the write");
+        writable = !readOnly;
     }
     out.readOnly = readOnly;
     out.reindexed = reindexed;
@@ -270,9 +318,16 @@ PrefsDb::Opened PrefsDb::open(const fs::path& file) {
     const fs::file_status st = fs::status(file, ec);
     if (fs::exists(st) && !fs::is_regular_file(st))
         return fail(Fault::Broken, "not a regular file");
+    // What this open adds to the folder, to be taken away again if it ends up reading only.
+    std::vector<fs::path> made;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side = file.string() + suffix;
+        if (!fs::exists(fs::symlink_status(side, ec))) made.push_back(std::move(side));
+    }
     if (!fs::exists(st)) {
         std::string reason;
         if (!createEmptyFile(file, reason)) return fail(Fault::Unavailable, std::move(reason));
+        made.push_back(file);
     }
 
     sqlite3* raw = nullptr;
@@ -283,44 +338,90 @@ PrefsDb::Opened PrefsDb::open(const fs::path& file) {
     }
     if (rc != SQLITE_OK) return failWith(db.get(), rc, "cannot open");
 
-    StmtHandle upsert;
-    Opened opened = configure(db.get(), false, ::access(file.c_str(), W_OK) == 0, upsert);
-    if (opened.fault == Fault::None)
-        opened.db = std::make_unique<PrefsDb>(Key{}, db.release(), upsert.release());
+    bool writable = false;
+    Opened opened = configure(db.get(), false, ::access(file.c_str(), W_OK) == 0, writable);
+    if (opened.fault == Fault::None) {
+        opened.db = std::make_unique<PrefsDb>(Key{}, db.release(), writable);
+        return opened;
+    }
     const int p = primary(opened.code);
-    if (opened.fault != Fault::Unavailable || (p != SQLITE_CANTOPEN && p != SQLITE_READONLY))
+    const bool noRoom = isNoRoom(opened.code, opened.sysErrno);
+    if (opened.fault != Fault::Unavailable ||
+        (p != SQLITE_CANTOPEN && p != SQLITE_READONLY && !noRoom))
         return opened;
     db.reset();
 
-    // A WAL store in a folder we may not write to cannot make its -shm file; reading it as an
-    // immutable file still gives the player their values (writes then fail and are reported).
+    // A WAL store in a folder we may not write to, or on a full disk, cannot make its -shm
+    // file; reading it as an immutable file still gives the player their values (writes then
+    // fail and are reported). A store that was never folded keeps its newest values in the
+    // log, which such a read does not see: they stay on disk, untouched, for the next start.
+    for (const fs::path& side : made) {
+        if (side != file || fs::file_size(side, ec) == 0) fs::remove(side, ec);
+    }
+    if (!fs::exists(file, ec)) {
+        Opened empty;
+        empty.readOnly = true;
+        empty.noRoom = noRoom;
+        return empty;  // a store that could not even be started: nothing to read
+    }
     raw = nullptr;
     rc = sqlite3_open_v2(fileUri(file).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                          nullptr);
     DbHandle ro(raw);
     if (rc != SQLITE_OK) return opened;
-    upsert.reset();
-    Opened fallback = configure(ro.get(), true, false, upsert);
+    Opened fallback = configure(ro.get(), true, false, writable);
     if (fallback.fault != Fault::None) return opened;
-    fallback.db = std::make_unique<PrefsDb>(Key{}, ro.release(), upsert.release());
+    fallback.db = std::make_unique<PrefsDb>(Key{}, ro.release(), false);
+    fallback.noRoom = noRoom;
     return fallback;
 }
 
+std::unique_ptr<PrefsDb> PrefsDb::openFolder(const fs::path& file) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK || setUpConnection(db.get()) != SQLITE_OK) return nullptr;
+    return std::make_unique<PrefsDb>(Key{}, db.release(), false);
+}
+
+PrefsDb::PrefsDb(Key, sqlite3* db, bool writable) : db_(db), writable_(writable) {
+    sqlite3_wal_hook(db_, walHook, this);
+}
+
 PrefsDb::~PrefsDb() {
-    sqlite3_finalize(upsert_);
+    for (auto& [key, stmt] : perKey_) sqlite3_finalize(stmt);
     sqlite3_close_v2(db_);
 }
 
+int PrefsDb::walHook(void* self, sqlite3*, const char*, int frames) {
+    auto* db = static_cast<PrefsDb*>(self);
+    db->logFrames_.store(frames, std::memory_order_relaxed);
+    if (db->onCommit_) db->onCommit_(frames);
+    return SQLITE_OK;
+}
+
+sqlite3_stmt* PrefsDb::statementFor(std::string_view key, int& rc) {
+    rc = SQLITE_OK;
+    if (auto it = perKey_.find(key); it != perKey_.end()) return it->second;
+    StmtHandle s = prepare(db_, kUpsert, rc);
+    if (rc != SQLITE_OK) return nullptr;
+    // Bound once for good: the key is the one thing that never changes between its writes.
+    rc = sqlite3_bind_text(s.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) return nullptr;
+    return perKey_.emplace(std::string(key), s.release()).first->second;
+}
+
 int PrefsDb::write(std::string_view key, PrefKind kind, int value) {
-    if (upsert_ == nullptr) return SQLITE_READONLY;
+    if (!writable_) return SQLITE_READONLY;
     if (key.size() > static_cast<size_t>(INT_MAX)) return SQLITE_TOOBIG;
-    sqlite3_reset(upsert_);
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
-    sqlite3_bind_int(upsert_, 3, value);
-    int rc = sqlite3_step(upsert_);
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
+    int rc = SQLITE_OK;
+    sqlite3_stmt* s = statementFor(key, rc);
+    if (s == nullptr) return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+    sqlite3_bind_int(s, 2, static_cast<int>(kind));
+    sqlite3_bind_int(s, 3, value);
+    rc = sqlite3_step(s);
+    lastErrno_ = rc == SQLITE_DONE ? 0 : sqlite3_system_errno(db_);
+    sqlite3_reset(s);
     if (rc == SQLITE_DONE) return SQLITE_OK;
     // A failed commit normally rolls itself back; make sure no transaction stays open, or
     // every later write would join it and never be committed.
@@ -328,7 +429,42 @@ int PrefsDb::write(std::string_view key, PrefKind kind, int value) {
     return rc == SQLITE_OK ? SQLITE_ERROR : rc;
 }
 
+int PrefsDb::checkpoint(Fold how, LogState* state) {
+    LogState st;
+    const int rc = sqlite3_wal_checkpoint_v2(
+        db_, "main", how == Fold::Truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
+        &st.frames, &st.copied);
+    if (rc == SQLITE_OK && how == Fold::Truncate) logFrames_.store(0, std::memory_order_relaxed);
+    if (state != nullptr) *state = st;
+    return rc;
+}
+
+int PrefsDb::restartLog() {
+    const int rc = exec(db_, kRestartLog);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0) exec(db_, "ROLLBACK");
+    return rc;
+}
+
+int PrefsDb::fold(Fold how) {
+    // Writes that land while the pages are being copied leave the log not quite folded; the
+    // next pass copies only those, so it is short and usually catches up.
+    constexpr int kPasses = 4;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        LogState st;
+        const int rc = checkpoint(how, &st);
+        if (rc != SQLITE_OK || how == Fold::Truncate || st.frames <= 0) return rc;
+        if (st.complete()) return restartLog();
+    }
+    return SQLITE_BUSY;  // tried again with the next request
+}
+
 std::string PrefsDb::describe(int code) { return sqlite3_errstr(code); }
+
+bool PrefsDb::isNoRoom(int code, int sysErrno) {
+    const int p = primary(code);
+    if (p == SQLITE_FULL) return true;
+    return p == SQLITE_IOERR && (sysErrno == ENOSPC || sysErrno == EDQUOT || sysErrno == EFBIG);
+}
 
 bool PrefsDb::isContentFault(int code) {
     const int p = primary(code);

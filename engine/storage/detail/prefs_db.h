@@ -1,8 +1,12 @@
 // The SQLite side of Prefs: opens and validates one store file, loads its rows, writes one row
-// per transaction. Used only by engine/storage.
+// per transaction, and folds the write-ahead log back into the file. Used only by
+// engine/storage.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,22 +37,56 @@ public:
         Fault fault = Fault::None;
         std::string reason;  // what is wrong, when fault is not None
         int code = 0;        // the SQLite result code behind the fault, if any
+        int sysErrno = 0;    // the errno behind it, if any
         std::vector<PrefRow> rows;
         int malformedRows = 0;   // rows skipped (wrong kind, type or range)
         bool readOnly = false;   // opened, but writes will fail
+        bool noRoom = false;     // read-only because the disk is full (readOnly is set too)
         bool reindexed = false;  // a damaged index was rebuilt from the table's rows
     };
 
-    // Opens file, creating it (mode 0600) when missing, and loads every row.
+    // Opens file, creating it (mode 0600) when missing, and loads every row. A store that can
+    // be read but not written (a read-only folder, a full disk) opens read-only.
     static Opened open(const std::filesystem::path& file);
+    // Another connection to a store open() has set up, for folding the log from another
+    // thread; null when it cannot be opened. It never writes a value.
+    static std::unique_ptr<PrefsDb> openFolder(const std::filesystem::path& file);
 
     ~PrefsDb();
     PrefsDb(const PrefsDb&) = delete;
     PrefsDb& operator=(const PrefsDb&) = delete;
 
-    // Inserts or replaces one row, committed before returning. Returns an SQLite result code
-    // (SQLITE_OK on success).
+    // Inserts or updates one row, committed before returning. Returns an SQLite result code
+    // (SQLITE_OK on success). Each key keeps its own prepared statement, made on its first
+    // write: after that a write allocates nothing.
     int write(std::string_view key, PrefKind kind, int value);
+
+    enum class Fold {
+        Passive,   // copy what can be copied without waiting for anyone
+        Truncate,  // copy everything and cut the log file to zero bytes (frees disk space)
+    };
+    // Copies the log's pages into the store file (a checkpoint, which syncs both), then, once
+    // all of it is there, starts the log over with a one-page write, so that the sync of the
+    // log's new header happens here and not in the next write. SQLITE_OK when done.
+    int fold(Fold how);
+    // The two halves of fold(), for a caller that chooses the moment of the second:
+    // copies the log's pages,
+    struct LogState {
+        int frames = 0;  // in the log
+        int copied = 0;  // of them, now in the store file
+        bool complete() const { return frames > 0 && copied >= frames; }
+    };
+    int checkpoint(Fold how, LogState* state);
+    // and, after a complete passive checkpoint with no write since, starts the log over.
+    int restartLog();
+    // Frames in the log after the latest commit of this connection.
+    int logFrames() const { return logFrames_.load(std::memory_order_relaxed); }
+    // Called on the writing thread after each commit with the frames now in the log.
+    void onCommit(std::function<void(int frames)> listener) { onCommit_ = std::move(listener); }
+    // errno of the system call behind the latest failed write (0 when there was none).
+    int systemErrno() const { return lastErrno_; }
+
+    static constexpr int kReadOnly = 8;  // SQLITE_READONLY, for callers without sqlite3.h
 
     // Human-readable text of an SQLite result code.
     static std::string describe(int code);
@@ -57,17 +95,27 @@ public:
     // Whether a failure of one of our statements means the file's content is bad (the store
     // is to be moved aside), rather than the disk or the folder failing.
     static bool isContentFault(int code);
+    // Whether a failure means there is no room to write (a full disk or quota, a file size
+    // limit), given the system errno behind it.
+    static bool isNoRoom(int code, int sysErrno);
 
 private:
     struct Key {};  // only open() makes one
 
 public:
-    // Takes ownership of both handles.
-    PrefsDb(Key, sqlite3* db, sqlite3_stmt* upsert) : db_(db), upsert_(upsert) {}
+    // Takes ownership of the handle. writable: the rows table exists and may be written.
+    PrefsDb(Key, sqlite3* db, bool writable);
 
 private:
+    static int walHook(void* self, sqlite3* db, const char* name, int frames);
+    sqlite3_stmt* statementFor(std::string_view key, int& rc);
+
     sqlite3* db_;
-    sqlite3_stmt* upsert_;
+    bool writable_;
+    std::map<std::string, sqlite3_stmt*, std::less<>> perKey_;
+    std::atomic<int> logFrames_{0};
+    int lastErrno_ = 0;
+    std::function<void(int)> onCommit_;
 };
 
 }  // namespace eng::detail
