@@ -1,0 +1,223 @@
+// The page's own script: checks that this browser can run the game, downloads the program and
+// the asset package with a progress bar, checks the package, starts the program, and shows
+// readable messages instead of a blank canvas when something is missing or broken. It also
+// does what only a page can: sound and motion permission on the first tap, the steering hint,
+// the tilt-flip control, fullscreen with portrait lock.
+(function () {
+  'use strict';
+
+  var PROGRAM = 'updraft.js';
+  var WASM = 'updraft.wasm';
+  var PACKAGE = 'updraft.data';
+
+  var $ = function (id) { return document.getElementById(id); };
+  var canvas = $('canvas');
+  var failed = false;
+
+  // A readable message in place of the game; the first one stays (later ones are effects).
+  function fail(text, fault) {
+    if (failed) return;
+    failed = true;
+    $('loading').hidden = true;
+    $('bar').hidden = true;
+    canvas.hidden = true;
+    $('error-text').textContent = text;
+    $('error-fault').textContent = fault || '';
+    $('error').hidden = false;
+    window.updraftError = text + (fault ? '\n' + fault : '');
+  }
+
+  function status(text, fraction) {
+    $('status').textContent = text;
+    if (fraction !== undefined) {
+      $('progress').firstElementChild.style.width = Math.round(Math.min(1, fraction) * 100) + '%';
+    }
+  }
+
+  function webglWorks() {
+    try {
+      var c = document.createElement('canvas');
+      return !!(window.WebGLRenderingContext &&
+        (c.getContext('webgl') || c.getContext('experimental-webgl')));
+    } catch (e) {
+      return false;
+    }
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('This browser cannot run the game: it has no WebAssembly.',
+      'Use a current Chrome, Firefox, Safari or Edge (or turn WebAssembly back on).');
+    return;
+  }
+  if (!webglWorks()) {
+    fail('This browser cannot draw the game: WebGL is off or missing.',
+      'Turn on hardware acceleration (or WebGL) in the browser\'s settings, or try another browser.');
+    return;
+  }
+
+  // --- downloads with progress -------------------------------------------------------------
+  var sizes = {}, loaded = {};
+  function showProgress() {
+    var got = 0, total = 0, known = true;
+    for (var k in sizes) {
+      got += loaded[k] || 0;
+      if (sizes[k]) total += sizes[k]; else known = false;
+    }
+    var mb = (got / 1048576).toFixed(1);
+    status(known && total ? 'Loading… ' + mb + ' MB of ' + (total / 1048576).toFixed(1) + ' MB'
+                          : 'Loading… ' + mb + ' MB', known && total ? got / total : undefined);
+  }
+
+  function download(name) {
+    sizes[name] = 0;
+    loaded[name] = 0;
+    return fetch(name, { cache: 'no-cache' }).then(function (response) {
+      if (!response.ok) {
+        throw new Error('Could not download ' + name + ' (HTTP ' + response.status + ' ' +
+          response.statusText + ').');
+      }
+      var length = Number(response.headers.get('Content-Length')) || 0;
+      // A compressed transfer's length is not the file's: show progress without a total.
+      if (!response.headers.get('Content-Encoding')) sizes[name] = length;
+      if (!response.body || !response.body.getReader) {
+        return response.arrayBuffer();
+      }
+      var reader = response.body.getReader(), chunks = [], got = 0;
+      function pump() {
+        return reader.read().then(function (r) {
+          if (r.done) {
+            var all = new Uint8Array(got), at = 0;
+            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+            return all.buffer;
+          }
+          chunks.push(r.value);
+          got += r.value.length;
+          loaded[name] = got;
+          showProgress();
+          return pump();
+        });
+      }
+      return pump();
+    }, function (e) {
+      throw new Error('Could not download ' + name + ' (' + (e && e.message || 'network error') + ').');
+    });
+  }
+
+  // --- what the program's C++ asks of the page (engine/backends/web/web_page.h) -------------
+  var motionSeen = false, firstFrameAt = 0;
+  var page = {
+    notice: function (text) {
+      var n = $('notice');
+      n.textContent = text;
+      n.hidden = false;
+    },
+    fatal: function (text) {
+      fail('The game could not start.', text);
+    },
+    firstFrame: function () {
+      firstFrameAt = performance.now();
+      window.updraftFirstFrameMs = firstFrameAt;
+      $('loading').hidden = true;
+      canvas.focus();
+      // No sensor after a moment (a desktop, a refused permission): say how to steer.
+      setTimeout(function () { if (!motionSeen) $('hint').hidden = false; }, 2500);
+    },
+    motion: function (active) {
+      motionSeen = motionSeen || active;
+      $('hint').hidden = active;
+      $('flip').hidden = !active;
+    },
+  };
+
+  // --- the browser's rules: sound and motion only after a gesture ---------------------------
+  var unlocked = false;
+  function unlock() {
+    var ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state === 'suspended' && ctx.resume) ctx.resume();
+    if (unlocked) return;
+    unlocked = true;
+    // iOS asks for motion permission, and only inside a tap's handler.
+    if (window.DeviceMotionEvent && typeof DeviceMotionEvent.requestPermission === 'function') {
+      DeviceMotionEvent.requestPermission().then(function (answer) {
+        if (answer !== 'granted') $('hint').hidden = false;
+      }, function () { $('hint').hidden = false; });
+    }
+  }
+  ['pointerup', 'touchend', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, unlock, true);
+  });
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+
+  // --- page controls ------------------------------------------------------------------------
+  $('flip').addEventListener('click', function () {
+    var flipped = Module._updraft_web_flip_tilt();
+    $('flip').textContent = flipped ? 'Tilt flipped. Flip it back' : 'Tilt steers the wrong way? Flip it';
+  });
+  var root = document.documentElement;
+  if (document.fullscreenEnabled && root.requestFullscreen) {
+    $('fullscreen').hidden = false;
+    $('fullscreen').addEventListener('click', function () {
+      if (document.fullscreenElement) {
+        document.exitFullscreen();
+        return;
+      }
+      root.requestFullscreen().then(function () {
+        // Portrait lock is only allowed in fullscreen, and not by every browser.
+        if (screen.orientation && screen.orientation.lock) {
+          screen.orientation.lock('portrait').catch(function () {});
+        }
+      }, function () {});
+    });
+  }
+
+  // --- start --------------------------------------------------------------------------------
+  status('Loading…', 0);
+  var wasm = download(WASM);
+  var data = download(PACKAGE);
+
+  Promise.all([wasm, data]).then(function (got) {
+    var wasmBytes = got[0], packageBytes = got[1];
+    status('Starting…', 1);
+    window.Module = {
+      canvas: canvas,
+      updraftPage: page,
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+      locateFile: function (path) { return path; },
+      instantiateWasm: function (imports, done) {
+        WebAssembly.instantiate(wasmBytes, imports).then(function (r) {
+          done(r.instance, r.module);
+        }, function (e) {
+          fail('The game could not start: ' + WASM + ' is damaged.', String(e && e.message || e));
+        });
+        return {};
+      },
+      // The asset package the program's loader would download: already here, and checked
+      // against the size the program was built with.
+      getPreloadedPackage: function (name, size) {
+        if (name !== PACKAGE) {
+          fail('The game could not start: it asked for ' + name + ' instead of ' + PACKAGE + '.');
+          return new ArrayBuffer(0);
+        }
+        if (packageBytes.byteLength !== size) {
+          fail('The game could not start: its asset package ' + PACKAGE + ' is damaged.',
+            PACKAGE + ' has ' + packageBytes.byteLength + ' bytes; this version of the game needs ' +
+            size + '. Reload the page; if this stays, the site has a broken copy.');
+          throw new Error(PACKAGE + ': wrong size');
+        }
+        return packageBytes;
+      },
+      onAbort: function (what) {
+        fail('The game stopped because of an error.', String(what || ''));
+      },
+    };
+    var script = document.createElement('script');
+    script.src = PROGRAM;
+    script.onerror = function () {
+      fail('The game could not start.', 'Could not download ' + PROGRAM + '.');
+    };
+    document.body.appendChild(script);
+  }).catch(function (e) {
+    fail('The game could not start.', String(e && e.message || e));
+  });
+})();

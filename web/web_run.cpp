@@ -1,0 +1,191 @@
+#include "web/web_run.h"
+
+#include <SDL.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "desktop/desktop_bridge.h"
+#include "engine/assets/assets.h"
+#include "engine/audio/sdl_audio.h"
+#include "engine/backends/sdl/sdl_video.h"
+#include "engine/backends/sdl/sdl_window.h"
+#include "engine/backends/web/page_url.h"
+#include "engine/backends/web/web_events.h"
+#include "engine/backends/web/web_loop.h"
+#include "engine/backends/web/web_page.h"
+#include "engine/backends/web/web_saves.h"
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/desktop_java_bridge.h"
+#include "engine/runtime/services.h"
+#include "engine/scene/stage.h"
+#include "game/app/GameEntry.h"
+#include "web/web_game.h"
+
+#ifndef UPDRAFT_WEB_MORE_GAMES_URL
+#define UPDRAFT_WEB_MORE_GAMES_URL ""
+#endif
+
+namespace updraft::web {
+namespace {
+
+namespace ew = eng::web;
+
+constexpr const char* kAssetRoot = "/assets";  // where the asset package unpacks
+constexpr const char* kCanvas = "#canvas";
+constexpr std::string_view kTiltFlippedKey = "web_tiltFlipped";
+constexpr std::string_view kExitNotice =
+    "A page cannot close itself: close this tab to leave. Thanks for playing!";
+
+int startupError(std::string_view what) {
+    eng::log::error("web", std::string(what));
+    ew::fatal(what);
+    return 1;
+}
+
+// The "more games" page: the page address's ?moregames= wins over the build's, and either is
+// used only when it is a plain http(s) address.
+std::optional<std::string> moreGamesUrl() {
+    if (std::optional<std::string> q = ew::queryParameter("moregames")) {
+        if (eng::isWebPageUrl(*q)) return q;
+        eng::log::warn("web", "moregames=" + *q + " is not an http(s) address; ignored");
+    }
+    const std::string built = UPDRAFT_WEB_MORE_GAMES_URL;
+    if (eng::isWebPageUrl(built)) return built;
+    return std::nullopt;
+}
+
+std::unique_ptr<eng::DesktopJavaBridge> makeWebBridge() {
+    auto bridge = std::make_unique<eng::DesktopJavaBridge>();
+    bridge->setHandler(kActivityClass, "callGameExit", "()V", [] { ew::notice(kExitNotice); });
+    bridge->setHandler(kMoreGamesClass, "showMoreGame", "()V", [url = moreGamesUrl()] {
+        if (url)
+            ew::openInNewTab(*url);
+        else
+            eng::log::debug("web", "more games: no page configured");
+    });
+    return bridge;
+}
+
+eng::Size canvasCssSize() {
+    double w = 0, h = 0;
+    emscripten_get_element_css_size(kCanvas, &w, &h);
+    if (w < 1 || h < 1) return {540, 960};
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+}  // namespace
+
+WebGame::WebGame() = default;
+WebGame::~WebGame() = default;
+
+int WebGame::start() {
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // Touches come as finger events; SDL's mouse copies of them would be a second pointer.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
+    auto video = eng::SdlVideo::open();
+    if (!video) return startupError(video.error().message);
+    video_ = std::move(video).value();
+
+    eng::files().setRoots({kAssetRoot});
+    std::string missing;
+    if (!checkRequiredAssets(&missing))
+        return startupError(missing.empty() ? "a required asset is missing" : missing);
+
+    eng::installPrefs(saves_.open());
+    eng::AssetResolver resolver = [](std::string_view path) { return eng::files().resolve(path); };
+    eng::installAudio(std::make_unique<eng::SdlAudio>(resolver));
+    eng::installJavaBridge(makeWebBridge());
+
+    app_ = makeGameApplication();
+    if (!app_) return startupError("the game provided no application object");
+
+    eng::SdlWindowOptions windowOptions;
+    windowOptions.size = canvasCssSize();
+    windowOptions.context = app_->contextAttributes();
+    std::string windowError;
+    stage_.setViewFactory([&](std::string_view title) -> std::unique_ptr<eng::View> {
+        eng::SdlWindowOptions wo = windowOptions;
+        wo.title = std::string(title);
+        auto w = eng::SdlWindow::create(wo);
+        if (!w) {
+            windowError = w.error().message;
+            return nullptr;
+        }
+        return std::move(w).value();
+    });
+    if (!app_->onLaunched()) return startupError("the game failed to launch");
+    if (!windowError.empty()) return startupError(windowError);
+    window_ = dynamic_cast<eng::SdlWindow*>(stage_.view());
+    if (window_ == nullptr) return startupError("the game made no window (no WebGL?)");
+
+    eng::web::MotionMapping mapping;
+    mapping.signs = eng::web::motionSignsFor(ew::appleMobile());
+    mapping.flipped = eng::prefs().getBool(kTiltFlippedKey, false);
+    ew::WebEventHooks hooks;
+    hooks.toDesign = [this](eng::Vec2 p) { return window_->windowToDesign(p); };
+    hooks.canvasSize = [this] {
+        const eng::Size s = window_->windowSize();
+        return eng::Vec2{s.width, s.height};
+    };
+    hooks.sizeChanged = [this] { window_->updateScale(); };
+    hooks.toggleMute = [this] {
+        muted_ = !muted_;
+        eng::audio().setMuted(muted_);
+    };
+    events_ = std::make_unique<ew::WebEvents>(stage_, std::move(hooks), mapping);
+    emscripten_set_devicemotion_callback(
+        this, false, [](int, const EmscriptenDeviceMotionEvent* e, void* self) -> EM_BOOL {
+            static_cast<WebGame*>(self)->onMotion(*e);
+            return false;
+        });
+
+    ew::WebLoopOptions loopOptions;
+    loopOptions.firstFrame = [] { ew::firstFrameDrawn(); };
+    loop_ = std::make_unique<ew::WebLoop>(stage_, *window_, *events_, app_.get(),
+                                          std::move(loopOptions));
+    loop_->start();
+    return 0;
+}
+
+void WebGame::onMotion(const EmscriptenDeviceMotionEvent& e) {
+    if ((e.supportedFields &
+         EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY) == 0)
+        return;
+    const double now = emscripten_get_now() / 1000.0;
+    const bool wasActive = events_->sensorActive(now);
+    events_->motion({e.accelerationIncludingGravityX, e.accelerationIncludingGravityY,
+                     e.accelerationIncludingGravityZ},
+                    ew::screenAngle(), now);
+    if (!wasActive && events_->sensorActive(now)) ew::motionActive(true);
+}
+
+bool WebGame::flipTilt() {
+    eng::web::MotionMapping m = events_->mapping();
+    m.flipped = !m.flipped;
+    events_->setMapping(m);
+    eng::prefs().setBool(kTiltFlippedKey, m.flipped);
+    return m.flipped;
+}
+
+namespace {
+// The game lives as long as the page: main() returns once the browser has the frames, and the
+// page's controls reach the game through runningGame().
+std::unique_ptr<WebGame>& gameSlot() {
+    static std::unique_ptr<WebGame> game;
+    return game;
+}
+}  // namespace
+
+WebGame* runningGame() { return gameSlot().get(); }
+
+int startWebGame() {
+    gameSlot() = std::make_unique<WebGame>();
+    return gameSlot()->start();
+}
+
+}  // namespace updraft::web
