@@ -86,7 +86,6 @@ int WebGame::start() {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     // Touches come as finger events; SDL's mouse copies of them would be a second pointer.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
     auto video = eng::SdlVideo::open();
     if (!video) return startupError(video.error().message);
     video_ = std::move(video).value();
@@ -123,8 +122,8 @@ int WebGame::start() {
     window_ = dynamic_cast<eng::SdlWindow*>(stage_.view());
     if (window_ == nullptr) return startupError("the game made no window (no WebGL?)");
 
-    eng::web::MotionMapping mapping;
-    mapping.signs = eng::web::motionSignsFor(ew::appleMobile());
+    eng::MotionMapping mapping;
+    mapping.signs = eng::motionSignsFor(ew::appleMobile());
     mapping.flipped = eng::prefs().getBool(kTiltFlippedKey, false);
     ew::WebEventHooks hooks;
     hooks.toDesign = [this](eng::Vec2 p) { return window_->windowToDesign(p); };
@@ -165,7 +164,7 @@ void WebGame::onMotion(const EmscriptenDeviceMotionEvent& e) {
 }
 
 bool WebGame::flipTilt() {
-    eng::web::MotionMapping m = events_->mapping();
+    eng::MotionMapping m = events_->mapping();
     m.flipped = !m.flipped;
     events_->setMapping(m);
     eng::prefs().setBool(kTiltFlippedKey, m.flipped);

@@ -80,6 +80,9 @@ mergeInto(LibraryManager.library, {
     else console.error(UTF8ToString(text));
   },
 
+  // SDL's Web Audio back end calls emscripten's autoResumeAudioContext and dynCall from its own JS, which
+  // the linker cannot see: pull it in here.
+  updraft_page_first_frame__deps: ['$autoResumeAudioContext', '$dynCall'],
   updraft_page_first_frame: function() {
     var page = Module['updraftPage'];
     if (page && page.firstFrame) page.firstFrame();
