@@ -49,7 +49,8 @@ EMSCRIPTEN_KEEPALIVE const char* updraft_test_state() {
           ",\"muted\":" + (game->muted() ? "true" : "false") +
           ",\"soundOn\":" + (data->getSoundOn() ? "true" : "false") +
           ",\"best\":" + std::to_string(data->getHistroyScore()) +
-          ",\"tiltX\":" + number(game->events()->lastSample().x) +
+          ",\"tiltX\":" + number(game->events()->lastSample().x) + ",\"sensor\":" +
+          (game->events()->sensorActive(emscripten_get_now() / 1000.0) ? "true" : "false") +
           ",\"tiltFlipped\":" + (game->events()->mapping().flipped ? "true" : "false") +
           ",\"savesKept\":" + (game->saves().persistent() ? "true" : "false") +
           ",\"syncs\":" + std::to_string(game->saves().sync().started()) +

@@ -152,8 +152,11 @@ int WebGame::start() {
 }
 
 void WebGame::onMotion(const EmscriptenDeviceMotionEvent& e) {
-    if ((e.supportedFields &
-         EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY) == 0)
+    // Emscripten 3.1.6 never fills supportedFields; a missing reading arrives as NaN (mapMotion
+    // drops it) or, from browsers that send nulls without a sensor, as exact zeros, which a
+    // real sensor feeling gravity never reports.
+    if (e.accelerationIncludingGravityX == 0 && e.accelerationIncludingGravityY == 0 &&
+        e.accelerationIncludingGravityZ == 0)
         return;
     const double now = emscripten_get_now() / 1000.0;
     const bool wasActive = events_->sensorActive(now);

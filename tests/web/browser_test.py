@@ -33,12 +33,12 @@ WIDTH, HEIGHT = 540, 960  # the design size: one CSS pixel per design point
 TAG_PLAY, TAG_MUSIC, TAG_START = 208, 219, 10
 
 failures = []
+passes = []
 
 
 def check(ok, what):
     print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
+    (passes if ok else failures).append(what)
     return ok
 
 
@@ -289,9 +289,7 @@ def main():
         run(page_dir, desktop)
     except cdp.CdpError as e:
         check(False, str(e))
-    print(f"{0 if failures else 1} passed, {len(failures)} failed" if False else
-          ("browser test: all checks passed" if not failures else
-           f"browser test: {len(failures)} check(s) failed"))
+    print(f"browser test: {len(passes)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 
