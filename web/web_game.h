@@ -16,6 +16,9 @@ class Application;
 class SdlVideo;
 class SdlWindow;
 }  // namespace eng
+namespace sim {
+class Session;
+}
 
 namespace updraft::web {
 
@@ -48,6 +51,7 @@ private:
     eng::SdlWindow* window_ = nullptr;  // the stage's view
     std::unique_ptr<eng::web::WebEvents> events_;
     std::unique_ptr<eng::web::WebLoop> loop_;
+    std::unique_ptr<sim::Session> bot_;  // ?autopilot: the bot plays (benchmarks, demos)
     bool muted_ = false;
 };
 

@@ -23,6 +23,7 @@
 #include "engine/runtime/services.h"
 #include "engine/scene/stage.h"
 #include "game/app/GameEntry.h"
+#include "sim/Session.h"
 #include "web/web_game.h"
 
 #ifndef UPDRAFT_WEB_MORE_GAMES_URL
@@ -100,6 +101,14 @@ int WebGame::start() {
     eng::installAudio(std::make_unique<eng::SdlAudio>(resolver));
     eng::installJavaBridge(makeWebBridge());
 
+    if (ew::queryParameter("autopilot")) {
+        sim::SessionOptions bot;
+        bot.autopilot = sim::AutopilotOptions{};
+        auto session = sim::Session::create(std::move(bot));
+        if (!session) return startupError(session.error().message);
+        bot_ = std::move(session).value();
+        if (auto r = bot_->start(stage_); !r) return startupError(r.error().message);
+    }
     app_ = makeGameApplication();
     if (!app_) return startupError("the game provided no application object");
 

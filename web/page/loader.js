@@ -105,6 +105,8 @@
 
   // --- what the program's C++ asks of the page (engine/backends/web/web_page.h) -------------
   var motionSeen = false, firstFrameAt = 0;
+  // Milestones of the start, ms since navigation (read by the benchmarks).
+  var times = window.updraftTimes = {};
   var page = {
     notice: function (text) {
       var n = $('notice');
@@ -117,6 +119,7 @@
     firstFrame: function () {
       firstFrameAt = performance.now();
       window.updraftFirstFrameMs = firstFrameAt;
+      times.firstFrame = firstFrameAt;
       $('loading').hidden = true;
       canvas.focus();
       // No sensor after a moment (a desktop, a refused permission): say how to steer.
@@ -177,6 +180,7 @@
 
   Promise.all([wasm, data]).then(function (got) {
     var wasmBytes = got[0], packageBytes = got[1];
+    times.downloaded = performance.now();
     status('Starting…', 1);
     window.Module = {
       canvas: canvas,
@@ -207,6 +211,7 @@
         }
         return packageBytes;
       },
+      onRuntimeInitialized: function () { times.main = performance.now(); },
       onAbort: function (what) {
         fail('The game stopped because of an error.', String(what || ''));
       },

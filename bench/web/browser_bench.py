@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Browser benchmarks of the web build, in Debian's chromium (headless, SwiftShader, as the
+browser test runs it), the page served from 127.0.0.1:
+  - first menu frame: time from navigation start to the first drawn frame (the page's
+    performance.now() when the program reports its first picture), over --loads page loads,
+    each in a fresh browser profile (nothing cached), and over as many reloads in one browser;
+  - busy frame: the main loop's CPU time per frame (the requestAnimationFrame callback's own
+    time: events, fixed steps, drawing calls) while the bot plays (?autopilot), the last
+    600 frames after --seconds of play.
+Prints median, p99 and max of each. Usage:
+  browser_bench.py [--page build-web/page] [--loads 10] [--seconds 40]
+"""
+
+import argparse
+import json
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+import cdp  # noqa: E402
+from browser_test import Server  # noqa: E402
+
+
+def stats(values):
+    v = sorted(values)
+    if not v:
+        return "no samples"
+    p99 = v[min(len(v) - 1, int(round(0.99 * (len(v) - 1))))]
+    med = v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
+    return f"median {med:.2f}, p99 {p99:.2f}, max {v[-1]:.2f} (n={len(v)})"
+
+
+def first_frame(browser, url, phases=None):
+    browser.navigate(url)
+    ms = browser.wait_for("window.updraftFirstFrameMs", timeout=60, what="the first frame")
+    if phases is not None:
+        phases.append(browser.evaluate("window.updraftTimes"))
+    return float(ms)
+
+
+def phase_line(phases):
+    """Medians of the start's milestones: downloads done, main() called, first frame."""
+    out = []
+    for key in ("downloaded", "main", "firstFrame"):
+        v = sorted(p[key] for p in phases if p and key in p)
+        if v:
+            out.append(f"{key} {v[len(v) // 2]:.0f}")
+    return ", ".join(out)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--page", default=os.path.join(HERE, "..", "..", "build-web", "page"))
+    ap.add_argument("--loads", type=int, default=10)
+    ap.add_argument("--seconds", type=float, default=40)
+    args = ap.parse_args()
+
+    server = Server(args.page)
+    url = server.url + "index.html"
+    try:
+        cold, phases = [], []
+        for _ in range(args.loads):
+            b = cdp.Browser()
+            try:
+                cold.append(first_frame(b, url, phases))
+            finally:
+                b.close()
+        print("first menu frame, fresh profile (ms):", stats(cold), flush=True)
+        print("  milestones (median ms):", phase_line(phases), flush=True)
+
+        b = cdp.Browser()
+        try:
+            phases = []
+            warm = [first_frame(b, url, phases) for _ in range(args.loads)]
+            print("first menu frame, reload (ms):", stats(warm), flush=True)
+            print("  milestones (median ms):", phase_line(phases), flush=True)
+
+            b.navigate(url + "?autopilot=1")
+            b.wait_for("window.updraftFirstFrameMs", timeout=60)
+            end = time.time() + args.seconds
+            while time.time() < end:
+                b.pump(1.0)
+            state = json.loads(b.evaluate("Module.UTF8ToString(Module._updraft_test_state())"))
+            times = json.loads(b.evaluate("Module.UTF8ToString(Module._updraft_test_frame_times())"))
+            print(f"busy frame CPU (ms), phase {state.get('phase')}, game time {state.get('time')} s:",
+                  stats(times), flush=True)
+            if b.errors:
+                print("page errors:", b.errors[:5])
+        finally:
+            b.close()
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    main()
