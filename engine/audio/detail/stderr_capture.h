@@ -23,8 +23,9 @@ public:
     std::string finish();
 
 private:
-    int saved_ = -1;  // the original descriptor 2, while capturing
-    int file_ = -1;   // the temporary file
+    // Unused where nothing can be captured (the WebAssembly build).
+    [[maybe_unused]] int saved_ = -1;  // the original descriptor 2, while capturing
+    [[maybe_unused]] int file_ = -1;   // the temporary file
 };
 
 }  // namespace eng::detail
