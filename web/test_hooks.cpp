@@ -78,8 +78,9 @@ EMSCRIPTEN_KEEPALIVE const char* updraft_test_widget(int tag) {
     return out.c_str();
 }
 
-// The main-loop CPU time of the frames measured so far (the last 600 at most), in ms.
-EMSCRIPTEN_KEEPALIVE const char* updraft_test_frame_times() {
+// The main-loop CPU time of the frames measured so far (the last 600 at most), in ms: `part`
+// 0 the whole callback, 1 its fixed steps, 2 its drawing.
+EMSCRIPTEN_KEEPALIVE const char* updraft_test_frame_times(int part) {
     static std::string out;
     updraft::web::WebGame* game = runningGame();
     if (game == nullptr || game->loop() == nullptr) return "[]";
@@ -89,7 +90,7 @@ EMSCRIPTEN_KEEPALIVE const char* updraft_test_frame_times() {
     for (int i = 0; i < n; ++i) {
         const int at = (t.count - n + i) % eng::web::FrameTimes::kKept;
         if (i > 0) out += ",";
-        out += number(t.ms[at]);
+        out += number(part == 1 ? t.stepMs[at] : part == 2 ? t.drawMs[at] : t.ms[at]);
     }
     out += "]";
     return out.c_str();

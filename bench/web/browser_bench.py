@@ -55,27 +55,30 @@ def main():
     ap.add_argument("--page", default=os.path.join(HERE, "..", "..", "build-web", "page"))
     ap.add_argument("--loads", type=int, default=10)
     ap.add_argument("--seconds", type=float, default=40)
+    ap.add_argument("--busy-only", action="store_true", help="skip the page-load figures")
     args = ap.parse_args()
 
     server = Server(args.page)
     url = server.url + "index.html"
     try:
         cold, phases = [], []
-        for _ in range(args.loads):
+        for _ in range(0 if args.busy_only else args.loads):
             b = cdp.Browser()
             try:
                 cold.append(first_frame(b, url, phases))
             finally:
                 b.close()
-        print("first menu frame, fresh profile (ms):", stats(cold), flush=True)
-        print("  milestones (median ms):", phase_line(phases), flush=True)
+        if cold:
+            print("first menu frame, fresh profile (ms):", stats(cold), flush=True)
+            print("  milestones (median ms):", phase_line(phases), flush=True)
 
         b = cdp.Browser()
         try:
-            phases = []
-            warm = [first_frame(b, url, phases) for _ in range(args.loads)]
-            print("first menu frame, reload (ms):", stats(warm), flush=True)
-            print("  milestones (median ms):", phase_line(phases), flush=True)
+            if not args.busy_only:
+                phases = []
+                warm = [first_frame(b, url, phases) for _ in range(args.loads)]
+                print("first menu frame, reload (ms):", stats(warm), flush=True)
+                print("  milestones (median ms):", phase_line(phases), flush=True)
 
             b.navigate(url + "?autopilot=1")
             b.wait_for("window.updraftFirstFrameMs", timeout=60)
@@ -83,9 +86,13 @@ def main():
             while time.time() < end:
                 b.pump(1.0)
             state = json.loads(b.evaluate("Module.UTF8ToString(Module._updraft_test_state())"))
-            times = json.loads(b.evaluate("Module.UTF8ToString(Module._updraft_test_frame_times())"))
+            def part(n):
+                return json.loads(b.evaluate(
+                    f"Module.UTF8ToString(Module._updraft_test_frame_times({n}))"))
             print(f"busy frame CPU (ms), phase {state.get('phase')}, game time {state.get('time')} s:",
-                  stats(times), flush=True)
+                  stats(part(0)), flush=True)
+            print("  of which fixed steps:", stats(part(1)), flush=True)
+            print("  of which drawing:", stats(part(2)), flush=True)
             if b.errors:
                 print("page errors:", b.errors[:5])
         finally:

@@ -123,7 +123,7 @@
       $('loading').hidden = true;
       canvas.focus();
       // No sensor after a moment (a desktop, a refused permission): say how to steer.
-      setTimeout(function () { if (!motionSeen) $('hint').hidden = false; }, 2500);
+      setTimeout(function () { if (!motionSeen) showHint(); }, 2500);
     },
     motion: function (active) {
       motionSeen = motionSeen || active;
@@ -131,6 +131,19 @@
       $('flip').hidden = !active;
     },
   };
+
+  // The steering hint, for the device in hand; it steps aside after a while.
+  function showHint() {
+    var touchScreen = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
+    var hint = $('hint');
+    if (touchScreen) {
+      hint.textContent = window.isSecureContext
+        ? 'No tilt reached the page (motion not allowed?). Keys: \u2190 \u2192 or A / D.'
+        : 'Tilt steering needs this page on HTTPS. Keys: \u2190 \u2192 or A / D.';
+    }
+    hint.hidden = false;
+    setTimeout(function () { hint.hidden = true; }, 12000);
+  }
 
   // --- the browser's rules: sound and motion only after a gesture ---------------------------
   var unlocked = false;
@@ -142,8 +155,8 @@
     // iOS asks for motion permission, and only inside a tap's handler.
     if (window.DeviceMotionEvent && typeof DeviceMotionEvent.requestPermission === 'function') {
       DeviceMotionEvent.requestPermission().then(function (answer) {
-        if (answer !== 'granted') $('hint').hidden = false;
-      }, function () { $('hint').hidden = false; });
+        if (answer !== 'granted') showHint();
+      }, showHint);
     }
   }
   ['pointerup', 'touchend', 'keydown'].forEach(function (type) {

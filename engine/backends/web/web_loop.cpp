@@ -62,12 +62,18 @@ bool WebLoop::frame(double timeMs) {
     while (SDL_PollEvent(&e) != 0) events_.handle(e);
     if (!stage_.isLoopRunning()) return !stage_.endRequested();
 
+    const double stepStart = emscripten_get_now();
     pacer_.frame(now_);
     // Every display frame is drawn, between steps too: the stage draws at the pacer's fraction.
+    const double drawStart = emscripten_get_now();
     window_.draw(stage_);
     window_.present();
     if (drawn_++ == 0 && options_.firstFrame) options_.firstFrame();
-    times_.ms[times_.count % FrameTimes::kKept] = emscripten_get_now() - start;
+    const double end = emscripten_get_now();
+    const int at = times_.count % FrameTimes::kKept;
+    times_.ms[at] = end - start;
+    times_.stepMs[at] = drawStart - stepStart;
+    times_.drawMs[at] = end - drawStart;
     ++times_.count;
     return !stage_.endRequested();
 }

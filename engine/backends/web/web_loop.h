@@ -29,10 +29,13 @@ struct WebLoopOptions {
     std::function<void()> firstFrame;
 };
 
-// Main-loop CPU time of recent frames (the callback's own time, without the browser's).
+// Main-loop CPU time of recent frames (the callback's own time, without the browser's): all
+// of it, and its fixed steps and its drawing apart.
 struct FrameTimes {
     static constexpr int kKept = 600;
     double ms[kKept] = {};
+    double stepMs[kKept] = {};
+    double drawMs[kKept] = {};
     int count = 0;  // frames measured so far (the ring holds the last kKept)
 };
 

@@ -7,7 +7,6 @@ mergeInto(LibraryManager.library, {
     return Module['updraftSavesReady'] ? 1 : 0;
   },
 
-  updraft_page_sync_saves__deps: ['$getWasmTableEntry'],
   updraft_page_sync_saves: function(done, arg) {
     var finish = function(ok) {
       {{{ makeDynCall('vii', 'done') }}}(ok ? 1 : 0, arg);
@@ -24,7 +23,6 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  updraft_page_on_leave__deps: ['$getWasmTableEntry'],
   updraft_page_on_leave: function(fn, arg) {
     var call = function() { {{{ makeDynCall('vi', 'fn') }}}(arg); };
     window.addEventListener('pagehide', call);
