@@ -5,14 +5,31 @@
 // Budget: 2 ms of CPU per frame. Reports draw calls (batches of one texture and blend) and
 // triangles per frame. BM_SceneTriangles is the engine's own share: visiting the scene and making
 // every triangle, handed to a canvas that only counts.
+//
+// What a player's frame costs the CPU on a GPU: BM_SdlSubmit times SdlRenderer drawing the stage
+// (scene visit, vertex batching, each finished batch copied out where SDL_RenderGeometry would
+// take it; see QueuedSdl), without SDL's back end, whose software version is no model of a GPU
+// driver's. The spreads also time the same frame handed to SDL's software renderer (which only
+// queues it, batching on) and SDL's rasterising of that queue, apart. Goal: 150 µs and 16 draw
+// calls for the busy frame. After the timed runs, --spread-frames (3600 by default) frames are
+// timed one by one: the submission, SDL's software rasterising of it, and our rasteriser's whole
+// frame, side by side.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <vector>
 
 #include "bench/frame/playing_game.h"
 #include "bench/support/comparison_report.h"
+#include "bench/support/time_spread.h"
 #include "engine/backends/headless/offscreen_canvas.h"
 #include "engine/backends/sdl/sdl_offscreen.h"
+#include "engine/backends/sdl/sdl_renderer.h"
 #include "engine/scene/canvas.h"
 
 namespace bench {
@@ -20,6 +37,8 @@ namespace {
 
 constexpr std::size_t kBusyItems = 100;
 constexpr double kRenderBudgetNs = 2e6;
+constexpr double kSubmitBudgetNs = 150e3;
+constexpr int kDrawCallBudget = 16;
 
 PlayingGame* game = nullptr;
 
@@ -48,6 +67,58 @@ void BM_SceneTriangles(benchmark::State& state) {
 eng::OffscreenCanvas* ownCanvas = nullptr;
 eng::SdlOffscreen* sdlCanvas = nullptr;
 
+// SdlRenderer on SDL's software renderer in a window of SDL's dummy video driver, created
+// through SDL_CreateRenderer with batching on: SDL then only queues the geometry calls until the
+// frame is flushed, so the engine's share and SDL's rasterising can be timed apart. (A renderer
+// made with SDL_CreateSoftwareRenderer draws every call at once.)
+class QueuedSdl final {
+public:
+    bool open() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail();
+        window_ = SDL_CreateWindow("bench", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
+        if (window_ == nullptr) return fail();
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr) return fail();
+        canvas_ = std::make_unique<eng::SdlRenderer>(renderer_, eng::Size{540, 960});
+        return true;
+    }
+    ~QueuedSdl() {
+        canvas_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void submit(const eng::Stage& stage) { canvas_->renderStage(stage); }
+    // Batches go to a stand-in for the GPU back end's submission that copies them, as a
+    // driver's vertex buffer would, instead of to SDL.
+    void sinkBatches(bool on) { canvas_->setBatchSink(on ? &QueuedSdl::copyBatch : nullptr, this); }
+    void rasterise() { SDL_RenderFlush(renderer_); }
+    int drawCalls() const { return canvas_->drawCalls(); }
+
+private:
+    bool fail() {
+        std::fprintf(stderr, "bench_render: SDL dummy window: %s\n", SDL_GetError());
+        return false;
+    }
+    static void copyBatch(void* self, SDL_Texture*, std::span<const SDL_Vertex> vertices,
+                          std::span<const int> indices) {
+        auto& q = *static_cast<QueuedSdl*>(self);
+        q.vertexCopy_.assign(vertices.begin(), vertices.end());
+        q.indexCopy_.assign(indices.begin(), indices.end());
+        benchmark::DoNotOptimize(q.vertexCopy_.data());
+        benchmark::DoNotOptimize(q.indexCopy_.data());
+    }
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<eng::SdlRenderer> canvas_;
+    std::vector<SDL_Vertex> vertexCopy_;
+    std::vector<int> indexCopy_;
+};
+
+QueuedSdl* queued = nullptr;
+
 template <class Picture>
 void renderFrames(benchmark::State& state, Picture* canvas) {
     double calls = 0, triangles = 0;
@@ -68,6 +139,59 @@ void renderFrames(benchmark::State& state, Picture* canvas) {
 }
 
 void BM_RenderFrame(benchmark::State& state) { renderFrames(state, ownCanvas); }
+
+void BM_SdlSubmit(benchmark::State& state) {
+    double calls = 0;
+    queued->sinkBatches(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        queued->rasterise();  // the previous frame's queue, outside the time
+        game->frame();
+        if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
+        state.ResumeTiming();
+        queued->submit(game->stage());
+        calls += queued->drawCalls();
+    }
+    queued->sinkBatches(false);
+    queued->rasterise();
+    state.counters["draw_calls"] =
+        benchmark::Counter(calls / static_cast<double>(state.iterations()));
+}
+
+// Frames one by one: SdlRenderer's own share, the same into SDL's software queue, SDL's
+// rasterising of it, our rasteriser.
+void printSpreads(long frames) {
+    const auto n = static_cast<std::size_t>(frames);
+    TimeSpread engineShare(n), submit(n), sdlRaster(n), own(n);
+    int mostCalls = 0;
+    double calls = 0;
+    for (long f = 0; f < frames; ++f) {
+        game->frame();
+        if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
+        queued->sinkBatches(true);
+        engineShare.time([] { queued->submit(game->stage()); });
+        queued->sinkBatches(false);
+        submit.time([] { queued->submit(game->stage()); });
+        sdlRaster.time([] { queued->rasterise(); });
+        own.time([] { ownCanvas->draw(game->stage()); });
+        mostCalls = std::max(mostCalls, queued->drawCalls());
+        calls += queued->drawCalls();
+    }
+    const Spread s = engineShare.spread();
+    std::printf("\nbusy frame drawn, %ld frames timed one by one\n", frames);
+    printSpread("SdlRenderer, batches copied out (engine)", s);
+    printSpread("SdlRenderer into SDL's software queue", submit.spread());
+    printSpread("SDL software rasterising of that queue", sdlRaster.spread());
+    printSpread("our rasteriser, whole frame", own.spread());
+    std::printf("SdlRenderer draw calls: %.1f per frame on average, %d at most\n",
+                calls / static_cast<double>(frames), mostCalls);
+    std::printf(
+        "engine's share: median %.1f us, p99 %.1f us (goal %.0f us): %s; draw calls at most "
+        "%d (goal %d): %s\n",
+        s.medianNs / 1e3, s.p99Ns / 1e3, kSubmitBudgetNs / 1e3,
+        s.p99Ns <= kSubmitBudgetNs ? "met" : "MISSED", mostCalls, kDrawCallBudget,
+        mostCalls <= kDrawCallBudget ? "met" : "MISSED");
+}
 void BM_RenderFrameSdlSoftware(benchmark::State& state) { renderFrames(state, sdlCanvas); }
 
 }  // namespace
@@ -75,6 +199,14 @@ void BM_RenderFrameSdlSoftware(benchmark::State& state) { renderFrames(state, sd
 
 int main(int argc, char** argv) {
     using namespace bench;
+    long spreadFrames = 3600;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--spread-frames=", 16) != 0) continue;
+        spreadFrames = std::strtol(argv[i] + 16, nullptr, 10);
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
     PlayingGame g;
     game = &g;
     if (!g.reachBusyPlay(kBusyItems, 20)) {
@@ -90,6 +222,11 @@ int main(int argc, char** argv) {
     }
     ownCanvas = own->get();
     sdlCanvas = sdl->get();
+    QueuedSdl q;
+    if (!q.open()) return 1;
+    queued = &q;
+    q.submit(g.stage());  // textures upload on first use
+    q.rasterise();
     ownCanvas->draw(g.stage());
     sdlCanvas->draw(g.stage());  // textures upload on first use
     benchmark::RegisterBenchmark("BM_RenderFrame", BM_RenderFrame)->Unit(benchmark::kMicrosecond);
@@ -97,6 +234,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SceneTriangles", BM_SceneTriangles)
         ->Unit(benchmark::kMicrosecond);
-    const BudgetGoal budgets[] = {{"rendered frame (2 ms CPU)", "BM_RenderFrame", kRenderBudgetNs}};
-    return runAndReport(argc, argv, {}, budgets);
+    benchmark::RegisterBenchmark("BM_SdlSubmit", BM_SdlSubmit)->Unit(benchmark::kMicrosecond);
+    const BudgetGoal budgets[] = {
+        {"rendered frame (2 ms CPU)", "BM_RenderFrame", kRenderBudgetNs},
+        {"SdlRenderer submission (150 us)", "BM_SdlSubmit", kSubmitBudgetNs}};
+    const int rc = runAndReport(argc, argv, {}, budgets);
+    if (spreadFrames > 0) printSpreads(spreadFrames);
+    return rc;
 }

@@ -1,9 +1,7 @@
 #include "bench/frame/playing_game.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-#include <system_error>
 
 #include "engine/audio/recording_audio.h"
 #include "engine/platform/application.h"
@@ -34,16 +32,6 @@ sim::AutopilotOptions pilotOptions() {
     return o;
 }
 
-// A new folder for the store under the system's temporary folder; empty on failure.
-std::filesystem::path freshStoreDir() {
-    std::error_code ec;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(ec) / "updraft-bench-XXXXXX").string();
-    if (ec) return {};
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
-
 }  // namespace
 
 const char* nameOf(Store store) {
@@ -57,12 +45,11 @@ PlayingGame::PlayingGame(Store store) : pilot_(pilotOptions()) {
     if (store == Store::InMemory) {
         eng::installPrefs(eng::Prefs::inMemory());
     } else {
-        storeDir_ = freshStoreDir();
-        if (storeDir_.empty()) {
+        if (storeDir_.path().empty()) {
             failure_ = "no temporary folder for the settings store";
             return;
         }
-        auto opened = eng::Prefs::open(storeDir_);
+        auto opened = eng::Prefs::open(storeDir_.path());
         if (!opened) {
             failure_ = opened.error().message;
             return;
@@ -81,8 +68,6 @@ PlayingGame::~PlayingGame() {
     app_.reset();
     resetGame();
     eng::installPrefs(eng::Prefs::inMemory());  // closes the file before its folder goes
-    std::error_code ec;
-    if (!storeDir_.empty()) std::filesystem::remove_all(storeDir_, ec);
 }
 
 GroundManage* PlayingGame::ground() const {

@@ -7,10 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/support/temp_dir.h"
 #include "engine/scene/stage.h"
 #include "sim/Autopilot.h"
 
@@ -58,7 +58,7 @@ public:
 
 private:
     GroundManage* ground() const;
-    std::filesystem::path storeDir_;
+    TempDir storeDir_;  // used only for the on-disk store
     std::string failure_;
     eng::Stage stage_;
     std::unique_ptr<eng::Application> app_;

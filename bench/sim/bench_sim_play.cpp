@@ -4,17 +4,31 @@
 // ran per wall second, then the median against the goal of 1000x real time. The printed play
 // statistics double as a check that a change to the bot kept its decisions.
 //
-// Usage: bench_sim_play [--sessions K] [--seconds S] [--first N] [--runs]
+// The settings store is the real one on disk (a fresh temporary folder per session), as a
+// player has it; --store memory takes the in-memory one instead.
+//
+// --heap-check plays one session (of --seconds, 36000 by default: ten hours) and prints, every
+// game hour, the heap in use (glibc's count of live allocated bytes) and the resident size; the
+// goal is the same heap (within 1%) after ten hours as after one, since a slow leak hides
+// behind the peak that start-up sets.
+//
+// Usage: bench_sim_play [--sessions K] [--seconds S] [--first N] [--runs] [--store disk|memory]
+//                       [--heap-check]
 // (--runs: each run's length, height and end too)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "bench/support/temp_dir.h"
 #include "engine/audio/recording_audio.h"
+#include "engine/core/heap_usage.h"
 #include "engine/platform/application.h"
 #include "engine/runtime/services.h"
 #include "engine/scene/stage.h"
@@ -29,6 +43,26 @@
 namespace {
 
 constexpr double kGoal = 1000;
+constexpr double kHeapTolerance = 0.01;
+constexpr long long kFramesPerHour = 3600LL * 60;
+
+bool onDisk = true;
+bool heapCheck = false;
+
+struct HeapSample {
+    double hour;
+    std::size_t heapBytes;
+    long rssKb;
+};
+
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 void resetGame() {
     MapManager::resetForTesting();
@@ -39,17 +73,29 @@ void resetGame() {
 struct Played {
     sim::RunStats stats;
     double wallSeconds = 0;
+    std::vector<HeapSample> heap;  // with --heap-check: one per game hour
 };
 
 // One session of `seconds` from the game's launch, the wall clock starting at `clockStart`.
 bool play(long long clockStart, double seconds, Played& out) {
     bool ok = true;
+    bench::TempDir storeDir;
     {
         eng::Stage stage;
         resetGame();
         eng::installAudio(std::make_unique<eng::RecordingAudio>(
             eng::AssetResolver{}, eng::RecordingAudio::EventLog::Off));
-        eng::installPrefs(eng::Prefs::inMemory());
+        if (!onDisk) {
+            eng::installPrefs(eng::Prefs::inMemory());
+        } else if (storeDir.path().empty()) {
+            std::fprintf(stderr, "bench_sim_play: no temporary folder for the settings store\n");
+            return false;
+        } else if (auto prefs = eng::Prefs::open(storeDir.path()); !prefs) {
+            std::fprintf(stderr, "bench_sim_play: %s\n", prefs.error().message.c_str());
+            return false;
+        } else {
+            eng::installPrefs(std::move(*prefs));
+        }
         stage.setWallClock(
             std::make_unique<sim::StageWallClock>(stage, eng::WallTime{clockStart, 250'000}));
         sim::SessionOptions options;
@@ -68,7 +114,12 @@ bool play(long long clockStart, double seconds, Played& out) {
         } else {
             const auto frames = static_cast<long long>(seconds * 60 + 0.5);
             const auto t0 = std::chrono::steady_clock::now();
-            for (long long f = 0; f < frames && !stage.endRequested(); ++f) stage.stepFrame();
+            for (long long f = 0; f < frames && !stage.endRequested(); ++f) {
+                stage.stepFrame();
+                if (heapCheck && (f + 1) % kFramesPerHour == 0)
+                    out.heap.push_back({static_cast<double>((f + 1) / kFramesPerHour),
+                                        eng::heapBytesInUse(), residentKb()});
+            }
             out.wallSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             ok = (*session)->finish(stage).ok();
@@ -78,6 +129,7 @@ bool play(long long clockStart, double seconds, Played& out) {
         stage.runWithScene(eng::Scene::create());
         app.reset();
         resetGame();
+        eng::installPrefs(eng::Prefs::inMemory());  // closes the file before its folder goes
     }
     return ok;
 }
@@ -99,12 +151,25 @@ int main(int argc, char** argv) {
             listRuns = true;
             continue;
         }
+        if (std::string_view(argv[i]) == "--heap-check") {
+            heapCheck = true;
+            continue;
+        }
+        if (std::string_view(argv[i]) == "--store" && i + 1 < argc) {
+            const std::string_view v = argv[++i];
+            if (v != "disk" && v != "memory") {
+                std::fprintf(stderr, "bench_sim_play: --store disk or --store memory\n");
+                return 2;
+            }
+            onDisk = v == "disk";
+            continue;
+        }
         if (!readOption(i, argc, argv, "--sessions", sessions) &&
             !readOption(i, argc, argv, "--seconds", seconds) &&
             !readOption(i, argc, argv, "--first", first)) {
-            std::fprintf(
-                stderr,
-                "usage: bench_sim_play [--sessions K] [--seconds S] [--first N] [--runs]\n");
+            std::fprintf(stderr,
+                         "usage: bench_sim_play [--sessions K] [--seconds S] [--first N] [--runs] "
+                         "[--store disk|memory] [--heap-check]\n");
             return 2;
         }
     }
@@ -112,6 +177,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_sim_play: sessions >= 1, seconds > 0, first >= 0\n");
         return 2;
     }
+    if (heapCheck) {
+        bool secondsGiven = false;
+        for (int i = 1; i < argc; ++i) secondsGiven |= std::string_view(argv[i]) == "--seconds";
+        if (!secondsGiven) seconds = 36000;
+        sessions = 1;
+    }
+    std::printf("settings store: %s\n", onDisk ? "on disk" : "in memory");
     std::vector<double> speeds;
     for (int k = static_cast<int>(first); k < static_cast<int>(first + sessions); ++k) {
         // Seconds far enough apart that the games differ.
@@ -130,6 +202,18 @@ int main(int argc, char** argv) {
             for (const sim::RunRecord& r : s.runs)
                 std::printf("  run %.1f s, height %d, score %d, coins %d, %s\n", r.seconds,
                             r.height, r.score, r.coins, r.end.c_str());
+        for (const HeapSample& h : p.heap)
+            std::printf("  after %2.0f h: heap in use %zu bytes, resident %ld kB\n", h.hour,
+                        h.heapBytes, h.rssKb);
+        if (heapCheck && p.heap.size() >= 2) {
+            const double atFirst = static_cast<double>(p.heap.front().heapBytes);
+            const double change =
+                (static_cast<double>(p.heap.back().heapBytes) - atFirst) / atFirst;
+            std::printf(
+                "heap in use after %.0f h vs after %.0f h: %+.2f%% (goal within %.0f%%): %s\n",
+                p.heap.back().hour, p.heap.front().hour, 100 * change, 100 * kHeapTolerance,
+                std::fabs(change) <= kHeapTolerance ? "met" : "missed");
+        }
         std::fflush(stdout);
     }
     std::sort(speeds.begin(), speeds.end());

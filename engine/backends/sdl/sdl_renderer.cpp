@@ -155,16 +155,20 @@ void SdlRenderer::flush() {
         vertices_.clear();
         return;
     }
-    if (batchSdlTexture_ != nullptr)
-        SDL_SetTextureBlendMode(batchSdlTexture_, sdlBlend(batchBlend_));
-    else
-        SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
-    if (SDL_RenderGeometry(renderer_, batchSdlTexture_, vertices_.data(),
-                           static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size())) != 0 &&
-        !drawFailureReported_) {
-        drawFailureReported_ = true;
-        log::warn(kTag, std::string("drawing failed (reported once): ") + SDL_GetError());
+    if (sink_ != nullptr) {
+        sink_(sinkContext_, batchSdlTexture_, vertices_, indices_);
+    } else {
+        if (batchSdlTexture_ != nullptr)
+            SDL_SetTextureBlendMode(batchSdlTexture_, sdlBlend(batchBlend_));
+        else
+            SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
+        if (SDL_RenderGeometry(renderer_, batchSdlTexture_, vertices_.data(),
+                               static_cast<int>(vertices_.size()), indices_.data(),
+                               static_cast<int>(indices_.size())) != 0 &&
+            !drawFailureReported_) {
+            drawFailureReported_ = true;
+            log::warn(kTag, std::string("drawing failed (reported once): ") + SDL_GetError());
+        }
     }
     ++drawCalls_;
     vertices_.clear();

@@ -46,6 +46,15 @@ public:
     // beginFrame, the stage's scene, endFrame.
     void renderStage(const Stage& stage, Color clear = {0, 0, 0, 255});
 
+    // Where finished batches go instead of SDL_RenderGeometry (null: to SDL, the default). For
+    // measuring the renderer's own share of a frame apart from the SDL back end's.
+    using BatchSink = void (*)(void* context, SDL_Texture* texture,
+                               std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+    void setBatchSink(BatchSink sink, void* context) {
+        sink_ = sink;
+        sinkContext_ = context;
+    }
+
     // SDL_RenderGeometry calls and triangles of the last finished frame.
     int drawCalls() const { return lastDrawCalls_; }
     int triangles() const { return lastTriangles_; }
@@ -68,6 +77,8 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 
+    BatchSink sink_ = nullptr;
+    void* sinkContext_ = nullptr;
     int drawCalls_ = 0;
     int triangles_ = 0;
     int lastDrawCalls_ = 0;
