@@ -112,7 +112,7 @@ ClimbVerdict checkClimb(std::span<const Segment* const> segments, const ItemSize
                                               : std::span<const float>(kLateShifts, 1);
     SearchSpace space;  // shared by the searches below
     for (float shift : shifts) {
-        const Stretch stretch(segments, sizes, shift, options.liveStars);
+        const Stretch stretch(segments, sizes, shift);
         for (int phase = 0; phase < rules::kTickFrames; ++phase) {
             so.phase = phase;
             so.minSlack = 0;

@@ -17,7 +17,6 @@ struct Segment;
 struct CheckOptions {
     float maxTilt = 0.6f;
     double reaction = 0.15;
-    bool liveStars = false;
     std::size_t maxStates = 150000;
     unsigned threads = 0;  // 0: one per hardware thread
 };

@@ -167,7 +167,6 @@ private:
         const float bonus = shoes ? rules::kShoesBonus : 0;
         for (std::size_t i = 0; i < s_.items().size(); ++i) {
             const StretchItem& it = s_.items()[i];
-            if (it.kind == Kind::Star && !s_.liveStars()) continue;
             // The most a touch lifts the world: its bounce's (a shielded spike bounces too; the
             // magnet's none is bounded the same).
             const std::optional<Bounce> bounce = bounceOf(it.kind);
@@ -436,7 +435,6 @@ private:
         std::erase_if(st.unarmed, [&](int i) { return !overlapsY(i); });
         auto consider = [&](int i) {
             const StretchItem& it = item(i);
-            if (it.kind == Kind::Star && !s_.liveStars()) return;
             if (!present(st, i) || st.isUnarmed(i) || !overlapsY(i)) return;
             if (it.fullWidth) {
                 out.push_back({i, 0, PosSet::kMax});

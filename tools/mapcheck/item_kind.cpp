@@ -31,14 +31,4 @@ std::string_view kindLabel(Kind kind) {
     return "item";
 }
 
-bool isBouncer(Kind kind, bool liveStars) {
-    switch (kind) {
-        case Kind::Spike:
-        case Kind::Magnet:
-        case Kind::Target: return false;
-        case Kind::Star: return liveStars;
-        default: return true;
-    }
-}
-
 }  // namespace tools::mapcheck

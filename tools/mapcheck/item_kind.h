@@ -15,7 +15,7 @@ enum class Kind : std::uint8_t {
     Spike,        // dici1: protection, 35 coins, or death
     Box,          // xiangzi: 350 jump; taken only when struck from above
     Springboard,  // taizi: 350 jump, stays
-    Star,         // bluestar: the game reads it as the inert kind; a 1500 jump with live stars
+    Star,         // bluestar: 1500 star jump, stays
     Shield,       // dunpai
     Shoes,        // xiezi
     Parachute,    // san
@@ -36,8 +36,5 @@ std::optional<Kind> kindFromName(std::string_view name);
 
 // Short label for messages ("coin", "spike", ...).
 std::string_view kindLabel(Kind kind);
-
-// Whether touching the item can start a jump (given stars are live or not).
-bool isBouncer(Kind kind, bool liveStars);
 
 }  // namespace tools::mapcheck

@@ -53,7 +53,6 @@ int run(int argc, char** argv) {
                    "seconds before the player reacts to a jump (default 0.15)")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--assets", assetDir, "asset folder (default: the game's)");
-    app.add_flag("--live-stars", options.liveStars, "count map stars as 1500 jumps");
     app.add_option("--threads", options.threads, "worker threads (default: one per core)");
     app.add_option("--max-states", options.maxStates, "give up a climb after this many states")
         ->check(CLI::PositiveNumber);

@@ -27,9 +27,8 @@ StretchItem body(Kind kind, eng::Size image) {
 
 float Stretch::placeHeight(int g) { return static_cast<float>(g) * rules::kPlaceAbove; }
 
-Stretch::Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift,
-                 bool liveStars)
-    : segments_(segments.begin(), segments.end()), firstShift_(firstShift), liveStars_(liveStars) {
+Stretch::Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift)
+    : segments_(segments.begin(), segments.end()), firstShift_(firstShift) {
     const eng::Size rowSize = *sizes.find(kRowItem);
     // A row item sits in a row one tile below (floor) or above (target) the segment grid.
     auto row = [&](Kind kind, float py, int group) {

@@ -32,8 +32,7 @@ struct StretchItem {
 class Stretch final {
 public:
     // `firstShift`: how much later than its due height the first segment was placed.
-    Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift,
-            bool liveStars);
+    Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift);
 
     const std::vector<StretchItem>& items() const { return items_; }
     const std::vector<const Segment*>& segments() const { return segments_; }
@@ -50,7 +49,6 @@ public:
     // The eight burst coins of a spike: [burstBegin(s), burstBegin(s) + 8); -1 if not a spike.
     int burstBegin(int spikeItem) const { return burstOf_[static_cast<std::size_t>(spikeItem)]; }
     int spikeCount() const { return spikes_; }
-    bool liveStars() const { return liveStars_; }
     float maxHalfHeight() const { return maxHalfH_; }
 
     // "map12 row 3 col 4", "the floor below map12", "the start of the next segment".
@@ -65,7 +63,6 @@ private:
     int spikes_ = 0;
     float firstShift_ = 0;
     float maxHalfH_ = 0;
-    bool liveStars_ = false;
 };
 
 }  // namespace tools::mapcheck

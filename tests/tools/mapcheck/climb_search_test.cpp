@@ -25,7 +25,7 @@ Climb climb(std::vector<std::string> files, SearchOptions options = {}) {
     for (const std::string& f : files) segments.push_back(test::fixture(f));
     std::vector<const Segment*> ptrs;
     for (const Segment& s : segments) ptrs.push_back(&s);
-    const Stretch stretch(ptrs, test::gameSizes(), 0, false);
+    const Stretch stretch(ptrs, test::gameSizes(), 0);
     c.result = searchClimb(stretch, options);
     for (const Hop& h : c.result.path)
         c.pathKinds.push_back(stretch.items()[static_cast<std::size_t>(h.item)].kind);
