@@ -17,6 +17,7 @@ bool bouncesHero(int kind) {
         case ITEM_XIEZI:
         case ITEM_SAN:
         case ITEM_POWER:
+        case ITEM_BLUESTAR:
         case ITEM_BLUESTAR2:
         case ITEM_QIQIU: return true;
         default: return false;
@@ -24,15 +25,19 @@ bool bouncesHero(int kind) {
 }
 
 bool staysAfterBounce(int kind) {
-    return kind == ITEM_TAIZI || kind == ITEM_BLUESTAR2 || kind == ITEM_XIANGZI;
+    return kind == ITEM_TAIZI || kind == ITEM_BLUESTAR || kind == ITEM_BLUESTAR2 ||
+           kind == ITEM_XIANGZI;
 }
 
 float jumpFor(int kind, const WorldState& seen, bool& safeAfter) {
     safeAfter = kind == ITEM_POWER || kind == ITEM_DUNPAI;
-    if (kind == ITEM_POWER) return rules::kSkillJumpDistance;
-    // The jump that puts the shoes on is not lengthened.
+    // The jump that puts the shoes on is not lengthened; the others under the shoes are, the
+    // skill jump too.
     const float bonus = seen.shoes && kind != ITEM_XIEZI ? rules::kShoesBonus : 0.0f;
-    return (kind == ITEM_BLUESTAR2 ? rules::kStarJumpDistance : rules::kBounceDistance) + bonus;
+    if (kind == ITEM_POWER) return rules::kSkillJumpDistance + bonus;
+    // A map's blue star (kind 9) gives the star jump like kind 15.
+    const bool star = kind == ITEM_BLUESTAR || kind == ITEM_BLUESTAR2;
+    return (star ? rules::kStarJumpDistance : rules::kBounceDistance) + bonus;
 }
 
 }  // namespace sim

@@ -105,7 +105,7 @@ void WorldMotion::startRise(const WorldSnapshot& s, double startTime, float star
     // The jump that puts the shoes on is not lengthened; later ones are.
     const float bonus = s.shoes && s.shoesTime > 0 ? kShoesBonus : 0;
     if (s.skill)
-        distance_ = kSkillJump;
+        distance_ = kSkillJump + bonus;
     else if (s.star)
         distance_ = kStarJump + bonus;
     else

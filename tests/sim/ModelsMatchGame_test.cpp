@@ -157,8 +157,10 @@ const Case kCases[] = {
     {"shoes, first", {}, ITEM_XIEZI},
     {"shoes, next", {ITEM_XIEZI}, ITEM_SMALLMONEY1},
     {"star", {}, ITEM_BLUESTAR2},
+    {"map star", {}, ITEM_BLUESTAR},
     {"star under shoes", {ITEM_XIEZI}, ITEM_BLUESTAR2},
     {"skill", {}, ITEM_POWER},
+    {"skill under shoes", {ITEM_XIEZI}, ITEM_POWER},
     {"fall", {}, ITEM_BIGMONEY1},
     {"fall with parachute", {}, ITEM_SAN},
 };
