@@ -242,10 +242,7 @@ void ContactWorld::Impl::refreshIndex() {
     }
     for (PhysicsBody* b : moved) b->moveQueued_ = false;
     moved.clear();
-    if (rebuild)
-        rebuildIndex();
-    else
-        index.sortMoved();
+    if (rebuild) rebuildIndex();
     index.prepare();
 }
 

@@ -10,7 +10,6 @@ void LayerIndex::clear(std::size_t slots) {
         g.entries.clear();
         g.parent = nullptr;
         g.tallest = g.reach = 0;
-        g.unsorted = false;
     }
     loose_.clear();
     where_.assign(slots, {kNone, 0});
@@ -19,7 +18,7 @@ void LayerIndex::clear(std::size_t slots) {
 void LayerIndex::add(std::uint32_t slot, const Node* parent, std::optional<Rect> local,
                      float reach) {
     if (!local || !finite(*local)) {
-        where_[slot] = {kLoose, static_cast<std::uint32_t>(loose_.size())};
+        where_[slot] = {kLoose, 0};
         loose_.push_back(slot);
         return;
     }
@@ -39,56 +38,45 @@ void LayerIndex::add(std::uint32_t slot, const Node* parent, std::optional<Rect>
     grp.entries.push_back(entryOf(slot, *local));
     grp.tallest = std::max(grp.tallest, local->maxY() - local->minY());
     grp.reach = std::max(grp.reach, reach);
-    grp.unsorted = true;
-    where_[slot] = {static_cast<std::int32_t>(g), 0};
-}
-
-void LayerIndex::renumber(std::size_t g) {
-    const auto& entries = groups_[g].entries;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        where_[entries[i].slot].pos = static_cast<std::uint32_t>(i);
+    where_[slot] = {static_cast<std::int32_t>(g), local->minY()};
 }
 
 void LayerIndex::sort() {
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-        Group& grp = groups_[g];
-        if (!grp.unsorted) continue;
+    for (Group& grp : groups_)
         std::sort(grp.entries.begin(), grp.entries.end(),
                   [](const Entry& x, const Entry& y) { return x.minY < y.minY; });
-        renumber(g);
-        grp.unsorted = false;
-    }
 }
 
 bool LayerIndex::move(std::uint32_t slot, std::optional<Rect> local) {
     if (slot >= where_.size()) return false;
-    const Where w = where_[slot];
+    Where& w = where_[slot];
     const bool placeable = local && finite(*local);
     if (w.group == kNone) return false;
     if (w.group == kLoose) return !placeable;
     if (!placeable) return false;
     Group& grp = groups_[static_cast<std::size_t>(w.group)];
-    grp.entries[w.pos] = entryOf(slot, *local);
-    grp.tallest = std::max(grp.tallest, local->maxY() - local->minY());
-    grp.unsorted = true;
-    return true;
-}
-
-void LayerIndex::sortMoved() {
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-        Group& grp = groups_[g];
-        if (!grp.unsorted) continue;
-        // Moved items are few and near their old places: insertion sort, no allocation.
-        auto& e = grp.entries;
-        for (std::size_t i = 1; i < e.size(); ++i) {
-            const Entry x = e[i];
-            std::size_t j = i;
-            for (; j > 0 && e[j - 1].minY > x.minY; --j) e[j] = e[j - 1];
-            e[j] = x;
-        }
-        renumber(g);
-        grp.unsorted = false;
+    auto& e = grp.entries;
+    auto byMinY = [](const Entry& x, float y) { return x.minY < y; };
+    auto it = std::lower_bound(e.begin(), e.end(), w.minY, byMinY);
+    while (it != e.end() && it->slot != slot) ++it;
+    if (it == e.end()) return false;
+    const Entry moved = entryOf(slot, *local);
+    // Shift the entries between its old and new place by one (a wrap moves it across them all).
+    if (it != e.begin() && (it - 1)->minY > moved.minY) {
+        auto to = std::upper_bound(e.begin(), it, moved.minY,
+                                   [](float y, const Entry& x) { return y < x.minY; });
+        std::move_backward(to, it, it + 1);
+        *to = moved;
+    } else if (it + 1 != e.end() && (it + 1)->minY < moved.minY) {
+        auto to = std::lower_bound(it + 1, e.end(), moved.minY, byMinY);
+        std::move(it + 1, to, it);
+        *(to - 1) = moved;
+    } else {
+        *it = moved;
     }
+    w.minY = moved.minY;
+    grp.tallest = std::max(grp.tallest, local->maxY() - local->minY());
+    return true;
 }
 
 void LayerIndex::prepare() {

@@ -33,11 +33,9 @@ public:
     void add(std::uint32_t slot, const Node* parent, std::optional<Rect> local, float reach);
     // Call after the adds.
     void sort();
-    // The body at `slot` moved in its parent. False when the index must be built again (the
-    // body can no longer be placed, or now can).
+    // The body at `slot` moved in its parent: its entry goes to its new place at once. False
+    // when the index must be built again (the body can no longer be placed, or now can).
     bool move(std::uint32_t slot, std::optional<Rect> local);
-    // Call after the moves.
-    void sortMoved();
     // Once a step, before visitNear: each parent's world transform.
     void prepare();
 
@@ -56,13 +54,14 @@ private:
         std::vector<Entry> entries;  // by minY
         float tallest = 0;           // the greatest maxY - minY
         float reach = 0;
-        bool unsorted = false;
         bool mapped = false;  // this step: the parent's transform maps boxes into its space
         Affine world;
     };
+    // Where a body's entry is: its group (or kLoose, kNone for bodies not in the index) and
+    // its minY, by which it is found again (no positions to renumber when entries shift).
     struct Where {
-        std::int32_t group;  // kLoose, or kNone for bodies not in the index
-        std::uint32_t pos;
+        std::int32_t group;
+        float minY;
     };
     static constexpr std::int32_t kLoose = -1;
     static constexpr std::int32_t kNone = -2;
@@ -74,7 +73,6 @@ private:
     static Entry entryOf(std::uint32_t slot, const Rect& r) {
         return {r.minY(), r.maxY(), r.minX(), r.maxX(), slot};
     }
-    void renumber(std::size_t g);
 
     std::vector<Group> groups_;
     std::vector<std::uint32_t> loose_;

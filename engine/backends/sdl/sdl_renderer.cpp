@@ -126,28 +126,42 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     batchSdlTexture_ = sdl;
     batchBlend_ = blend;
 
-    const int base = static_cast<int>(vertices_.size());
+    // Written in place (no push_back per vertex or index): this runs for every triangle drawn.
+    const std::size_t firstVertex = vertices_.size();
+    const int base = static_cast<int>(firstVertex);
     const int count = static_cast<int>(vertices.size());
+    vertices_.resize(firstVertex + vertices.size());
+    SDL_Vertex* out = vertices_.data() + firstVertex;
+    const float height = design_.height;
     for (const Vertex& v : vertices) {
-        const Vec2 p = designToLogical(v.pos, design_);
-        SDL_Vertex s;
-        s.position = {p.x, p.y};
-        s.color = {v.color.r, v.color.g, v.color.b, v.color.a};
+        // Design space is y up, SDL's logical space y down (designToLogical).
+        out->position = {v.pos.x, height - v.pos.y};
+        out->color = {v.color.r, v.color.g, v.color.b, v.color.a};
         // SDL refuses coordinates outside [0, 1] (no wrapping).
-        s.tex_coord = {std::clamp(v.u, 0.0f, 1.0f), std::clamp(v.v, 0.0f, 1.0f)};
-        vertices_.push_back(s);
+        out->tex_coord = {std::clamp(v.u, 0.0f, 1.0f), std::clamp(v.v, 0.0f, 1.0f)};
+        ++out;
     }
+    const bool breakPairs = software_ && sdl != nullptr;
+    const std::size_t firstIndex = indices_.size();
+    // Room for every triangle, and for an empty one after each where pairs are broken.
+    indices_.resize(firstIndex + (breakPairs ? 2 : 1) * (indices.size() / 3 * 3));
+    int* o = indices_.data() + firstIndex;
+    const SDL_Vertex* vs = vertices_.data();
     for (std::size_t i = 0; i + 3 <= indices.size(); i += 3) {
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
-        indices_.insert(indices_.end(), {base + a, base + b, base + c});
+        *o++ = base + a;
+        *o++ = base + b;
+        *o++ = base + c;
         ++triangles_;
-        if (software_ && sdl != nullptr &&
-            turnedAxisAligned(vertices_[base + a], vertices_[base + b], vertices_[base + c])) {
+        if (breakPairs && turnedAxisAligned(vs[base + a], vs[base + b], vs[base + c])) {
             // An empty triangle in between: the rectangle is then drawn as the two triangles it is.
-            indices_.insert(indices_.end(), {base + a, base + a, base + a});
+            *o++ = base + a;
+            *o++ = base + a;
+            *o++ = base + a;
         }
     }
+    indices_.resize(static_cast<std::size_t>(o - indices_.data()));
 }
 
 void SdlRenderer::flush() {
