@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Simulation speed and memory: the game played headless by the autopilot for a minute and for
-# an hour of game time. Prints wall time, game seconds per wall second and peak RSS of both
-# runs, and whether the hour's RSS stays within 5% of the minute's (no growth in long play).
-# Usage: bench/run-sim-bench.sh [path/to/updraft] [long seconds, default 3600]
+# Simulation speed: the game played headless by the autopilot for a minute and for an hour of
+# game time, with the settings on disk (--data-dir, a fresh temporary folder) as a player has
+# them, or in memory. Prints wall time, game seconds per wall second and peak RSS of both runs.
+# Peaks are set at start-up, so they cannot show a slow leak: the heap check of
+# `bench_sim_play --heap-check` compares the heap in use after 1 h and after 10 h instead.
+# Usage: bench/run-sim-bench.sh [path/to/updraft] [long seconds, default 3600] [disk|memory]
 set -euo pipefail
 
 bin=${1:-build/bin/updraft}
 long=${2:-3600}
+store=${3:-disk}
 short=60
+if [[ "$store" != disk && "$store" != memory ]]; then
+  echo "run-sim-bench: the store is disk or memory, not $store" >&2
+  exit 2
+fi
 if [[ ! -x "$bin" ]]; then
   echo "run-sim-bench: $bin not found; build first (cmake --build --preset default)" >&2
   exit 2
@@ -22,7 +29,12 @@ trap 'rm -rf "$tmp"' EXIT
 # Prints "<wall seconds> <peak RSS kB>" of one run.
 run() {
   local seconds=$1
-  /usr/bin/time -v "$bin" --headless --autopilot --seconds "$seconds" >"$tmp/out-$seconds.txt" 2>"$tmp/time-$seconds.txt" || {
+  local where=()
+  if [[ "$store" == disk ]]; then
+    rm -rf "$tmp/store-$seconds"
+    where=(--data-dir "$tmp/store-$seconds")
+  fi
+  /usr/bin/time -v "$bin" --headless --autopilot --seconds "$seconds" "${where[@]}" >"$tmp/out-$seconds.txt" 2>"$tmp/time-$seconds.txt" || {
     echo "run-sim-bench: the ${seconds} s run failed:" >&2
     tail -n 20 "$tmp/time-$seconds.txt" >&2
     exit 1
@@ -34,12 +46,11 @@ run() {
   echo "$wall $rss"
 }
 
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); settings $store"
 read -r short_wall short_rss < <(run "$short")
 read -r long_wall long_rss < <(run "$long")
 awk -v sw="$short_wall" -v sr="$short_rss" -v lw="$long_wall" -v lr="$long_rss" -v s="$short" -v l="$long" 'BEGIN {
   printf "%6d s of play: %8.2f s wall (%7.0fx real time), peak RSS %7d kB\n", s, sw, s / (sw > 0 ? sw : 1e-9), sr
   printf "%6d s of play: %8.2f s wall (%7.0fx real time), peak RSS %7d kB\n", l, lw, l / (lw > 0 ? lw : 1e-9), lr
-  growth = (lr - sr) / sr * 100
-  printf "RSS growth from %d s to %d s: %+.1f%% (goal: within 5%%): %s\n", s, l, growth, (growth <= 5 && growth >= -5) ? "met" : "MISSED"
+  printf "peak RSS of the %d s run against the %d s run: %+.1f%% (peaks only)\n", l, s, (lr - sr) / sr * 100
 }'
