@@ -7,15 +7,18 @@
 namespace updraft {
 
 std::unique_ptr<eng::DesktopJavaBridge> makeDesktopBridge(eng::Stage& stage, UrlOpener& opener,
-                                                          std::optional<std::string> moreGamesUrl) {
+                                                          std::optional<std::string> moreGamesUrl,
+                                                          const TellPlayer& tell) {
     auto bridge = std::make_unique<eng::DesktopJavaBridge>();
     bridge->setHandler(kActivityClass, "callGameExit", "()V", [&stage] { stage.requestEnd(0); });
     bridge->setHandler(kMoreGamesClass, "showMoreGame", "()V",
-                       [&opener, url = std::move(moreGamesUrl)] {
+                       [&opener, &tell, url = std::move(moreGamesUrl)] {
                            if (url)
                                opener.open(*url);
+                           else if (tell)
+                               tell(kNoMoreGamesPage);
                            else
-                               eng::log::debug("desktop", "more games: no --more-games-url given");
+                               eng::log::warn("desktop", kNoMoreGamesPage);
                        });
     return bridge;
 }

@@ -1,7 +1,9 @@
 // The desktop stand-ins for the Java methods the game calls: leaving the game ends the
-// program, "more games" opens the configured page in the browser (nothing without one).
+// program, "more games" opens the configured page in the browser, or tells the player that
+// there is none.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,8 +21,16 @@ class UrlOpener;
 inline constexpr std::string_view kActivityClass = "com/updraft/game/AppActivity";
 inline constexpr std::string_view kMoreGamesClass = "com/updraft/game/MoreGames";
 
-// The stage and the opener must outlive the bridge's use.
+// Shows the player a short message (a message box on the window; a log line headless).
+using TellPlayer = std::function<void(std::string_view message)>;
+
+inline constexpr std::string_view kNoMoreGamesPage =
+    "There is no \"more games\" page to open: none is configured (the program's "
+    "--more-games-url option sets one).";
+
+// The stage, the opener and `tell` must outlive the bridge's use.
 std::unique_ptr<eng::DesktopJavaBridge> makeDesktopBridge(eng::Stage& stage, UrlOpener& opener,
-                                                          std::optional<std::string> moreGamesUrl);
+                                                          std::optional<std::string> moreGamesUrl,
+                                                          const TellPlayer& tell);
 
 }  // namespace updraft

@@ -30,6 +30,8 @@
 namespace updraft {
 namespace {
 
+constexpr std::string_view kIconPicture = "icon/updraft.png";
+
 // Each line of `what` (a check may list several faults) as "updraft: <line>".
 int startupError(std::string_view what) {
     while (!what.empty()) {
@@ -90,7 +92,7 @@ int finishSession(const DesktopOptions& o, sim::Session* session, eng::Stage& st
 
 // Services every run installs: settings, sound, the Java stand-ins, the asset roots.
 int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opener,
-                    const sim::Session* session) {
+                    const TellPlayer& tell, const sim::Session* session) {
     if (o.assetsDir) eng::files().setRoots({*o.assetsDir});
     // Before the settings store is opened or created: a broken installation touches no save.
     std::string missing;
@@ -123,7 +125,7 @@ int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opene
         if (o.mute) audio->setMuted(true);
         eng::installAudio(std::move(audio));
     }
-    eng::installJavaBridge(makeDesktopBridge(stage, opener, o.moreGamesUrl));
+    eng::installJavaBridge(makeDesktopBridge(stage, opener, o.moreGamesUrl, tell));
     return 0;
 }
 
@@ -164,7 +166,8 @@ int runHeadless(const DesktopOptions& o) {
         run.script = std::move(script).value();
     }
 
-    UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
+    UrlOpener opener;       // before the stage: the bridge the stage keeps refers to it
+    const TellPlayer tell;  // none: messages go to the log
     eng::Stage stage;
     // After the stage, so that it goes first.
     int code = 0;
@@ -172,7 +175,7 @@ int runHeadless(const DesktopOptions& o) {
     if (code != 0) return code;
     // A replay ends itself after its last frame; the runner only must not stop it sooner.
     if (session && o.replay) run.seconds = session->replaySeconds() + 1;
-    if (code = installServices(o, stage, opener, session.get()); code != 0) return code;
+    if (code = installServices(o, stage, opener, tell, session.get()); code != 0) return code;
     eng::HeadlessRunner runner(stage);
     runner.install();
     HeapTrace heapTrace(stage);
@@ -201,12 +204,13 @@ int runWindowed(const DesktopOptions& o) {
     if (!video) return startupError(video.error().message);
 
     UrlOpener opener;  // before the stage: the bridge the stage keeps refers to it
+    TellPlayer tell;   // likewise; set once the window exists
     eng::Stage stage;
     // After the stage, so that it goes first.
     int code = 0;
     std::unique_ptr<sim::Session> session = makeSession(o, code);
     if (code != 0) return code;
-    if (code = installServices(o, stage, opener, session.get()); code != 0) return code;
+    if (code = installServices(o, stage, opener, tell, session.get()); code != 0) return code;
     if (session) {
         if (auto r = session->start(stage); !r) return startupError(r.error().message);
     }
@@ -243,15 +247,21 @@ int runWindowed(const DesktopOptions& o) {
         window->setDesignResolution(design, eng::ResolutionPolicy::ExactFit);
     }
 
-    bool muted = o.mute;
+    if (std::optional<std::filesystem::path> icon = eng::files().resolve(kIconPicture)) {
+        if (auto r = window->setIcon(*icon); !r) eng::log::warn("desktop", r.error().message);
+    }
+    tell = [sdlWindow = window->sdlWindow()](std::string_view message) {
+        const std::string text(message);
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Updraft", text.c_str(),
+                                     sdlWindow) != 0)
+            eng::log::warn("desktop", text);
+    };
+
     eng::SdlEventHooks hooks;
     hooks.toDesign = [window](eng::Vec2 p) { return window->windowToDesign(p); };
     hooks.toggleFullscreen = [window] { window->toggleFullscreen(); };
     hooks.sizeChanged = [window] { window->updateScale(); };
-    hooks.toggleMute = [&muted] {
-        muted = !muted;
-        eng::audio().setMuted(muted);
-    };
+    // M reaches the game as a key: it is the game's own music switch, stored with the saves.
     eng::SdlEventHandler events(stage, app.get(), std::move(hooks));
     events.setWindowId(window->windowId());
 

@@ -225,6 +225,15 @@ void Hero::setPosXInScreen(float dx) {
     setPositionX(x);
 }
 
+std::optional<eng::Vec2> Hero::wrapCopyOffset() const {
+    // The armature's full width is its widest picture plus room for the lean and the effects.
+    const float reach = armature->contentSize().width * scale();
+    const float x = position().x;
+    if (x < reach) return eng::Vec2{rules::kScreenWidth, 0};
+    if (x > rules::kScreenWidth - reach) return eng::Vec2{-rules::kScreenWidth, 0};
+    return std::nullopt;
+}
+
 void Hero::animationEvent(std::string_view movement, bool finished) {
     if (!finished) return;
     if (movement == std::string(HERO_ANIM_NAMES[HERO_DIE]) + std::to_string(heroNum)) doFallDead();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -78,6 +79,9 @@ public:
     void doFallDown();
     void callHeroDie();
     void setPosXInScreen(float dx);
+    // Where the hero shows a second time while it crosses a side edge of the screen (it wraps
+    // around, so part of it is already at the other side): +/-540 in x, or none.
+    std::optional<eng::Vec2> wrapCopyOffset() const;
     // The hero's step: the effect timer (called by the game scene's tick).
     void update(float dt) override;
     void doGameReplay();

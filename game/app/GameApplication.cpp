@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::string_view kWindowTitle = "My Game";
+constexpr std::string_view kWindowTitle = "Updraft";
 constexpr eng::Size kDesignSize{rules::kScreenWidth, rules::kScreenHeight};
 constexpr double kFrameInterval = rules::kFrameSeconds;
 

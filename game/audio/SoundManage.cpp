@@ -42,6 +42,12 @@ void SoundManage::playBackground(bool play) {
     }
 }
 
+void SoundManage::switchSound() {
+    GameData* data = GameData::getInstance();
+    data->setSoundOn(!data->getSoundOn());
+    playBackground(data->getSoundOn());
+}
+
 void SoundManage::playEffect(SoundID id) {
     // Only effect entries may be played; the music entry and anything else is not an effect.
     if (id < 0 || id >= kSoundEffectCount) return;

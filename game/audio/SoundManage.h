@@ -101,6 +101,9 @@ public:
     void preloadSound();
     // Starts the music once, later resumes it; pauses it while sound is off.
     void playBackground(bool play);
+    // The music switch (the menu's button, the desktop's M key): flips the stored sound
+    // setting and pauses or resumes the music to match.
+    void switchSound();
     // Plays effect id (0..23) once, at its SOUND_GAINS level, if sound is on; ids outside that
     // range are ignored.
     void playEffect(SoundID id);

@@ -158,7 +158,26 @@ bool MenuPageScene::init() {
     return true;
 }
 
+void MenuPageScene::onEnter() {
+    eng::Layer::onEnter();
+    eng::Stage::current()->input().addKeyListener(
+        this, [this](eng::Key key, bool pressed) { onKey(key, pressed); });
+}
+
+void MenuPageScene::onKey(eng::Key key, bool pressed) {
+    if (!pressed) return;
+    if (key == eng::Key::M) {
+        // The loading animation hides the switch; the setting stays as it is meanwhile.
+        if (musicCheckBox->isVisible()) switchSound();
+        return;
+    }
+    if (key != eng::Key::Escape && key != eng::Key::Back) return;
+    if (helpPanel->isVisible()) showHelp(false);
+    if (aboutPanel->isVisible()) showAbout(false);
+}
+
 void MenuPageScene::onExit() {
+    if (eng::Stage* stage = eng::Stage::current()) stage->input().removeListenersFor(this);
     eng::Layer::onExit();
     eng::layoutLoader().releaseCache();
 }
@@ -185,10 +204,12 @@ void MenuPageScene::doExit(eng::Widget*, eng::TouchPhase type) {
 }
 
 void MenuPageScene::doMusic(eng::Widget*, eng::TouchPhase type) {
-    if (type != eng::TouchPhase::Ended) return;
-    GameData* data = GameData::getInstance();
-    data->setSoundOn(!data->getSoundOn());
-    SoundManage::getInstance()->playBackground(data->getSoundOn());
+    if (type == eng::TouchPhase::Ended) SoundManage::getInstance()->switchSound();
+}
+
+void MenuPageScene::switchSound() {
+    SoundManage::getInstance()->switchSound();
+    musicCheckBox->setSelected(!GameData::getInstance()->getSoundOn());  // selected = sound off
 }
 
 void MenuPageScene::doAboutLayerClose(eng::Widget*, eng::TouchPhase type) {

@@ -31,7 +31,10 @@ public:
     MenuPageScene();
     ~MenuPageScene() override;
 
+    void onEnter() override;
     void onExit() override;
+    // Desktop keys: Esc closes the help or about panel; M is the music switch.
+    void onKey(eng::Key key, bool pressed);
 
     void doGameStart(eng::Widget* sender, eng::TouchPhase type);
     void doHelp(eng::Widget* sender, eng::TouchPhase type);
@@ -63,6 +66,8 @@ public:
 
 private:
     bool init();
+    // Flips the stored sound setting as the music switch does, and shows it on the switch.
+    void switchSound();
     // Brings the controls back when the game scene could not be built.
     void cancelLoading();
 

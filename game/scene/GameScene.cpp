@@ -4,9 +4,11 @@
 #include "engine/physics/physics_scene.h"
 #include "engine/runtime/services.h"
 #include "engine/scene/menu.h"
+#include "engine/scene/offset_copy.h"
 #include "engine/scene/stage.h"
 #include "engine/ui/layout_loader.h"
 #include "game/actors/Hero.h"
+#include "game/audio/SoundManage.h"
 #include "game/data/GameRules.h"
 #include "game/screens/FuhuoLayer.h"
 #include "game/screens/GameButtonLayer.h"
@@ -111,6 +113,8 @@ bool GameScene::init() {
         curHero->setFlyPostion(kHeroFly);
         curHero->setFirstPostion(kHeroStart);
         curHero->setState(HERO_READY);
+        addChild(eng::OffsetCopy::create(hero, [h = curHero] { return h->wrapCopyOffset(); }),
+                 kHeroZ);
     }
 
     eng::Ptr<GroundManage> ground = GroundManage::creatWithLayer(this);
@@ -156,6 +160,11 @@ void GameScene::onEnter() {
 }
 
 void GameScene::onKey(eng::Key key, bool pressed) {
+    if (pressed && key == eng::Key::M) {
+        // The desktop's music key: the menu's music switch, stored, from anywhere in the game.
+        SoundManage::getInstance()->switchSound();
+        return;
+    }
     if (!pressed || (key != eng::Key::Escape && key != eng::Key::Back)) return;
     if (pauseLayer != nullptr && pauseLayer->isVisible()) {
         setShowPauseLayer(false);

@@ -58,7 +58,7 @@ TEST(UrlOpener, AMissingOpenerProgramIsReportedNotFatal) {
 TEST(DesktopBridge, LeavingTheGameEndsTheProgram) {
     eng::Stage stage;
     UrlOpener opener({"true"});
-    auto bridge = makeDesktopBridge(stage, opener, std::nullopt);
+    auto bridge = makeDesktopBridge(stage, opener, std::nullopt, {});
     EXPECT_TRUE(bridge->callStaticVoid(kActivityClass, "callGameExit", "()V"));
     EXPECT_TRUE(stage.endRequested());
     EXPECT_EQ(stage.exitCode(), 0);
@@ -71,21 +71,26 @@ TEST(DesktopBridge, MoreGamesOpensTheConfiguredPage) {
     eng::Stage stage;
     Recorder rec;
     UrlOpener opener(rec.command());
-    auto bridge = makeDesktopBridge(stage, opener, "https://example.org/more");
+    auto bridge = makeDesktopBridge(stage, opener, "https://example.org/more", {});
     EXPECT_TRUE(bridge->callStaticVoid(kMoreGamesClass, "showMoreGame", "()V"));
     opener.waitAll();
     EXPECT_EQ(slurp(rec.out), "1\nhttps://example.org/more\n");
     EXPECT_FALSE(stage.endRequested());
 }
 
-TEST(DesktopBridge, MoreGamesWithoutAPageDoesNothing) {
+TEST(DesktopBridge, MoreGamesWithoutAPageTellsThePlayerSoAndOpensNothing) {
     eng::Stage stage;
     Recorder rec;
     UrlOpener opener(rec.command());
-    auto bridge = makeDesktopBridge(stage, opener, std::nullopt);
+    std::vector<std::string> told;
+    const TellPlayer tell = [&told](std::string_view m) { told.emplace_back(m); };
+    auto bridge = makeDesktopBridge(stage, opener, std::nullopt, tell);
     EXPECT_TRUE(bridge->callStaticVoid(kMoreGamesClass, "showMoreGame", "()V"));
     EXPECT_EQ(opener.running(), 0u);
     EXPECT_FALSE(fs::exists(rec.out));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("more games"), std::string::npos) << told[0];
+    EXPECT_FALSE(stage.endRequested());
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 namespace eng::detail {
 
 PeakLimiter::PeakLimiter(PeakLimiterOptions options) : options_(options) {
-    options_.ceiling = std::clamp(std::isfinite(options_.ceiling) ? options_.ceiling : 1.0f,
-                                  0.01f, 1.0f);
+    options_.ceiling =
+        std::clamp(std::isfinite(options_.ceiling) ? options_.ceiling : 1.0f, 0.01f, 1.0f);
     options_.sampleRate = std::max(1, options_.sampleRate);
     options_.channels = std::max(1, options_.channels);
     const double frames =

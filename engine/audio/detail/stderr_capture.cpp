@@ -25,9 +25,7 @@ StderrCapture::StderrCapture() {
     }
 }
 
-StderrCapture::~StderrCapture() {
-    (void)finish();
-}
+StderrCapture::~StderrCapture() { (void)finish(); }
 
 std::string StderrCapture::finish() {
     std::string text;
@@ -52,9 +50,7 @@ std::string StderrCapture::finish() {
 
 StderrCapture::StderrCapture() = default;
 StderrCapture::~StderrCapture() = default;
-std::string StderrCapture::finish() {
-    return {};
-}
+std::string StderrCapture::finish() { return {}; }
 
 #endif
 

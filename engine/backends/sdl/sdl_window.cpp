@@ -1,5 +1,7 @@
 #include "engine/backends/sdl/sdl_window.h"
 
+#include <SDL_image.h>
+
 #include <string>
 
 #include "engine/backends/sdl/sdl_png.h"
@@ -101,6 +103,14 @@ Size SdlWindow::windowSize() const {
 void SdlWindow::setTitle(std::string_view title) {
     View::setTitle(title);
     SDL_SetWindowTitle(window_, this->title().c_str());
+}
+
+Result<void> SdlWindow::setIcon(const std::filesystem::path& picture) {
+    SDL_Surface* icon = IMG_Load(picture.string().c_str());
+    if (icon == nullptr) return makeError("SDL", "icon: " + picture.string(), IMG_GetError());
+    SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+    return {};
 }
 
 void SdlWindow::setFullscreen(bool on) {

@@ -51,6 +51,9 @@ public:
     // Drawable size in pixels (larger than the window size on high-DPI screens).
     Size frameSize() const override;
     void setTitle(std::string_view title) override;
+    // The picture the desktop shows for the window (task bar, title bar, switcher).
+    // Errors: "SDL: icon: <file>: <why>" (the window keeps the icon it had).
+    Result<void> setIcon(const std::filesystem::path& picture);
 
     SDL_Window* sdlWindow() const { return window_; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }

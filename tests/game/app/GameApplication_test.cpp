@@ -30,7 +30,7 @@ TEST_F(GameApplicationTest, LaunchSetsUpTheDesignScreenPreloadsTheSoundsAndShows
     ASSERT_TRUE(app->onLaunched());
 
     ASSERT_NE(stage.view(), nullptr);
-    EXPECT_EQ(stage.view()->title(), "My Game");
+    EXPECT_EQ(stage.view()->title(), "Updraft");
     EXPECT_EQ(stage.view()->designSize(), (eng::Size{540, 960}));
     EXPECT_EQ(stage.view()->policy(), eng::ResolutionPolicy::ExactFit);
     EXPECT_FALSE(stage.statsShown());

@@ -108,6 +108,45 @@ TEST_F(MenuPageSceneTest, AnOpenInformationPanelDisablesTheMainControlsUntilClos
     }
 }
 
+TEST_F(MenuPageSceneTest, EscapeClosesTheHelpAndAboutPanels) {
+    for (auto opener : {&MenuPageScene::getHelpButton, &MenuPageScene::getAboutButton}) {
+        open(true);
+        tap((menu->*opener)());
+        eng::Panel* panel =
+            menu->getHelpPanel()->isVisible() ? menu->getHelpPanel() : menu->getAboutPanel();
+        ASSERT_TRUE(panel->isVisible());
+        stage.input().key(eng::Key::Escape, true);
+        stage.input().key(eng::Key::Escape, false);
+        frames(1);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_TRUE(menu->getMainPanel()->isEnabled());
+        tap(menu->getStartButton());
+        EXPECT_FALSE(menu->getStartButton()->isVisible()) << "start reacts again";
+    }
+}
+
+TEST_F(MenuPageSceneTest, TheMusicKeyIsTheMusicSwitchStoredAndShown) {
+    open(true);
+    const auto pressM = [this] {
+        stage.input().key(eng::Key::M, true);
+        stage.input().key(eng::Key::M, false);
+        frames(1);
+    };
+    pressM();
+    EXPECT_FALSE(store().getBool("isSoundOn", true));
+    EXPECT_TRUE(menu->getMusicCheckBox()->isSelected());
+    EXPECT_FALSE(audio->isMusicPlaying());
+    pressM();
+    EXPECT_TRUE(store().getBool("isSoundOn", false));
+    EXPECT_FALSE(menu->getMusicCheckBox()->isSelected());
+    EXPECT_TRUE(audio->isMusicPlaying());
+    // The key and the switch are one setting: a tap after the key flips it back again.
+    pressM();
+    tap(menu->getMusicCheckBox());
+    EXPECT_TRUE(store().getBool("isSoundOn", false));
+    EXPECT_FALSE(menu->getMusicCheckBox()->isSelected());
+}
+
 TEST_F(MenuPageSceneTest, StartRemovesEveryControlPlaysTheLoadingPulseAndFadesIntoTheGame) {
     GameData::getInstance()->saveTeach();
     open(true);

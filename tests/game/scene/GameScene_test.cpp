@@ -187,4 +187,58 @@ TEST_F(GameSceneTest, ParticlesJoinTheirParentAboveItsContent) {
     EXPECT_EQ(layer->childCount(), before);
 }
 
+TEST_F(GameSceneTest, TheMusicKeyFlipsTheStoredSoundSetting) {
+    const bool before = GameData::getInstance()->getSoundOn();
+    stage.input().key(eng::Key::M, true);
+    stage.input().key(eng::Key::M, false);
+    frames(1);
+    EXPECT_EQ(GameData::getInstance()->getSoundOn(), !before);
+    EXPECT_EQ(eng::prefs().getBool("isSoundOn", before), !before);
+}
+
+// Where the hero's pictures are drawn across the screen: the centres of its quads.
+std::vector<float> heroQuadsX(const eng::Stage& stage, const Hero* hero) {
+    struct Recorder final : eng::Canvas {
+        const Hero* hero = nullptr;
+        bool inHero = false;
+        std::vector<float> xs;
+        void beginNode(const eng::Node& n) override {
+            inHero = false;
+            for (const eng::Node* p = &n; p != nullptr; p = p->parent())
+                if (p == hero) inHero = true;
+        }
+        void drawTriangles(const eng::Texture*, std::span<const eng::Vertex> v,
+                           std::span<const int>, eng::Blend) override {
+            if (!inHero) return;
+            for (std::size_t i = 0; i + 4 <= v.size(); i += 4)
+                xs.push_back((v[i].pos.x + v[i + 2].pos.x) / 2);
+        }
+    } recorder;
+    recorder.hero = hero;
+    stage.render(recorder);
+    return recorder.xs;
+}
+
+TEST_F(GameSceneTest, AHeroCrossingASideEdgeShowsOnBothSides) {
+    struct Case {
+        float x;
+        bool copy;  // drawn a second time at the other edge
+    };
+    for (const Case c :
+         {Case{270, false}, Case{200, false}, Case{12, true}, Case{530, true}, Case{60, true}}) {
+        SCOPED_TRACE(c.x);
+        hero->setPositionX(c.x);
+        const std::vector<float> xs = heroQuadsX(stage, hero);
+        ASSERT_FALSE(xs.empty());
+        bool nearLeft = false, nearRight = false, elsewhere = false;
+        for (float x : xs) {
+            nearLeft |= x < 100;
+            nearRight |= x > 440;
+            elsewhere |= std::fabs(x - c.x) > 70 && std::fabs(x - c.x) < 470;
+        }
+        EXPECT_EQ(nearLeft && nearRight, c.copy);
+        EXPECT_FALSE(elsewhere) << "a picture away from the hero and its copy";
+    }
+}
+
 }  // namespace
