@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -50,77 +51,99 @@ bool isOpenableUrl(std::string_view url) {
     return true;
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& args) {
-    DesktopOptions o;
-    std::string window, dataDir, assetsDir, report, script, url;
-    std::vector<std::string> shots;
-    double seconds = 0;
-    std::string policy, record, replay;
-    double reaction = 0, maxTilt = 0;
+namespace {
 
-    CLI::App app{
-        "Updraft: bounce upward off coins, springboards and power-ups; tilt (arrow keys, A/D or a "
-        "gamepad "
-        "stick) to steer. Mouse = touch, Esc = back/pause, M = mute, F11 = fullscreen."};
+// The command line's words as CLI11 reads them, before they are checked and converted.
+struct RawOptions {
+    std::string window, dataDir, assetsDir, report, script, url, policy, record, replay;
+    std::vector<std::string> shots;
+    double seconds = 0, reaction = 0, maxTilt = 0;
+    CLI::Option* secondsOpt = nullptr;
+    CLI::Option* reactionOpt = nullptr;
+    CLI::Option* maxTiltOpt = nullptr;
+};
+
+// An empty answer means the step found nothing wrong.
+using Fault = std::optional<std::string>;
+
+void declareWindowOptions(CLI::App& app, RawOptions& raw, DesktopOptions& o,
+                          CLI::Option* headless) {
+    app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen")->excludes(headless);
+    app.add_option("--window", raw.window, "Window size in points (default: fitted to the display)")
+        ->type_name("WxH")
+        ->excludes(headless);
+    app.add_option("--data-dir", raw.dataDir,
+                   "Folder of the saved settings (default: ~/.local/share/updraft)")
+        ->type_name("DIR");
+    app.add_flag("--mute", o.mute, "Start with sound muted");
+    app.add_option("--assets", raw.assetsDir,
+                   "Folder of the game's assets (default: found next to the program)")
+        ->type_name("DIR");
+    app.add_option("--more-games-url", raw.url,
+                   "Page the menu's \"more games\" button opens in the browser")
+        ->type_name("URL");
+}
+
+void declareRunOptions(CLI::App& app, RawOptions& raw, CLI::Option* headless) {
+    raw.secondsOpt = app.add_option("--seconds", raw.seconds,
+                                    "Game seconds to run, then end (headless default: 10)")
+                         ->type_name("N");
+    app.add_option("--screenshot", raw.shots,
+                   "Save a PNG of the screen at game time T (repeatable)")
+        ->type_name("T:FILE.png")
+        ->take_all();
+    app.add_option("--report", raw.report,
+                   "Write a JSON report of the run (frames, gameSeconds, wallSeconds)")
+        ->type_name("FILE.json");
+    app.add_option("--script", raw.script,
+                   "Scripted input for a headless run (see docs/formats.md, Input scripts)")
+        ->type_name("FILE")
+        ->needs(headless);
+}
+
+void declareSimOptions(CLI::App& app, RawOptions& raw, DesktopOptions& o) {
+    auto* autopilot = app.add_flag("--autopilot", o.autopilot,
+                                   "Let the bot play (taps and tilt only; see docs/sim.md)");
+    raw.reactionOpt = app.add_option("--reaction", raw.reaction,
+                                     "The bot's reaction delay in seconds (default 0.15)")
+                          ->type_name("S")
+                          ->needs(autopilot);
+    raw.maxTiltOpt =
+        app.add_option("--max-tilt", raw.maxTilt, "The bot's greatest tilt in g (default 0.6)")
+            ->type_name("G")
+            ->needs(autopilot);
+    app.add_option("--policy", raw.policy, "What the bot answers the revive dialog (default mixed)")
+        ->type_name("revive|replay|mixed")
+        ->check(CLI::IsMember({"revive", "replay", "mixed"}))
+        ->needs(autopilot);
+    auto* recordOpt =
+        app.add_option("--record", raw.record,
+                       "Record the session's input to FILE (docs/formats.md, Input logs)")
+            ->type_name("FILE");
+    app.add_option("--replay", raw.replay,
+                   "Replay a recorded session and print its end state's hash")
+        ->type_name("FILE")
+        ->excludes(recordOpt)
+        ->excludes(autopilot)
+        ->excludes(raw.secondsOpt)
+        ->excludes("--script");
+    autopilot->excludes("--script");
+}
+
+void declareOptions(CLI::App& app, RawOptions& raw, DesktopOptions& o) {
     app.name("updraft");
     app.set_version_flag("--version", std::string("updraft ") + UPDRAFT_VERSION);
     auto* headless = app.add_flag(
         "--headless", o.headless,
         "Run without a window on a virtual clock, as fast as possible (no sound; settings "
         "kept in memory unless --data-dir is given)");
-    app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen")->excludes(headless);
-    app.add_option("--window", window, "Window size in points (default: fitted to the display)")
-        ->type_name("WxH")
-        ->excludes(headless);
-    app.add_option("--data-dir", dataDir,
-                   "Folder of the saved settings (default: ~/.local/share/updraft)")
-        ->type_name("DIR");
-    app.add_flag("--mute", o.mute, "Start with sound muted");
-    app.add_option("--assets", assetsDir,
-                   "Folder of the game's assets (default: found next to the program)")
-        ->type_name("DIR");
-    auto* secondsOpt =
-        app.add_option("--seconds", seconds, "Game seconds to run, then end (headless default: 10)")
-            ->type_name("N");
-    app.add_option("--screenshot", shots, "Save a PNG of the screen at game time T (repeatable)")
-        ->type_name("T:FILE.png")
-        ->take_all();
-    app.add_option("--report", report,
-                   "Write a JSON report of the run (frames, gameSeconds, wallSeconds)")
-        ->type_name("FILE.json");
-    app.add_option("--script", script,
-                   "Scripted input for a headless run (see docs/formats.md, Input scripts)")
-        ->type_name("FILE")
-        ->needs(headless);
-    app.add_option("--more-games-url", url,
-                   "Page the menu's \"more games\" button opens in the browser")
-        ->type_name("URL");
-    auto* autopilot = app.add_flag("--autopilot", o.autopilot,
-                                   "Let the bot play (taps and tilt only; see docs/sim.md)");
-    auto* reactionOpt =
-        app.add_option("--reaction", reaction, "The bot's reaction delay in seconds (default 0.15)")
-            ->type_name("S")
-            ->needs(autopilot);
-    auto* maxTiltOpt =
-        app.add_option("--max-tilt", maxTilt, "The bot's greatest tilt in g (default 0.6)")
-            ->type_name("G")
-            ->needs(autopilot);
-    app.add_option("--policy", policy, "What the bot answers the revive dialog (default mixed)")
-        ->type_name("revive|replay|mixed")
-        ->check(CLI::IsMember({"revive", "replay", "mixed"}))
-        ->needs(autopilot);
-    auto* recordOpt =
-        app.add_option("--record", record,
-                       "Record the session's input to FILE (docs/formats.md, Input logs)")
-            ->type_name("FILE");
-    app.add_option("--replay", replay, "Replay a recorded session and print its end state's hash")
-        ->type_name("FILE")
-        ->excludes(recordOpt)
-        ->excludes(autopilot)
-        ->excludes(secondsOpt)
-        ->excludes("--script");
-    autopilot->excludes("--script");
+    declareWindowOptions(app, raw, o, headless);
+    declareRunOptions(app, raw, headless);
+    declareSimOptions(app, raw, o);
+}
 
+// CLI11's own reading: an answer when the program ends here (help, version, a parse error).
+std::optional<CommandLine> readWords(CLI::App& app, const std::vector<std::string>& args) {
     std::vector<const char*> argv;
     argv.reserve(args.size());
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -129,71 +152,113 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } catch (const CLI::CallForHelp& e) {
         std::ostringstream out, err;
         const int code = app.exit(e, out, err);
-        return {std::nullopt, code, out.str()};
+        return CommandLine{std::nullopt, code, out.str()};
     } catch (const CLI::CallForVersion& e) {
-        return {std::nullopt, 0, std::string(e.what()) + "\n"};
+        return CommandLine{std::nullopt, 0, std::string(e.what()) + "\n"};
     } catch (const CLI::ParseError& e) {
         return fail(e.what());
     }
+    return std::nullopt;
+}
 
-    if (!window.empty()) {
-        o.window = parseWindow(window);
-        if (!o.window) {
-            return fail("--window " + window + ": expected WxH, each between " +
-                        std::to_string(kMinWindow) + " and " + std::to_string(kMaxWindow));
-        }
-    }
-    if (!dataDir.empty()) o.dataDir = dataDir;
-    if (!assetsDir.empty()) {
+Fault checkWindow(const RawOptions& raw, DesktopOptions& o) {
+    if (raw.window.empty()) return std::nullopt;
+    o.window = parseWindow(raw.window);
+    if (o.window) return std::nullopt;
+    return "--window " + raw.window + ": expected WxH, each between " + std::to_string(kMinWindow) +
+           " and " + std::to_string(kMaxWindow);
+}
+
+// Folders that must exist and files the run reads.
+Fault checkPaths(const RawOptions& raw, DesktopOptions& o) {
+    if (!raw.dataDir.empty()) o.dataDir = raw.dataDir;
+    if (!raw.assetsDir.empty()) {
         std::error_code ec;
-        if (!std::filesystem::is_directory(assetsDir, ec))
-            return fail("--assets " + assetsDir + ": no such folder");
-        o.assetsDir = assetsDir;
+        if (!std::filesystem::is_directory(raw.assetsDir, ec))
+            return "--assets " + raw.assetsDir + ": no such folder";
+        o.assetsDir = raw.assetsDir;
     }
-    if (secondsOpt->count() > 0) {
-        if (!(seconds > 0) || !std::isfinite(seconds))
-            return fail("--seconds: expected a positive number of seconds");
-        o.seconds = seconds;
+    if (!raw.report.empty()) o.report = raw.report;
+    if (!raw.script.empty()) o.script = raw.script;
+    if (!raw.record.empty()) o.record = raw.record;
+    if (!raw.replay.empty()) o.replay = raw.replay;
+    return std::nullopt;
+}
+
+Fault checkNumbers(const RawOptions& raw, DesktopOptions& o) {
+    if (raw.secondsOpt->count() > 0) {
+        if (!(raw.seconds > 0) || !std::isfinite(raw.seconds))
+            return "--seconds: expected a positive number of seconds";
+        o.seconds = raw.seconds;
     }
-    if (!report.empty()) o.report = report;
-    if (!script.empty()) o.script = script;
-    if (!url.empty()) {
-        if (!isOpenableUrl(url))
-            return fail("--more-games-url " + url + ": expected an http:// or https:// address");
-        o.moreGamesUrl = url;
+    if (raw.reactionOpt->count() > 0) {
+        if (!(raw.reaction >= 0 && raw.reaction <= kMaxReaction))
+            return "--reaction: expected 0 to 2 seconds";
+        o.reaction = raw.reaction;
     }
-    if (reactionOpt->count() > 0) {
-        if (!(reaction >= 0 && reaction <= kMaxReaction))
-            return fail("--reaction: expected 0 to 2 seconds");
-        o.reaction = reaction;
+    if (raw.maxTiltOpt->count() > 0) {
+        if (!(raw.maxTilt > 0 && raw.maxTilt <= kMaxTilt))
+            return "--max-tilt: expected more than 0 and at most 1 g";
+        o.maxTilt = raw.maxTilt;
     }
-    if (maxTiltOpt->count() > 0) {
-        if (!(maxTilt > 0 && maxTilt <= kMaxTilt))
-            return fail("--max-tilt: expected more than 0 and at most 1 g");
-        o.maxTilt = maxTilt;
-    }
-    if (!policy.empty()) o.policy = policy;
-    if (!record.empty()) o.record = record;
-    if (!replay.empty()) o.replay = replay;
+    if (!raw.policy.empty()) o.policy = raw.policy;
+    return std::nullopt;
+}
+
+Fault checkUrl(const RawOptions& raw, DesktopOptions& o) {
+    if (raw.url.empty()) return std::nullopt;
+    if (!isOpenableUrl(raw.url))
+        return "--more-games-url " + raw.url + ": expected an http:// or https:// address";
+    o.moreGamesUrl = raw.url;
+    return std::nullopt;
+}
+
+bool endsWithPng(std::string_view file) {
+    if (file.size() < 4) return false;
+    std::string ext(file.substr(file.size() - 4));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
+
+// After the numbers: a bounded run refuses a picture after its end.
+Fault checkScreenshots(const RawOptions& raw, DesktopOptions& o) {
     // A replay runs as long as its recording.
     const bool bounded = !o.replay && (o.headless || o.seconds);
     const double end = o.headless ? o.headlessSeconds() : o.seconds.value_or(0);
-    for (const std::string& s : shots) {
+    for (const std::string& s : raw.shots) {
         const std::size_t colon = s.find(':');
         eng::Screenshot shot;
         if (colon == std::string::npos ||
             !parseNumber(std::string_view(s).substr(0, colon), shot.time) || shot.time < 0 ||
             colon + 1 == s.size()) {
-            return fail("--screenshot " + s +
-                        ": expected T:FILE.png with T the game time in seconds");
+            return "--screenshot " + s + ": expected T:FILE.png with T the game time in seconds";
         }
+        shot.file = s.substr(colon + 1);
+        if (!endsWithPng(shot.file.string()))
+            return "--screenshot " + s + ": the file name must end in .png (pictures are PNG)";
         if (bounded && shot.time > end + 1e-9) {
             std::ostringstream at;
             at << end;
-            return fail("--screenshot " + s + ": after the end of the run (" + at.str() + " s)");
+            return "--screenshot " + s + ": after the end of the run (" + at.str() + " s)";
         }
-        shot.file = s.substr(colon + 1);
         o.screenshots.push_back(std::move(shot));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    DesktopOptions o;
+    RawOptions raw;
+    CLI::App app{
+        "Updraft: bounce upward off coins, springboards and power-ups; tilt (arrow keys, A/D or a "
+        "gamepad stick) to steer. Mouse = touch, Esc = back/pause, M = sound on/off, "
+        "F11 = fullscreen."};
+    declareOptions(app, raw, o);
+    if (std::optional<CommandLine> ends = readWords(app, args)) return *ends;
+    for (auto step : {checkWindow, checkPaths, checkNumbers, checkUrl, checkScreenshots}) {
+        if (Fault f = step(raw, o)) return fail(*f);
     }
     return {std::move(o), 0, {}};
 }

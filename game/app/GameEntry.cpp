@@ -135,7 +135,31 @@ bool checkLayouts(std::string* error) {
     return menu && game;
 }
 
+namespace {
+
+// A folder holding none of the game's files is the wrong folder: one line says so, instead of
+// one per file.
+bool holdsAnyGameFile() {
+    if (eng::files().resolve(kMenuLayout) || eng::files().resolve(kGameLayout)) return true;
+    for (const RequiredFile& f : kRequiredFiles)
+        if (eng::files().resolve(f.path)) return true;
+    for (std::string_view path : SOUND_FILES)
+        if (eng::files().resolve(path)) return true;
+    return eng::files().resolve("map/map0.tmx").has_value();
+}
+
+}  // namespace
+
 bool checkRequiredAssets(std::string* error) {
+    if (!holdsAnyGameFile()) {
+        std::string where;
+        for (const std::filesystem::path& root : eng::files().roots())
+            where += (where.empty() ? "" : ", ") + root.string();
+        addLine(error, "ASSETS: " + where +
+                           ": none of the game's files are there (not the "
+                           "game's asset folder)");
+        return false;
+    }
     bool ok = checkLayouts(error);
     for (const RequiredFile& f : kRequiredFiles) ok = checkRequired(f, error) && ok;
     for (int i = 0; i < kMapCount; ++i)

@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--more-games-url", "-x"}, "http:// or https://"},
         BadCase{{"--more-games-url", "https://a b"}, "http:// or https://"},
         BadCase{{"--assets", "no/such/folder"}, "--assets no/such/folder: no such folder"},
+        BadCase{{"--screenshot", "1:shot.jpg"}, "must end in .png"},
+        BadCase{{"--headless", "--screenshot", "1:shot"}, "must end in .png"},
         BadCase{{"--bogus"}, "--bogus"}));
 
 TEST(OpenableUrl, OnlyPlainWebAddresses) {

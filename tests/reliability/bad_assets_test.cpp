@@ -5,8 +5,8 @@
 // and no store made where there was none.
 //
 // The list of required files is the game's own: the start-up check (checkRequiredAssets) is
-// run on an empty folder, and every file its messages name is copied in from assets/ until the
-// check passes; the files copied are the list.
+// run on a folder holding only the menu's layout, and every file its messages name is copied in
+// from assets/ until the check passes; the files copied (the layout too) are the list.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -55,6 +55,12 @@ std::vector<std::string> requiredAssets(const fs::path& scratch) {
     const fs::path real = assetsDir();
     fs::create_directories(scratch);
     std::vector<std::string> found;
+    // A folder with none of the game's files gets one line that names none of them; the menu's
+    // layout, which every start reads first, makes it the game's folder.
+    const std::string seed = "ui/MenuPage.json";
+    fs::create_directories((scratch / seed).parent_path());
+    fs::copy_file(real / seed, scratch / seed, fs::copy_options::overwrite_existing);
+    found.push_back(seed);
     for (;;) {
         eng::Stage stage;
         eng::files().setRoots({scratch});
