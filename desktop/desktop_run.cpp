@@ -90,10 +90,32 @@ int finishSession(const DesktopOptions& o, sim::Session* session, eng::Stage& st
     return 0;
 }
 
+// The assets of an installed program, found from the program's own folder (a package moved
+// as a whole still works); none when this program was not installed (a build tree's program
+// finds the checkout's assets by the file system's default).
+std::optional<std::filesystem::path> installedAssets() {
+#ifdef UPDRAFT_INSTALLED_ASSETS
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) return std::nullopt;
+    const std::filesystem::path dir =
+        (std::filesystem::path(base) / UPDRAFT_INSTALLED_ASSETS).lexically_normal();
+    SDL_free(base);
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) return dir;
+#endif
+    return std::nullopt;
+}
+
 // Services every run installs: settings, sound, the Java stand-ins, the asset roots.
 int installServices(const DesktopOptions& o, eng::Stage& stage, UrlOpener& opener,
                     const TellPlayer& tell, const sim::Session* session) {
-    if (o.assetsDir) eng::files().setRoots({*o.assetsDir});
+    if (o.assetsDir) {
+        eng::files().setRoots({*o.assetsDir});
+    } else if (std::optional<std::filesystem::path> installed = installedAssets()) {
+        eng::files().setRoots({*installed});
+    }
+    for (const std::filesystem::path& root : eng::files().roots())
+        eng::log::debug("desktop", "assets: " + root.string());
     // Before the settings store is opened or created: a broken installation touches no save.
     std::string missing;
     if (!checkRequiredAssets(&missing))
@@ -302,6 +324,13 @@ int runWindowed(const DesktopOptions& o) {
 }  // namespace
 
 int runDesktop(const DesktopOptions& options) {
+    // Said before a window or a display is asked for, which would fail first on a machine
+    // without one.
+    if (options.replay) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*options.replay, ec))
+            return startupError("--replay " + options.replay->string() + ": no such file");
+    }
     return options.headless ? runHeadless(options) : runWindowed(options);
 }
 

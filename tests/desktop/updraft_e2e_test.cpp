@@ -3,8 +3,10 @@
 #include <SDL_image.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -164,7 +166,20 @@ TEST_F(E2E, StartupFaultsExitNonZeroWithTheirReason) {
     const Outcome missing = run({"--headless", "--assets", (dir / "no_assets").string()});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("updraft: "), std::string::npos);
-    EXPECT_NE(missing.err.find("not found"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("none of the game's files are there"), std::string::npos)
+        << missing.err;
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1)
+        << "one line for a folder that is not the game's: " << missing.err;
+
+    // Said before the display is asked for, in a window run as well as headless.
+    for (const bool headless : {false, true}) {
+        std::vector<std::string> args = {"--replay", (dir / "no-such-log.jsonl").string()};
+        if (headless) args.insert(args.begin(), "--headless");
+        const Outcome replay = run(args, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        EXPECT_EQ(replay.exitCode, 1);
+        EXPECT_NE(replay.err.find("no-such-log.jsonl: no such file"), std::string::npos)
+            << replay.err;
+    }
 
     std::ofstream(dir / "file") << "x";
     const Outcome prefs = run({"--headless", "--data-dir", (dir / "file" / "sub").string()});
