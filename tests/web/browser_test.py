@@ -10,7 +10,8 @@ uncaught exception on the way:
     right, then left;
   - the best score and the sound setting survive a reload (IndexedDB);
   - touch only (touch emulation): a second finger is ignored, a first finger presses buttons;
-  - a broken asset package: the page shows a readable error naming the file.
+  - a broken asset package, a missing one, a browser without WebGL: the page shows a readable
+    error (naming the file where one is at fault).
 Usage: browser_test.py PAGE_DIR DESKTOP_UPDRAFT_BINARY
 """
 
@@ -176,15 +177,25 @@ def desktop_menu(binary, workdir):
 
 def run(page_dir, desktop_binary):
     work = tempfile.mkdtemp(prefix="updraft-browser-test-")
+    try:
+        run_in(work, page_dir, desktop_binary)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_in(work, page_dir, desktop_binary):
     site = os.path.join(work, "site")
     shutil.copytree(page_dir, site)
     broken = os.path.join(work, "broken")
     shutil.copytree(page_dir, broken)
     with open(os.path.join(broken, "updraft.data"), "r+b") as f:
         f.truncate(os.path.getsize(os.path.join(page_dir, "updraft.data")) // 2)
+    missing = os.path.join(work, "missing")
+    shutil.copytree(page_dir, missing)
+    os.remove(os.path.join(missing, "updraft.data"))
 
     reference = desktop_menu(desktop_binary, work)
-    server, bad_server = Server(site), Server(broken)
+    server, bad_server, missing_server = Server(site), Server(broken), Server(missing)
     browser = cdp.Browser(WIDTH, HEIGHT)
     try:
         browser.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
@@ -268,11 +279,27 @@ def run(page_dir, desktop_binary):
         shown = browser.evaluate("!document.getElementById('error').hidden")
         check(shown and "updraft.data" in text and "damaged" in text,
               "a broken asset package shows a readable error naming it: " + text.replace("\n", " | "))
+        browser.navigate(missing_server.url + "index.html")
+        text = browser.wait_for("window.updraftError", timeout=30, what="the error message")
+        check("updraft.data" in text and "404" in text,
+              "a package that cannot be downloaded is named with the server's answer: " +
+              text.replace("\n", " | "))
     finally:
         browser.close()
         server.close()
         bad_server.close()
-        shutil.rmtree(work, ignore_errors=True)
+        missing_server.close()
+
+    no_webgl = cdp.Browser(WIDTH, HEIGHT, extra_flags=["--disable-webgl", "--disable-3d-apis"])
+    server = Server(page_dir)
+    try:
+        no_webgl.navigate(server.url + "index.html")
+        text = no_webgl.wait_for("window.updraftError", timeout=30, what="the error message")
+        check("WebGL" in text and not no_webgl.errors,
+              "without WebGL the page says so instead of a blank canvas: " + text.replace("\n", " | "))
+    finally:
+        no_webgl.close()
+        server.close()
 
 
 def main():
