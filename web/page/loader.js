@@ -103,6 +103,48 @@
     });
   }
 
+  // The program: compiled while it downloads where the browser can (its bytes counted on the
+  // way for the progress bar), else compiled once it is all here.
+  function downloadProgram() {
+    sizes[WASM] = 0;
+    loaded[WASM] = 0;
+    return fetch(WASM, { cache: 'no-cache' }).then(function (response) {
+      if (!response.ok) {
+        throw new Error('Could not download ' + WASM + ' (HTTP ' + response.status + ' ' +
+          response.statusText + ').');
+      }
+      if (!response.headers.get('Content-Encoding')) {
+        sizes[WASM] = Number(response.headers.get('Content-Length')) || 0;
+      }
+      var damaged = function (e) {
+        throw new Error(WASM + ' is damaged (' + (e && e.message || e) + ').');
+      };
+      if (typeof WebAssembly.compileStreaming !== 'function' || !response.body ||
+          typeof ReadableStream !== 'function') {
+        return response.arrayBuffer().then(function (bytes) {
+          loaded[WASM] = bytes.byteLength;
+          showProgress();
+          return WebAssembly.compile(bytes).catch(damaged);
+        });
+      }
+      var reader = response.body.getReader();
+      var counted = new ReadableStream({
+        pull: function (controller) {
+          return reader.read().then(function (r) {
+            if (r.done) { controller.close(); return; }
+            loaded[WASM] += r.value.length;
+            showProgress();
+            controller.enqueue(r.value);
+          });
+        },
+      });
+      return WebAssembly.compileStreaming(
+        new Response(counted, { headers: { 'Content-Type': 'application/wasm' } })).catch(damaged);
+    }, function (e) {
+      throw new Error('Could not download ' + WASM + ' (' + (e && e.message || 'network error') + ').');
+    });
+  }
+
   // --- what the program's C++ asks of the page (engine/backends/web/web_page.h) -------------
   var motionSeen = false, firstFrameAt = 0;
   // Milestones of the start, ms since navigation (read by the benchmarks).
@@ -188,11 +230,11 @@
 
   // --- start --------------------------------------------------------------------------------
   status('Loading…', 0);
-  var wasm = download(WASM);
+  var wasm = downloadProgram();
   var data = download(PACKAGE);
 
   Promise.all([wasm, data]).then(function (got) {
-    var wasmBytes = got[0], packageBytes = got[1];
+    var program = got[0], packageBytes = got[1];
     times.downloaded = performance.now();
     status('Starting…', 1);
     window.Module = {
@@ -202,10 +244,11 @@
       printErr: function (text) { console.warn(text); },
       locateFile: function (path) { return path; },
       instantiateWasm: function (imports, done) {
-        WebAssembly.instantiate(wasmBytes, imports).then(function (r) {
-          done(r.instance, r.module);
+        WebAssembly.instantiate(program, imports).then(function (instance) {
+          done(instance, program);
         }, function (e) {
-          fail('The game could not start: ' + WASM + ' is damaged.', String(e && e.message || e));
+          fail('The game could not start: ' + WASM + ' does not fit this page\'s ' + PROGRAM + '.',
+            String(e && e.message || e));
         });
         return {};
       },
