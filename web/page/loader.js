@@ -188,22 +188,28 @@
   }
 
   // --- the browser's rules: sound and motion only after a gesture ---------------------------
-  var unlocked = false;
-  function unlock() {
+  function resumeSound() {
     var ctx = window.Module && Module.SDL2 && Module.SDL2.audioContext;
     if (ctx && ctx.state === 'suspended' && ctx.resume) ctx.resume();
-    if (unlocked) return;
-    unlocked = true;
-    // iOS asks for motion permission, and only inside a tap's handler.
-    if (window.DeviceMotionEvent && typeof DeviceMotionEvent.requestPermission === 'function') {
-      DeviceMotionEvent.requestPermission().then(function (answer) {
-        if (answer !== 'granted') showHint();
-      }, showHint);
-    }
   }
-  ['pointerup', 'touchend', 'keydown'].forEach(function (type) {
-    window.addEventListener(type, unlock, true);
+  ['pointerdown', 'pointerup', 'touchend', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, resumeSound, true);
   });
+  // iOS asks for motion permission, and only from a tap's end or a click (not a pointer
+  // event): asked once; a prompt the browser would not show is asked again on the next tap.
+  var motionAsked = false;
+  function askMotion() {
+    if (motionAsked || !window.DeviceMotionEvent ||
+        typeof DeviceMotionEvent.requestPermission !== 'function') return;
+    motionAsked = true;
+    DeviceMotionEvent.requestPermission().then(function (answer) {
+      if (answer !== 'granted') showHint();
+    }, function () {
+      motionAsked = false;  // not allowed from this event: the next tap asks
+    });
+  }
+  window.addEventListener('touchend', askMotion, true);
+  window.addEventListener('click', askMotion, true);
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
   // --- page controls ------------------------------------------------------------------------
