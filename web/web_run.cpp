@@ -126,7 +126,10 @@ int WebGame::start() {
         }
         return std::move(w).value();
     });
-    if (!app_->onLaunched()) return startupError("the game failed to launch");
+    const bool launched = app_->onLaunched();
+    // The factory refers to this function's locals: a later view would be a plain one.
+    stage_.setViewFactory({});
+    if (!launched) return startupError("the game failed to launch");
     if (!windowError.empty()) return startupError(windowError);
     window_ = dynamic_cast<eng::SdlWindow*>(stage_.view());
     if (window_ == nullptr) return startupError("the game made no window (no WebGL?)");
