@@ -29,8 +29,9 @@ using detail::PrefsDb;
 constexpr std::string_view kTag = "Prefs";
 constexpr const char* kFileName = "prefs.sqlite3";
 
-// Creates every missing folder of dir with mode 0700: settings are the player's own.
-Result<void> ensureDir(const fs::path& dir) {
+// Creates every missing folder of dir with mode 0700: settings are the player's own. err: the
+// errno of a failed mkdir.
+Result<void> ensureDir(const fs::path& dir, int& err) {
     std::error_code ec;
     if (fs::is_directory(dir, ec)) return {};
     if (fs::exists(dir, ec)) return makeError(kTag, dir.string(), "exists and is not a directory");
@@ -39,6 +40,7 @@ Result<void> ensureDir(const fs::path& dir) {
         built /= part;
         if (fs::is_directory(built, ec)) continue;
         if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
+            err = errno;
             return makeError(kTag, built.string(),
                              std::string("cannot create directory: ") + std::strerror(errno));
         }
@@ -296,8 +298,20 @@ Prefs::~Prefs() = default;
 
 Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir, Folding folding) {
     detail::useSqliteHeap();
-    if (Result<void> made = ensureDir(dir); !made) return made.error();
     const fs::path file = dir / kFileName;
+    int dirErrno = 0;
+    if (Result<void> made = ensureDir(dir, dirErrno); !made) {
+        if (dirErrno != ENOSPC && dirErrno != EDQUOT && dirErrno != EROFS) return made.error();
+        // No folder, so no saves to read: play on with values kept in memory.
+        std::string_view why = made.error().message;
+        if (why.starts_with(kTag)) why.remove_prefix(kTag.size() + 2);  // the log says "Prefs"
+        log::warn(kTag, std::string(why) +
+                            ": playing without saves; progress will not be kept this session");
+        auto impl = std::make_unique<Impl>();
+        impl->file = file;
+        impl->readOnly = true;
+        return std::make_unique<Prefs>(Key{}, std::move(impl));
+    }
 
     PrefsDb::Opened opened = PrefsDb::open(file);
     if (opened.fault == PrefsDb::Fault::Broken) {

@@ -19,6 +19,13 @@ using eng::Prefs;
 
 constexpr const char* kKeys[] = {"gamemoney", "historyScore", "tiliCount", "wudiCount"};
 
+// The WebAssembly build has no threads: Folding::Thread folds at quiet moments there.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
+
 class PrefsFoldingTest : public ::testing::Test {
 protected:
     PrefsFoldingTest() {
@@ -57,7 +64,7 @@ TEST_F(PrefsFoldingTest, AFoldedLogStartsOverAndEverySetIsKept) {
         bool startsOver;
     };
     const Case cases[] = {
-        {"thread", Prefs::Folding::Thread, false, true},
+        {"thread", Prefs::Folding::Thread, false, kThreads},
         {"thread at a quiet moment", Prefs::Folding::Thread, true, true},
         {"quiet moments", Prefs::Folding::QuietMoments, true, true},
         {"quiet moments, none came", Prefs::Folding::QuietMoments, false, false},

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Sanitizers own these entry points; emscripten's C library has no __libc_ ones to pass on to.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__EMSCRIPTEN__)
 #define UPDRAFT_NO_MALLOC_COUNT 1
 #endif
 #if defined(__has_feature)
