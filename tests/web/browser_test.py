@@ -8,10 +8,12 @@ uncaught exception on the way:
   - a mouse tap on PLAY reaches the start panel, START starts a run;
   - dispatched devicemotion samples (W3C signs: right edge down = negative x) move the hero
     right, then left;
-  - the best score and the sound setting survive a reload (IndexedDB);
+  - the best score and the sound setting survive a reload (IndexedDB); a damaged store file is
+    moved aside and replaced;
   - touch only (touch emulation): a second finger is ignored, a first finger presses buttons;
   - a broken asset package, a missing one, a browser without WebGL: the page shows a readable
-    error (naming the file where one is at fault).
+    error (naming the file where one is at fault);
+  - no IndexedDB (private modes): the game runs on in-memory saves and the page says so.
 Usage: browser_test.py PAGE_DIR DESKTOP_UPDRAFT_BINARY
 """
 
@@ -271,6 +273,17 @@ def run_in(work, page_dir, desktop_binary):
                         timeout=30)
         check(True, "touch only: a finger presses the music check box and PLAY")
 
+        # A damaged store in the browser's storage: moved aside and replaced, as on the desktop.
+        browser.evaluate(
+            "FS.writeFile('/saves/prefs.sqlite3', new Uint8Array(4096).fill(0x5a));"
+            "new Promise(done => FS.syncfs(false, done)).then(() => true)")
+        game.load(server.url + "index.html")
+        s = game.wait_state(lambda s: s["phase"] == "menu", "the menu after a damaged store")
+        aside = browser.evaluate(
+            "FS.readdir('/saves').filter(n => n.startsWith('prefs.sqlite3.broken-')).length")
+        check(aside >= 1 and s["best"] == 0 and s["savesKept"],
+              f"a damaged store is moved aside ({aside} file(s)) and a fresh one used")
+
         check(not browser.errors, "no console error or exception: " + "; ".join(browser.errors))
 
         # A broken package: a readable message naming it, not a blank canvas.
@@ -289,6 +302,25 @@ def run_in(work, page_dir, desktop_binary):
         server.close()
         bad_server.close()
         missing_server.close()
+
+    # A browser that gives the page no IndexedDB (as some private modes do): the game runs on
+    # in-memory saves and the page says so once.
+    private = cdp.Browser(WIDTH, HEIGHT)
+    server = Server(page_dir)
+    try:
+        private.call("Page.addScriptToEvaluateOnNewDocument",
+                     source="Object.defineProperty(window, 'indexedDB', {value: undefined});")
+        game = Game(private)
+        game.load(server.url + "index.html")
+        s = game.wait_state(lambda s: s.get("phase") == "menu", "the menu without IndexedDB")
+        notice = private.evaluate("document.getElementById('notice').hidden ? '' : "
+                                  "document.getElementById('notice').textContent")
+        check(not s["savesKept"] and "only while this page is open" in notice and
+              not private.errors,
+              "without IndexedDB the game runs on in-memory saves and says so: " + notice)
+    finally:
+        private.close()
+        server.close()
 
     no_webgl = cdp.Browser(WIDTH, HEIGHT, extra_flags=["--disable-webgl", "--disable-3d-apis"])
     server = Server(page_dir)
