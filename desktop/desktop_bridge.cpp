@@ -5,6 +5,16 @@
 #include "engine/scene/stage.h"
 
 namespace updraft {
+namespace {
+
+std::string oneLine(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c == '\n') c = ' ';
+    return s;
+}
+
+}  // namespace
 
 std::unique_ptr<eng::DesktopJavaBridge> makeDesktopBridge(eng::Stage& stage, UrlOpener& opener,
                                                           std::optional<std::string> moreGamesUrl,
@@ -18,7 +28,7 @@ std::unique_ptr<eng::DesktopJavaBridge> makeDesktopBridge(eng::Stage& stage, Url
                            else if (tell)
                                tell(kNoMoreGamesPage);
                            else
-                               eng::log::warn("desktop", kNoMoreGamesPage);
+                               eng::log::warn("desktop", oneLine(kNoMoreGamesPage));
                        });
     return bridge;
 }

@@ -24,9 +24,10 @@ inline constexpr std::string_view kMoreGamesClass = "com/updraft/game/MoreGames"
 // Shows the player a short message (a message box on the window; a log line headless).
 using TellPlayer = std::function<void(std::string_view message)>;
 
+// Two short lines: a message box does not wrap.
 inline constexpr std::string_view kNoMoreGamesPage =
-    "There is no \"more games\" page to open: none is configured (the program's "
-    "--more-games-url option sets one).";
+    "There is no \"more games\" page to open.\n"
+    "None is configured (the program's --more-games-url sets one).";
 
 // The stage, the opener and `tell` must outlive the bridge's use.
 std::unique_ptr<eng::DesktopJavaBridge> makeDesktopBridge(eng::Stage& stage, UrlOpener& opener,

@@ -30,7 +30,7 @@
 namespace updraft {
 namespace {
 
-constexpr std::string_view kIconPicture = "icon/updraft.png";
+constexpr std::string_view kIconPicture = "icon/window.png";
 
 // Each line of `what` (a check may list several faults) as "updraft: <line>".
 int startupError(std::string_view what) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/backends/sdl/sdl_png.h"
+#include "engine/backends/sdl/window_manager.h"
 #include "engine/core/log.h"
 #include "engine/scene/stage.h"
 #include "engine/scene/view_fit.h"
@@ -42,7 +43,6 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const SdlWindowOptions& opt
     const Size size = initialSize(options);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          static_cast<int>(size.width), static_cast<int>(size.height), flags);
@@ -71,6 +71,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const SdlWindowOptions& opt
     }
     auto w = std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer, options.design));
     w->setTitle(options.title);
+    // After the window is up, so that a display without a window manager is covered too.
+    if (options.fullscreen) w->setFullscreen(true);
     return w;
 }
 
@@ -114,10 +116,37 @@ Result<void> SdlWindow::setIcon(const std::filesystem::path& picture) {
 }
 
 void SdlWindow::setFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (covering_ || (on && !sdl_detail::hasWindowManager(window_))) {
+        // SDL's desktop fullscreen asks the window manager; with none, nothing would change on
+        // screen while SDL took the window for the display's size (a black window).
+        coverDisplay(on);
+    } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         log::warn(kTag, std::string("fullscreen switch failed: ") + SDL_GetError());
     }
     updateScale();
+}
+
+void SdlWindow::coverDisplay(bool on) {
+    if (on == covering_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_Rect display{};
+        const int index = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+            log::warn(kTag, std::string("fullscreen switch failed: ") + SDL_GetError());
+            return;
+        }
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    covering_ = on;
 }
 
 bool SdlWindow::presentsWithVsync() const {
@@ -133,8 +162,8 @@ double SdlWindow::refreshRate() const {
 }
 
 bool SdlWindow::isFullscreen() const {
-    return (SDL_GetWindowFlags(window_) &
-            (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    return covering_ || (SDL_GetWindowFlags(window_) &
+                         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 void SdlWindow::updateScale() {

@@ -86,6 +86,9 @@ private:
     SdlWindow(SDL_Window* window, SDL_Renderer* renderer, Size design);
     // Puts fit_ into the renderer's viewport and scale.
     void applyFit() const;
+    // Fullscreen without a window manager: a borderless window over the whole display, and
+    // back to the window it was.
+    void coverDisplay(bool on);
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
@@ -93,6 +96,8 @@ private:
     Size appliedOutput_;
     Size appliedDesign_;
     ViewFit fit_;
+    bool covering_ = false;  // coverDisplay(true) is in force
+    SDL_Rect windowed_{};    // where the window was before it covered the display
 };
 
 }  // namespace eng
