@@ -210,8 +210,8 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
     if (s.count == 0 || !f.texture || opacity <= 0 || f.originalSize.width <= 0) return;
 
     // Parent-space particles are drawn through the parent's transform, oriented and scaled
-    // by the emitter's own rotation and scale.
-    const Affine local = localTransform();
+    // by the emitter's own rotation and scale (and not slid with the emitter between steps).
+    const Affine local = drawnLocalTransform(canvas.drawMoment());
     Affine base = world;
     Affine orient = Affine::identity();
     if (def_->space == ParticleSpace::Parent) {

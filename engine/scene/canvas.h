@@ -3,6 +3,7 @@
 // node state.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "engine/core/math.h"
@@ -20,9 +21,21 @@ struct Vertex {
     float u = 0, v = 0;  // texture coordinates in [0, 1], v down
 };
 
+// Where a drawing falls between the stage's last two fixed steps: nodes that moved in
+// `newestStep` are drawn `fraction` of the way from where that step found them to where it
+// left them (1 = where they are; see Node::skipInterpolation).
+struct DrawMoment {
+    static constexpr std::uint64_t kNoStep = UINT64_MAX;
+    std::uint64_t newestStep = kNoStep;
+    float fraction = 1;
+};
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
+    // Set by Stage::render before the scene is visited.
+    void setDrawMoment(DrawMoment m) { moment_ = m; }
+    const DrawMoment& drawMoment() const { return moment_; }
     // Called once per visible node, in drawing order, before its draw().
     virtual void beginNode(const Node&) {}
     // Triangles (indices into vertices, three per triangle); texture null = plain colour.
@@ -35,6 +48,9 @@ public:
     void drawQuad(const Texture* texture, const Vec2 corners[4], Rect uvPixels, Color color,
                   Blend blend = Blend::Alpha);
     void fillRect(Rect r, Color color);
+
+private:
+    DrawMoment moment_;
 };
 
 // Canvas that draws nothing: used to walk the tree in drawing order (input priority).

@@ -152,7 +152,20 @@ Scene* Node::scene() const {
 
 // ---------------------------------------------------------------- transform
 
+namespace {
+// The step in progress (or the next one, between steps): what moves are stamped with.
+std::uint64_t stepInProgress() {
+    const Stage* stage = Stage::current();
+    return stage != nullptr ? stage->frames() : 0;
+}
+}  // namespace
+
 void Node::setPosition(Vec2 p) {
+    if (const std::uint64_t step = stepInProgress(); movedIn_ != step) {
+        movedIn_ = step;
+        movedFrom_ = pos_;
+        jumped_ = false;
+    }
     pos_ = p;
     localDirty_ = true;
     if (body_) body_->onNodeMoved(*this);
@@ -223,8 +236,14 @@ void Node::setOpacity(float o) { opacity_ = std::clamp(o, 0.0f, 1.0f); }
 
 // ---------------------------------------------------------------- life cycle
 
+void Node::skipInterpolation() {
+    movedIn_ = stepInProgress();
+    jumped_ = true;
+}
+
 void Node::onEnter() {
     running_ = true;
+    skipInterpolation();
     if (body_) body_->onNodeEnter(*this);
     const ChildSnapshot kids(children_);
     for (std::size_t i = 0; i < kids.size(); ++i)
@@ -332,9 +351,19 @@ void Node::setBody(Ptr<NodeBody> body) {
 
 void Node::draw(Canvas&, const Affine&, float) const {}
 
+Affine Node::drawnLocalTransform(const DrawMoment& m) const {
+    Affine local = localTransform();
+    if (m.fraction < 1 && movedIn_ == m.newestStep && !jumped_) {
+        const float back = 1 - m.fraction;
+        local.tx += (movedFrom_.x - pos_.x) * back;
+        local.ty += (movedFrom_.y - pos_.y) * back;
+    }
+    return local;
+}
+
 void Node::visit(Canvas& canvas, const Affine& parentWorld, float parentOpacity) const {
     if (!visible_) return;
-    const Affine world = parentWorld * localTransform();
+    const Affine world = parentWorld * drawnLocalTransform(canvas.drawMoment());
     const float op = parentOpacity * opacity_;
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->z_ < 0; ++i)

@@ -25,6 +25,7 @@ namespace eng {
 
 class Scene;
 class Canvas;
+struct DrawMoment;
 class Tween;
 class NodeBody;
 
@@ -148,10 +149,25 @@ public:
     NodeBody* body() const { return body_; }
     void setBody(Ptr<NodeBody> body);
 
+    // --- drawing between steps ---
+    // A frame drawn between two fixed steps shows each node part of the way along the move
+    // its position made in the newest step (rules stay at the steps; only drawing slides).
+    // A move that is a jump (a wrap, a respawn, a reset, a placement) calls this in the step
+    // that made it: the node is drawn where it is, not slid there. A node entering the
+    // running scene is never slid in its first step. Scale and rotation are drawn as they are.
+    void skipInterpolation();
+    // setPosition(p) as a jump (see skipInterpolation).
+    void jumpTo(Vec2 p) {
+        setPosition(p);
+        skipInterpolation();
+    }
+
     // --- drawing ---
     // Draws this node's own content (not its children). `world` maps local space to design
     // space; `opacity` is the cascaded opacity. Default: nothing.
     virtual void draw(Canvas& canvas, const Affine& world, float opacity) const;
+    // localTransform() as drawn at the moment `m` (see skipInterpolation).
+    Affine drawnLocalTransform(const DrawMoment& m) const;
     // Visits this subtree in drawing order (used by renderers and input priority).
     void visit(Canvas& canvas, const Affine& parentWorld, float parentOpacity) const;
 
@@ -173,6 +189,11 @@ private:
     int z_ = 0;
     std::string name_;
     Vec2 pos_{};
+    // Where the step movedIn_ found the node before it first moved it; drawing slides from
+    // there unless that step's move was a jump.
+    Vec2 movedFrom_{};
+    std::uint64_t movedIn_ = UINT64_MAX;
+    bool jumped_ = false;
     float sx_ = 1, sy_ = 1, rot_ = 0;
     Vec2 anchor_{0.5f, 0.5f};
     Size size_{};

@@ -143,6 +143,9 @@ void Stage::advance(double seconds) {
 
 void Stage::render(Canvas& canvas) const {
     const Size d = designSize();
+    DrawMoment moment;
+    if (frames_ > 0) moment = {frames_ - 1, static_cast<float>(drawFraction_)};
+    canvas.setDrawMoment(moment);
     if (outgoing_) {
         const double half = fadeDuration_ / 2;
         const bool first = fadeElapsed_ < half;

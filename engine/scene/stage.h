@@ -130,7 +130,8 @@ public:
     bool endRequested() const { return endRequested_; }
     int exitCode() const { return exitCode_; }
 
-    // Draws the running scene (and a transition) through the canvas.
+    // Draws the running scene (and a transition) through the canvas, nodes moved in the newest
+    // step drawn at drawFraction() of their move (see Node::skipInterpolation).
     void render(Canvas& canvas) const;
 
     // --- threads and clocks ---

@@ -155,7 +155,7 @@ void Hero::initData() {
 }
 
 void Hero::setFirstPostion(eng::Vec2 p) {
-    setPosition(p);
+    jumpTo(p);
     firstPos = p;
 }
 
@@ -217,12 +217,15 @@ void Hero::setPosXInScreen(float dx) {
         }
     }
     float x = position().x + dx;
+    const bool wraps = x >= rules::kScreenWidth || x <= 0;
     if (x >= rules::kScreenWidth) {
         x -= rules::kScreenWidth;
     } else if (x <= 0) {
         x += rules::kScreenWidth;
     }
     setPositionX(x);
+    // Out at one edge, in at the other: drawn there at once, not sliding across the screen.
+    if (wraps) skipInterpolation();
 }
 
 std::optional<eng::Vec2> Hero::wrapCopyOffset() const {
@@ -247,8 +250,8 @@ void Hero::doFallDead() {
 }
 
 void Hero::callGameOver() {
-    armature->setPosition(0, 0);
-    effArmature->setPosition(0, 0);
+    armature->jumpTo({0, 0});
+    effArmature->jumpTo({0, 0});
     armature->stopAllActions();
     effArmature->stopAllActions();
     setState(HERO_FLY);
@@ -262,9 +265,10 @@ void Hero::doGameReplay() {
     setState(HERO_READY);
     standReady();
     setRotation(0);
-    setPosition(firstPos);
-    armature->setPosition(0, 0);
-    effArmature->setPosition(0, 0);
+    // Back to the start for the next run: a jump, not a slide from where the last run ended.
+    jumpTo(firstPos);
+    armature->jumpTo({0, 0});
+    effArmature->jumpTo({0, 0});
     addEffect(EFF_NONE);
     initBody();
 }

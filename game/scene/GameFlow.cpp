@@ -115,6 +115,6 @@ void GameScene::callGameRePlay() {
     showItemInTop(false, ITEM_SHOW_NONE);
     groundManage->doGameReplay();
     curHero->doGameReplay();
-    backGround->setPositionY(0);
+    backGround->jumpTo({backGround->position().x, 0});
     setShowRankLayer(true);
 }

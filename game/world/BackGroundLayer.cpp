@@ -58,14 +58,15 @@ bool BackGroundLayer::init() {
 void BackGroundLayer::update(float /*dt*/) {
     if (isPause) return;
     const int k = static_cast<int>(-position().y / kBandHeight);
+    // The bands stand still in the layer; moving one is leapfrogging it over the other.
     if (k <= 0) {
-        bgStart->setPosition(kCentreX, kBandCentreY);
+        bgStart->jumpTo({kCentreX, kBandCentreY});
     } else if (k % 2 == 1) {
-        bgOdd->setPosition(kCentreX, kBandHeight * static_cast<float>(k) + kBandCentreY);
-        bgEven->setPosition(kCentreX, kBandHeight * static_cast<float>(k + 1) + kBandCentreY);
+        bgOdd->jumpTo({kCentreX, kBandHeight * static_cast<float>(k) + kBandCentreY});
+        bgEven->jumpTo({kCentreX, kBandHeight * static_cast<float>(k + 1) + kBandCentreY});
     } else {
-        bgEven->setPosition(kCentreX, kBandHeight * static_cast<float>(k) + kBandCentreY);
-        bgOdd->setPosition(kCentreX, kBandHeight * static_cast<float>(k + 1) + kBandCentreY);
+        bgEven->jumpTo({kCentreX, kBandHeight * static_cast<float>(k) + kBandCentreY});
+        bgOdd->jumpTo({kCentreX, kBandHeight * static_cast<float>(k + 1) + kBandCentreY});
     }
     if (position().y >= 0) setPositionY(0);
 }

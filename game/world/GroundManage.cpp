@@ -395,9 +395,10 @@ void GroundManage::initGroundData() {
     setUseSkillJump(false);
     setUseShoesJump(false);
     setUseStarJump(false);
-    setPositionY(0);
-    zjGround->setPositionY(0);
-    itemGround->setPositionY(0);
+    // The world goes back to its start in one step (a new run), not scrolling there.
+    jumpTo({position().x, 0});
+    zjGround->jumpTo({zjGround->position().x, 0});
+    itemGround->jumpTo({itemGround->position().x, 0});
     zjGround->stopAllActions();
     itemGround->stopAllActions();
 }
