@@ -228,7 +228,9 @@ void ContactWorld::step(double) {
 // Places the static bodies that moved in their parent since the last step; builds the index
 // (and the list of movers) again when bodies joined or left.
 void ContactWorld::Impl::refreshIndex() {
-    bool rebuild = membershipChanged;
+    // Many items moving at once (a magnet's coins, a layer's items moved one by one) are
+    // placed faster by sorting them all again than one by one.
+    bool rebuild = membershipChanged || moved.size() > std::max<std::size_t>(16, bodies.size() / 8);
     if (!rebuild) {
         for (PhysicsBody* b : moved) {
             const Slot* s = slotOf(b->serial_);
