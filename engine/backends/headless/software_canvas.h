@@ -11,7 +11,9 @@
 //  - A pixel is covered when its centre lies inside a triangle; a pixel on an edge shared by two
 //    triangles is covered by exactly one of them (no seams, no doubled additive diagonals).
 //  - A drawing whose texture's pixel data does not match its size draws nothing (reported once).
-//  - The processor's wider instructions (AVX2), used where it has them, change no pixel.
+//  - The processor's wider instructions (SSE2, and AVX2 where it has them) change no pixel:
+//    the portable path (plain C++, the only one where there is no SSE2, as on wasm32) gives
+//    the same bytes.
 //  - drawCalls() counts runs of consecutive triangles of one texture and blend mode (what
 //    SdlRenderer sends as one SDL_RenderGeometry call), triangles() the triangles; both for the
 //    last finished frame.
@@ -22,6 +24,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/backends/headless/pixel_buffer.h"
 #include "engine/core/math.h"
 #include "engine/core/ptr.h"
 #include "engine/scene/canvas.h"
@@ -30,12 +33,9 @@
 namespace eng {
 
 class Stage;
-
-// Rows top to bottom, 4 bytes per pixel in R, G, B, A order; `pitch` bytes from row to row.
-struct PixelBuffer {
-    std::uint8_t* pixels = nullptr;
-    int width = 0, height = 0, pitch = 0;
-};
+namespace raster {
+struct FillPath;
+}
 
 class SoftwareCanvas final : public Canvas {
 public:
@@ -55,27 +55,20 @@ public:
     // AVX2 is used where the processor has it; allowAvx2(false) keeps to SSE2 (to compare the
     // two). Returns whether AVX2 is used now.
     bool allowAvx2(bool allowed);
+    // The portable path instead of the SSE2 / AVX2 one (to compare them; where there is no
+    // SSE2 it is the only one anyway).
+    void usePortablePath(bool portable);
 
     int drawCalls() const { return lastDrawCalls_; }
     int triangles() const { return lastTriangles_; }
 
-    // A corner of a shape in buffer pixels, its texture coordinates in texels.
-    struct Corner {
-        float x, y, u, v;
-        Color color;
-    };
-
 private:
-    // A triangle (3 corners) or a parallelogram (4); the count fixed, so that the per-corner
-    // loops unroll.
-    template <int count>
-    void fill(const Texture* texture, const Corner* corners, Blend blend);
-    Corner corner(const Vertex& v, const Texture* texture) const;
     void clearRow(int y);
     // The texture's texels with colour times alpha, made on first additive use.
     const std::uint8_t* premultiplied(const Texture& texture);
 
     PixelBuffer target_;
+    const raster::FillPath* path_;
     bool avx2_ = false;
     Size design_;
     Vec2 scale_;

@@ -76,22 +76,30 @@ struct SoftwareCanvasTest : ::testing::Test {
         out->draw(stage);
         return out;
     }
-    // The stage drawn with AVX2 and without: the same bytes, and sprites in the picture.
-    void expectSameWithAndWithoutAvx2(int leastLit) {
-        std::vector<std::uint8_t> pixels[2];
-        for (int wide = 0; wide < 2; ++wide) {
-            pixels[wide].assign(540 * 960 * 4, 0);
-            SoftwareCanvas canvas({pixels[wide].data(), 540, 960, 540 * 4}, {540, 960});
-            if (canvas.allowAvx2(wide == 1) != (wide == 1)) GTEST_SKIP() << "no AVX2 here";
+    // The stage drawn on every path (portable, SSE2, AVX2 where the processor has it): the
+    // same bytes, and sprites in the picture.
+    void expectSameOnEveryPath(int leastLit) {
+        enum { kPortable, kSse2, kAvx2, kPaths };
+        std::vector<std::uint8_t> pixels[kPaths];
+        bool drawnOn[kPaths] = {};
+        for (int path = 0; path < kPaths; ++path) {
+            pixels[path].assign(540 * 960 * 4, 0);
+            SoftwareCanvas canvas({pixels[path].data(), 540, 960, 540 * 4}, {540, 960});
+            canvas.usePortablePath(path == kPortable);
+            if (canvas.allowAvx2(path == kAvx2) != (path == kAvx2)) continue;  // no AVX2 here
             canvas.renderStage(stage);
+            drawnOn[path] = true;
+        }
+        for (int path : {kSse2, kAvx2}) {
+            if (!drawnOn[path]) continue;
+            for (std::size_t i = 0; i < pixels[0].size(); ++i)
+                ASSERT_EQ(pixels[path][i], pixels[kPortable][i])
+                    << (path == kSse2 ? "SSE2" : "AVX2") << " pixel " << i / 4 % 540 << ", "
+                    << i / 4 / 540 << " channel " << i % 4;
         }
         int lit = 0;
-        for (std::size_t i = 0; i < pixels[0].size(); i += 4) {
-            for (std::size_t c = 0; c < 4; ++c)
-                ASSERT_EQ(pixels[1][i + c], pixels[0][i + c])
-                    << "pixel " << i / 4 % 540 << ", " << i / 4 / 540 << " channel " << c;
+        for (std::size_t i = 0; i < pixels[0].size(); i += 4)
             lit += pixels[0][i] > 0 && pixels[0][i] < 255;
-        }
         EXPECT_GT(lit, leastLit);  // the sprites are there
     }
     Sprite* add(const Ptr<Texture>& t, Vec2 at, float rotation, float scale, float opacity,
@@ -236,8 +244,8 @@ TEST_F(SoftwareCanvasTest, AddingOverWhiteKeepsWhiteAndAddsBesideIt) {
 
 // The wider instructions change no pixel: sprites of many sizes and turns, additive and
 // alpha-blended, tinted or not, over white and coloured areas and across the buffer's right
-// edge (where a step of eight has no room), drawn with AVX2 and with SSE2 only.
-TEST_F(SoftwareCanvasTest, ThePictureIsTheSameWithAndWithoutAvx2) {
+// edge (where a step of eight has no room), drawn with AVX2, with SSE2 only and portably.
+TEST_F(SoftwareCanvasTest, ThePictureIsTheSameOnEveryPath) {
     const Color white{255, 255, 255, 255}, blue{20, 40, 200, 255};
     scene->addChild(
         make<Shape>(
@@ -253,12 +261,12 @@ TEST_F(SoftwareCanvasTest, ThePictureIsTheSameWithAndWithoutAvx2) {
             k % 4 == 1 ? Color{255, 200, 80, 255} : Color{},
             k % 5 == 4 ? Blend::Alpha : Blend::Additive);
     }
-    expectSameWithAndWithoutAvx2(10000);
+    expectSameOnEveryPath(10000);
 }
 
 // Upright sprites at their own size read their texels as consecutive ones of a row: spans of
 // every length up to a few steps, some ending at the frame's right edge.
-TEST_F(SoftwareCanvasTest, UprightSpritesAtTheirSizeAreTheSameWithAndWithoutAvx2) {
+TEST_F(SoftwareCanvasTest, UprightSpritesAtTheirSizeAreTheSameOnEveryPath) {
     for (int size = 1; size <= 40; ++size) {
         auto art = artTexture(size);
         const float half = static_cast<float>(size) / 2;
@@ -270,7 +278,7 @@ TEST_F(SoftwareCanvasTest, UprightSpritesAtTheirSizeAreTheSameWithAndWithoutAvx2
                 size % 4 == 1 ? Color{255, 200, 80, 255} : Color{},
                 (size + k) % 2 == 0 ? Blend::Alpha : Blend::Additive);
     }
-    expectSameWithAndWithoutAvx2(20000);
+    expectSameOnEveryPath(20000);
 }
 
 // Each frame starts from the clear colour, rows under an opaque picture included.
@@ -289,6 +297,40 @@ TEST_F(SoftwareCanvasTest, EveryFrameStartsCleared) {
     out.draw(stage);
     for (int y = 0; y < 960; y += 5)
         for (int x = 0; x < 540; x += 5) ASSERT_EQ(out.pixel(x, y), kBlack) << x << ", " << y;
+}
+
+// Every kind of shape on every path: colours varying across a shape, plain colours, opaque
+// pictures copied (and running off their picture or the frame), turned and stretched sprites
+// with large texel steps, and vertices far off, infinite or not numbers.
+TEST_F(SoftwareCanvasTest, ShapesOfEveryKindAreTheSameOnEveryPath) {
+    const Color red{255, 0, 0, 255}, green{0, 255, 0, 128}, blue{0, 0, 255, 255};
+    scene->addChild(
+        make<Shape>(std::vector<Vertex>{{{10, 10}, red}, {{500, 40}, green}, {{260, 700}, blue}},
+                    std::vector<int>{0, 1, 2}, Blend::Alpha));
+    scene->addChild(make<Shape>(
+        std::vector<Vertex>{
+            {{300, 100}, green}, {{530, 100}, green}, {{530, 400}, green}, {{300, 400}, green}},
+        std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Additive));
+    auto picture = opaqueTexture(200, 100);
+    add(picture, {140, 800}, 0, 1, 1, {}, Blend::Alpha);
+    add(picture, {500, 600}, 0, 1, 1, {}, Blend::Alpha);  // across the right edge
+    add(picture, {270, 300}, 0, 1, 0.5f, {}, Blend::Alpha);
+    auto art = artTexture(24);
+    add(art, {200, 500}, 33, 40, 1, {}, Blend::Additive);
+    add(art, {420, 880}, -75, 0.05f, 1, {200, 100, 255, 255}, Blend::Alpha)->setScale(9, 0.3f);
+    const float inf = std::numeric_limits<float>::infinity(),
+                nan = std::numeric_limits<float>::quiet_NaN();
+    for (const std::vector<Vec2>& corners : std::vector<std::vector<Vec2>>{
+             {{-1e9f, -1e9f}, {1e9f, -1e9f}, {1e9f, 1e9f}, {-1e9f, 1e9f}},
+             {{0, 0}, {inf, 0}, {inf, inf}, {0, inf}},
+             {{nan, 0}, {100, 0}, {100, 100}, {0, 100}},
+             {{100, 100}, {100.001f, 100}, {100.001f, 900}, {100, 900}}}) {
+        std::vector<Vertex> v;
+        for (Vec2 p : corners) v.push_back({p, Color{90, 200, 60, 200}, 0.3f, 0.7f});
+        v[1].u = 1;
+        scene->addChild(make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Additive, art));
+    }
+    expectSameOnEveryPath(20000);
 }
 
 // Vertices far off, infinite or not numbers, and shapes of no area: nothing drawn out of
