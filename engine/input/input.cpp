@@ -19,20 +19,20 @@ public:
 }  // namespace
 
 Input::ListenerId Input::addTouchListener(Node* owner, TouchListener listener) {
-    Entry e{nextId_++, owner, 0, std::move(listener), {}, {}};
+    Entry e{nextId_++, owner, InputEvent::Kind::Touch, std::move(listener), {}, {}};
     entries_.push_back(std::move(e));
     return entries_.back().id;
 }
 
 Input::ListenerId Input::addAccelerometerListener(Node* owner,
                                                   std::function<void(const Vec3&, double)> fn) {
-    Entry e{nextId_++, owner, 1, {}, std::move(fn), {}};
+    Entry e{nextId_++, owner, InputEvent::Kind::Acceleration, {}, std::move(fn), {}};
     entries_.push_back(std::move(e));
     return entries_.back().id;
 }
 
 Input::ListenerId Input::addKeyListener(Node* owner, std::function<void(Key, bool)> fn) {
-    Entry e{nextId_++, owner, 2, {}, {}, std::move(fn)};
+    Entry e{nextId_++, owner, InputEvent::Kind::Key, {}, {}, std::move(fn)};
     entries_.push_back(std::move(e));
     return entries_.back().id;
 }
@@ -74,19 +74,20 @@ bool Input::receives(const Node* owner) {
 }
 
 void Input::pushTouch(TouchPhase phase, int id, Vec2 p) {
-    pending_.push_back({0, phase, id, p, {}, Key::Unknown, false});
+    pending_.push_back({InputEvent::Kind::Touch, phase, id, p, {}, Key::Unknown, false});
 }
 void Input::pushAcceleration(Vec3 g) {
     // One sample per frame: a newer sample replaces an undelivered one.
     for (auto& p : pending_)
-        if (p.kind == 1) {
+        if (p.kind == InputEvent::Kind::Acceleration) {
             p.g = g;
             return;
         }
-    pending_.push_back({1, TouchPhase::Began, 0, {}, g, Key::Unknown, false});
+    pending_.push_back(
+        {InputEvent::Kind::Acceleration, TouchPhase::Began, 0, {}, g, Key::Unknown, false});
 }
 void Input::pushKey(Key k, bool pressed) {
-    pending_.push_back({2, TouchPhase::Began, 0, {}, {}, k, pressed});
+    pending_.push_back({InputEvent::Kind::Key, TouchPhase::Began, 0, {}, {}, k, pressed});
 }
 
 void Input::deliverPending(Scene* scene, double time) {
@@ -95,9 +96,7 @@ void Input::deliverPending(Scene* scene, double time) {
     for (const Pending& p : batch) {
         if (observer_) {
             InputEvent e;
-            e.kind = p.kind == 0   ? InputEvent::Kind::Touch
-                     : p.kind == 1 ? InputEvent::Kind::Acceleration
-                                   : InputEvent::Kind::Key;
+            e.kind = p.kind;
             e.phase = p.phase;
             e.id = p.id;
             e.point = p.point;
@@ -106,12 +105,11 @@ void Input::deliverPending(Scene* scene, double time) {
             e.pressed = p.pressed;
             observer_(e);
         }
-        if (p.kind == 0)
-            touch(scene, p.phase, p.id, p.point);
-        else if (p.kind == 1)
-            accelerate(p.g, time);
-        else
-            key(p.key, p.pressed);
+        switch (p.kind) {
+            case InputEvent::Kind::Touch: touch(scene, p.phase, p.id, p.point); break;
+            case InputEvent::Kind::Acceleration: accelerate(p.g, time); break;
+            case InputEvent::Kind::Key: key(p.key, p.pressed); break;
+        }
     }
     if (pending_.empty() && pending_.capacity() < batch.capacity()) {
         batch.clear();
@@ -142,7 +140,7 @@ void Input::touch(Scene* scene, TouchPhase phase, int id, Vec2 point) {
         if (scene != nullptr) scene->visit(order, Affine::identity(), 1.0f);
         std::vector<std::pair<int, ListenerId>> candidates;
         for (auto& e : entries_) {
-            if (e.removed || e.kind != 0 || !receives(e.owner)) continue;
+            if (e.removed || e.kind != InputEvent::Kind::Touch || !receives(e.owner)) continue;
             auto it = order.order.find(e.owner);
             if (it == order.order.end()) continue;
             candidates.push_back({it->second, e.id});
@@ -187,7 +185,9 @@ void Input::accelerate(Vec3 g, double time) {
     ++dispatching_;
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (entries_[i].removed || entries_[i].kind != 1 || !receives(entries_[i].owner)) continue;
+        if (entries_[i].removed || entries_[i].kind != InputEvent::Kind::Acceleration ||
+            !receives(entries_[i].owner))
+            continue;
         auto fn = entries_[i].accel;
         if (fn) fn(g, time);
     }
@@ -199,7 +199,9 @@ void Input::key(Key k, bool pressed) {
     ++dispatching_;
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (entries_[i].removed || entries_[i].kind != 2 || !receives(entries_[i].owner)) continue;
+        if (entries_[i].removed || entries_[i].kind != InputEvent::Kind::Key ||
+            !receives(entries_[i].owner))
+            continue;
         auto fn = entries_[i].keyFn;
         if (fn) fn(k, pressed);
     }

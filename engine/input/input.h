@@ -91,7 +91,7 @@ private:
     struct Entry {
         ListenerId id;
         Node* owner;
-        int kind;  // 0 touch, 1 accelerometer, 2 key
+        InputEvent::Kind kind;
         TouchListener touch;
         std::function<void(const Vec3&, double)> accel;
         std::function<void(Key, bool)> keyFn;
@@ -103,7 +103,7 @@ private:
         Vec2 start;
     };
     struct Pending {
-        int kind;  // 0 touch, 1 accel, 2 key
+        InputEvent::Kind kind;
         TouchPhase phase;
         int id;
         Vec2 point;
