@@ -1,9 +1,11 @@
 // Stage: the engine's one context object. It owns the engine services (timers, tweens, input,
 // and any service a module registers), the view, the running scene and scene transitions, and
 // runs frames in a fixed order:
-//   1. calls posted from other threads   2. input           3. timers and per-frame updates
-//   4. tweens                            5. physics steps   6. scene switch / transition
-//   7. autorelease pool drain           (drawing is separate: render(), after a frame)
+//   1. calls posted from other threads   2. a pending scene switch or the start of a fade
+//   3. input                             4. timers and per-frame updates
+//   5. tweens                            6. physics steps (the outgoing scene's, then the new)
+//   7. the end of a fade                 8. autorelease pool drain
+// (drawing is separate: render(), after a frame). The same order as docs/architecture.md.
 // Frames are fixed steps of frameInterval(); the back end decides when to run them (a real
 // clock for a window, advance() on a virtual timeline for tests and headless runs).
 // Exactly one Stage exists at a time; Stage::current() reaches it. Main thread only, except
