@@ -9,7 +9,6 @@
 #include <string>
 
 #include "desktop/desktop_bridge.h"
-#include "desktop/game_entry.h"
 #include "desktop/heap_trace.h"
 #include "desktop/url_opener.h"
 #include "engine/assets/assets.h"
@@ -22,8 +21,10 @@
 #include "engine/backends/sdl/sdl_window.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/platform/application.h"
 #include "engine/runtime/services.h"
 #include "engine/scene/stage.h"
+#include "game/app/GameEntry.h"
 #include "sim/Session.h"
 #include "sim/StateHash.h"
 

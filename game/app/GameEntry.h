@@ -1,7 +1,8 @@
-// The game's seam to the programs that run it (the desktop program, headless tools): the
-// application object, and start-up checks of the assets the game cannot run without, so a
-// program can refuse to start with a clear message instead of failing in the middle of play.
-// Main thread; the checks need a live Stage (they read through its asset search path).
+// The game's one seam to the programs that run it (the desktop program, headless tools; they
+// call nothing else of the game): the application object, and start-up checks of the assets the
+// game cannot run without, so a program can refuse to start with a clear message instead of failing
+// in the middle of play. Main thread; the checks need a live Stage (they read through its asset
+// search path).
 #pragma once
 
 #include <memory>

@@ -13,10 +13,6 @@
 #include "engine/ui/layout_loader.h"
 #include "game/menu/MenuPageScene.h"
 #include "tests/game/screens/ScreenTestSupport.h"
-#if __has_include("desktop/game_entry.h")
-// The desktop program declares the same seam; a mismatch stops this file from compiling.
-#include "desktop/game_entry.h"
-#endif
 
 namespace {
 
