@@ -3,10 +3,10 @@
 #include "engine/core/log.h"
 #include "game/data/GameData.h"
 #include "game/scene/GameScene.h"
+#include "game/screens/ScreenLayer.h"
 
 namespace {
 
-constexpr std::string_view kLayoutFile = "ui/GamePage.json";
 constexpr int kPanelTag = 59;
 constexpr int kReviveButtonTag = 82;
 constexpr int kReplayButtonTag = 80;
@@ -45,9 +45,7 @@ constexpr std::array<WidgetNeed, 8 + RANK_SCORES.size()> kNeeds = {{
 eng::Ptr<FuhuoLayer> FuhuoLayer::create() { return eng::make<FuhuoLayer>(); }
 
 eng::Ptr<FuhuoLayer> FuhuoLayer::creatWithLayer(GameScene* scene) {
-    eng::Ptr<FuhuoLayer> layer = create();
-    if (!layer || !layer->initWithLayer(scene)) return nullptr;
-    return layer;
+    return createScreenLayer<FuhuoLayer>(scene);
 }
 
 std::span<const WidgetNeed> FuhuoLayer::requiredWidgets() { return kNeeds; }
@@ -57,7 +55,7 @@ FuhuoLayer::~FuhuoLayer() = default;
 
 bool FuhuoLayer::initWithLayer(GameScene* gameScene) {
     scene = gameScene;
-    LayoutLookup lookup(kLayoutFile, scene->getUIRoot());
+    LayoutLookup lookup = gamePageLookup(*scene);
     panel = lookup.panel(lookup.root(), kPanelTag);
     eng::Button* revive = lookup.button(panel, kReviveButtonTag);
     eng::Button* replay = lookup.button(panel, kReplayButtonTag);
@@ -68,9 +66,7 @@ bool FuhuoLayer::initWithLayer(GameScene* gameScene) {
     for (std::size_t i = 0; i < badges.size(); ++i) badges[i] = lookup.widget(panel, badgeTag(i));
     if (lookup.failed()) return false;
 
-    moveWidget(panel, this);
-    panel->setEnabled(true);
-    panel->setVisible(true);
+    adoptPanel(panel, this);
 
     revive->setTouchHandler([this](eng::Widget* s, eng::TouchPhase t) { callGameFuhuo(s, t); });
     revive->setVisible(true);

@@ -5,11 +5,11 @@
 #include "game/data/GameData.h"
 #include "game/data/GameRules.h"
 #include "game/scene/GameScene.h"
+#include "game/screens/ScreenLayer.h"
 #include "game/world/GroundManage.h"
 
 namespace {
 
-constexpr std::string_view kLayoutFile = "ui/GamePage.json";
 constexpr int kPanelTag = 188;
 constexpr int kSkillButtonTag = 190;
 constexpr int kSkillLabelTag = 466;
@@ -47,9 +47,7 @@ constexpr std::array<WidgetNeed, 10 + kItemShowCount> kNeeds = {{
 eng::Ptr<GameButtonLayer> GameButtonLayer::create() { return eng::make<GameButtonLayer>(); }
 
 eng::Ptr<GameButtonLayer> GameButtonLayer::creatWithLayer(GameScene* scene) {
-    eng::Ptr<GameButtonLayer> layer = create();
-    if (!layer || !layer->initWithLayer(scene)) return nullptr;
-    return layer;
+    return createScreenLayer<GameButtonLayer>(scene);
 }
 
 std::span<const WidgetNeed> GameButtonLayer::requiredWidgets() { return kNeeds; }
@@ -59,7 +57,7 @@ GameButtonLayer::~GameButtonLayer() = default;
 
 bool GameButtonLayer::initWithLayer(GameScene* gameScene) {
     scene = gameScene;
-    LayoutLookup lookup(kLayoutFile, scene->getUIRoot());
+    LayoutLookup lookup = gamePageLookup(*scene);
     panel = lookup.panel(lookup.root(), kPanelTag);
     eng::Button* skill = lookup.button(panel, kSkillButtonTag);
     skillLabel = lookup.text(skill, kSkillLabelTag);
@@ -72,9 +70,7 @@ bool GameButtonLayer::initWithLayer(GameScene* gameScene) {
         indicators[i] = lookup.widget(panel, kIndicatorTags[i]);
     if (lookup.failed()) return false;
 
-    moveWidget(panel, this);
-    panel->setEnabled(true);
-    panel->setVisible(true);
+    adoptPanel(panel, this);
 
     GameData* data = GameData::getInstance();
     skill->setTouchHandler([this](eng::Widget* s, eng::TouchPhase t) { callSkill(s, t); });

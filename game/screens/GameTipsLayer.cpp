@@ -3,6 +3,7 @@
 #include "engine/actions/tween.h"
 #include "engine/assets/assets.h"
 #include "game/scene/GameScene.h"
+#include "game/screens/ScreenLayer.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ constexpr float kPopPeriod = 0.3f;
 eng::Ptr<GameTipsLayer> GameTipsLayer::create() { return eng::make<GameTipsLayer>(); }
 
 eng::Ptr<GameTipsLayer> GameTipsLayer::creatWithLayer(GameScene* scene) {
-    eng::Ptr<GameTipsLayer> layer = create();
-    if (!layer || !layer->initWithLayer(scene)) return nullptr;
-    return layer;
+    return createScreenLayer<GameTipsLayer>(scene);
 }
 
 GameTipsLayer::GameTipsLayer() = default;

@@ -5,10 +5,10 @@
 #include "engine/scene/stage.h"
 #include "game/menu/MenuPageScene.h"
 #include "game/scene/GameScene.h"
+#include "game/screens/ScreenLayer.h"
 
 namespace {
 
-constexpr std::string_view kLayoutFile = "ui/GamePage.json";
 constexpr int kPanelTag = 195;
 constexpr int kResumeButtonTag = 205;
 constexpr int kMainMenuButtonTag = 203;
@@ -25,9 +25,7 @@ constexpr std::array<WidgetNeed, 3> kNeeds = {{
 eng::Ptr<PauseLayer> PauseLayer::create() { return eng::make<PauseLayer>(); }
 
 eng::Ptr<PauseLayer> PauseLayer::creatWithLayer(GameScene* scene) {
-    eng::Ptr<PauseLayer> layer = create();
-    if (!layer || !layer->initWithLayer(scene)) return nullptr;
-    return layer;
+    return createScreenLayer<PauseLayer>(scene);
 }
 
 std::span<const WidgetNeed> PauseLayer::requiredWidgets() { return kNeeds; }
@@ -37,15 +35,13 @@ PauseLayer::~PauseLayer() = default;
 
 bool PauseLayer::initWithLayer(GameScene* gameScene) {
     scene = gameScene;
-    LayoutLookup lookup(kLayoutFile, scene->getUIRoot());
+    LayoutLookup lookup = gamePageLookup(*scene);
     panel = lookup.panel(lookup.root(), kPanelTag);
     eng::Button* resume = lookup.button(panel, kResumeButtonTag);
     eng::Button* mainMenu = lookup.button(panel, kMainMenuButtonTag);
     if (lookup.failed()) return false;
 
-    moveWidget(panel, this);
-    panel->setEnabled(true);
-    panel->setVisible(true);
+    adoptPanel(panel, this);
     // The buttons keep the visibility and enabled state the layout gives them.
     resume->setTouchHandler([this](eng::Widget* s, eng::TouchPhase t) { callResume(s, t); });
     mainMenu->setTouchHandler([this](eng::Widget* s, eng::TouchPhase t) { callMainMenu(s, t); });

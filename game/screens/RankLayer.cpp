@@ -6,10 +6,10 @@
 #include "game/data/GameData.h"
 #include "game/menu/MenuPageScene.h"
 #include "game/scene/GameScene.h"
+#include "game/screens/ScreenLayer.h"
 
 namespace {
 
-constexpr std::string_view kLayoutFile = "ui/GamePage.json";
 constexpr int kPanelTag = 6;
 constexpr int kStartButtonTag = 10;
 constexpr int kRoleButtonTag = 9;
@@ -50,9 +50,7 @@ int rankBadgeFor(int score) {
 eng::Ptr<RankLayer> RankLayer::create() { return eng::make<RankLayer>(); }
 
 eng::Ptr<RankLayer> RankLayer::creatWithLayer(GameScene* scene) {
-    eng::Ptr<RankLayer> layer = create();
-    if (!layer || !layer->initWithLayer(scene)) return nullptr;
-    return layer;
+    return createScreenLayer<RankLayer>(scene);
 }
 
 std::span<const WidgetNeed> RankLayer::requiredWidgets() { return kNeeds; }
@@ -62,7 +60,7 @@ RankLayer::~RankLayer() = default;
 
 bool RankLayer::initWithLayer(GameScene* gameScene) {
     scene = gameScene;
-    LayoutLookup lookup(kLayoutFile, scene->getUIRoot());
+    LayoutLookup lookup = gamePageLookup(*scene);
     panel = lookup.panel(lookup.root(), kPanelTag);
     eng::Button* start = lookup.button(panel, kStartButtonTag);
     eng::Button* role = lookup.button(panel, kRoleButtonTag);
@@ -71,9 +69,7 @@ bool RankLayer::initWithLayer(GameScene* gameScene) {
     for (std::size_t i = 0; i < badges.size(); ++i) badges[i] = lookup.widget(panel, badgeTag(i));
     if (lookup.failed()) return false;
 
-    moveWidget(panel, this);
-    panel->setEnabled(true);
-    panel->setVisible(true);
+    adoptPanel(panel, this);
 
     start->setTouchHandler([this](eng::Widget* s, eng::TouchPhase t) { callGameStart(s, t); });
     start->setVisible(true);

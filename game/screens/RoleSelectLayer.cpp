@@ -2,10 +2,10 @@
 
 #include "game/data/GameData.h"
 #include "game/scene/GameScene.h"
+#include "game/screens/ScreenLayer.h"
 
 namespace {
 
-constexpr std::string_view kLayoutFile = "ui/GamePage.json";
 constexpr int kPanelTag = 30;
 constexpr int kPanelZOrder = 1;
 constexpr int kBackButtonTag = 33;
@@ -47,9 +47,7 @@ constexpr std::array<WidgetNeed, 3 + 4 * kRoleCount> kNeeds = [] {
 eng::Ptr<RoleSelectLayer> RoleSelectLayer::create() { return eng::make<RoleSelectLayer>(); }
 
 eng::Ptr<RoleSelectLayer> RoleSelectLayer::creatWithLayer(GameScene* scene) {
-    eng::Ptr<RoleSelectLayer> layer = create();
-    if (!layer || !layer->initWithLayer(scene)) return nullptr;
-    return layer;
+    return createScreenLayer<RoleSelectLayer>(scene);
 }
 
 std::span<const WidgetNeed> RoleSelectLayer::requiredWidgets() { return kNeeds; }
@@ -59,7 +57,7 @@ RoleSelectLayer::~RoleSelectLayer() = default;
 
 bool RoleSelectLayer::initWithLayer(GameScene* gameScene) {
     scene = gameScene;
-    LayoutLookup lookup(kLayoutFile, scene->getUIRoot());
+    LayoutLookup lookup = gamePageLookup(*scene);
     panel = lookup.panel(lookup.root(), kPanelTag);
     eng::Button* back = lookup.button(panel, kBackButtonTag);
     useButton = lookup.button(panel, kUseButtonTag);
@@ -71,9 +69,7 @@ bool RoleSelectLayer::initWithLayer(GameScene* gameScene) {
     }
     if (lookup.failed()) return false;
 
-    moveWidget(panel, this, kPanelZOrder);
-    panel->setEnabled(true);
-    panel->setVisible(true);
+    adoptPanel(panel, this, kPanelZOrder);
 
     back->setTouchHandler([this](eng::Widget* s, eng::TouchPhase t) { doBack(s, t); });
     back->setVisible(true);
