@@ -4,7 +4,8 @@
 // SdlOffscreen (SdlRenderer on SDL's software renderer, the earlier way, kept for comparison).
 // Budget: 2 ms of CPU per frame. Reports draw calls (batches of one texture and blend) and
 // triangles per frame. BM_SceneTriangles is the engine's own share: visiting the scene and making
-// every triangle, handed to a canvas that only counts.
+// every triangle, handed to a canvas that only counts (BM_SceneTrianglesBetweenSteps: the same
+// drawn half-way between two steps, as a 144 Hz display draws most frames).
 //
 // What a player's frame costs the CPU on a GPU: BM_SdlSubmit times SdlRenderer drawing the stage
 // (scene visit, vertex batching, each finished batch copied out where SDL_RenderGeometry would
@@ -52,18 +53,24 @@ public:
     std::size_t triangles = 0;
 };
 
-void BM_SceneTriangles(benchmark::State& state) {
+// Drawn at `fraction` between the last two steps (1: the newest step as it is).
+void sceneTriangles(benchmark::State& state, double fraction) {
     CountingCanvas counter;
     for (auto _ : state) {
         state.PauseTiming();
         game->frame();
         if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
         counter.triangles = 0;
+        game->stage().setDrawFraction(fraction);
         state.ResumeTiming();
         game->stage().render(counter);
     }
     state.counters["triangles"] = static_cast<double>(counter.triangles);
 }
+void BM_SceneTriangles(benchmark::State& state) { sceneTriangles(state, 1.0); }
+// A frame of a faster display, half-way between steps: every node moved in the newest step is
+// drawn interpolated.
+void BM_SceneTrianglesBetweenSteps(benchmark::State& state) { sceneTriangles(state, 0.5); }
 eng::OffscreenCanvas* ownCanvas = nullptr;
 eng::SdlOffscreen* sdlCanvas = nullptr;
 
@@ -233,6 +240,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_RenderFrameSdlSoftware", BM_RenderFrameSdlSoftware)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SceneTriangles", BM_SceneTriangles)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SceneTrianglesBetweenSteps", BM_SceneTrianglesBetweenSteps)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SdlSubmit", BM_SdlSubmit)->Unit(benchmark::kMicrosecond);
     const BudgetGoal budgets[] = {
