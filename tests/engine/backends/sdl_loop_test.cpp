@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/backends/sdl/sdl_event_handler.h"
@@ -54,19 +55,25 @@ Uint32 pushQuit(Uint32, void*) {
     return 0;
 }
 
-TEST_F(LoopTest, AFocusedWindowStepsAndDrawsEveryFrame) {
+TEST_F(LoopTest, AFocusedWindowStepsAndDrawsEveryTurn) {
     Stage stage;
     SdlEventHandler events(stage, nullptr);
     events.setWindowId(window->windowId());
-    int draws = 0;
+    int draws = 0, stepsSinceDraw = 0, mostStepsPerDraw = 0;
     SdlLoopOptions options;
     options.afterStep = [&] {
+        mostStepsPerDraw = std::max(mostStepsPerDraw, ++stepsSinceDraw);
         if (stage.frames() == 10) stage.requestEnd(4);
     };
-    options.afterDraw = [&] { ++draws; };
+    options.afterDraw = [&] {
+        ++draws;
+        stepsSinceDraw = 0;
+    };
     EXPECT_EQ(SdlLoop(stage, *window, events, options).run(), 4);
     EXPECT_EQ(stage.frames(), 10u);
-    EXPECT_GE(draws, 9);
+    // A slow turn (a loaded machine) catches up, but at most 5 steps before it draws.
+    EXPECT_LE(mostStepsPerDraw, 5);
+    EXPECT_GE(draws, 1);
 }
 
 TEST_F(LoopTest, AnUnfocusedWindowKeepsDrawingWithoutSteps) {
