@@ -542,13 +542,30 @@ private:
         return a;
     }
 
+    // The touches of this frame: the hero's positions split by which items they touch, each
+    // group's outcome a child state (or a death, or the target reached). What the groups whose
+    // state did not change took is kept in `w` for all its ways.
     void contacts(Work& w, const PosSet& before) {
-        ClimbState& st = w.st;
-        HeroPositions& pos = w.pos;
-        std::vector<Candidate>& cands = cands_;
-        candidates(st, cands);
-        if (cands.empty()) return;
-        // Cut the x axis where bands begin and end; in each cell the same items touch.
+        candidates(w.st, cands_);
+        if (cands_.empty()) return;
+        groupByCell(cands_);
+        flown_.clear();
+        for (const Candidate& c : cands_)
+            if (c.lo == 0 && c.hi == PosSet::kMax && item(c.item).kind == Kind::Coin)
+                flown_.push_back(c.item);
+        // `w.st` stays as it was until every group is applied: each group's outcome starts from
+        // it. What the unchanged ones took is gathered and added at the end.
+        takenGone_.assign(w.st.gone.size(), 0);
+        takenUnarmed_.clear();
+        const int source = sourceOf(w.node);
+        for (const Group& group : groups_)
+            if (followGroup(w, before, group, source)) return;  // a way reached the target
+        keepTaken(w.st);
+    }
+
+    // Cuts the x axis where the candidates' bands begin and end (in each cell the same items
+    // touch) and gathers the cells that touch the same items into groups.
+    void groupByCell(const std::vector<Candidate>& cands) {
         cuts_.assign({0, PosSet::kMax + 1});
         for (const Candidate& c : cands) {
             cuts_.push_back(std::max(c.lo, 0));
@@ -580,84 +597,93 @@ private:
                 groups_.push_back({begin, end, cell});
             }
         }
-        flown_.clear();
-        for (const Candidate& c : cands)
-            if (c.lo == 0 && c.hi == PosSet::kMax && item(c.item).kind == Kind::Coin)
-                flown_.push_back(c.item);
-        // `st` stays as it was until every group is applied: each group's outcome starts from
-        // it. What the unchanged ones took is gathered and added at the end.
-        const ClimbState& parent = st;
-        takenGone_.assign(st.gone.size(), 0);
-        takenUnarmed_.clear();
-        const int source = sourceOf(w.node);
-        for (const Group& group : groups_) {
-            const PosSet& cell = group.cell;
-            // The new state is made in a free slot; the slot goes back unless it is queued.
-            const std::uint32_t slot = takeSlot();
-            Work& made = works_[slot];
-            HeroPositions& in = made.pos;
-            pos.maskInto(cell, in);
-            if (in.empty()) {
-                free_.push_back(slot);
-                continue;
-            }
-            const std::span<const int> touched(groupItems_.data() + group.begin,
-                                               group.end - group.begin);
-            ClimbState& child = made.st;
-            const Applied a = apply(parent, touched, child);
-            bool queued = false;
-            switch (a.what) {
-                case Outcome::Unchanged:
-                    // Only taken items and money changed: applied to every way of this state
-                    // (money left as it was), so the state does not split.
-                    for (std::size_t i = 0; i < takenGone_.size(); ++i)
-                        takenGone_[i] |= child.gone[i];
-                    takenUnarmed_.insert(takenUnarmed_.end(), child.unarmed.begin(),
-                                         child.unarmed.end());
-                    break;
-                case Outcome::Died:
-                    fates_[static_cast<std::size_t>(source)].enlarged |= parent.scaleBig;
-                    if (auto& k = fates_[static_cast<std::size_t>(source)].killers;
-                        std::find(k.begin(), k.end(), a.killer) == k.end())
-                        k.push_back(a.killer);
-                    pos.remove(cell);
-                    break;
-                case Outcome::Success: {
-                    const double slack = parent.secondsToDeath();
-                    pos.remove(cell);
-                    if (slack + 1e-9 < o_.minSlack) {
-                        fates_[static_cast<std::size_t>(source)].tight = true;
-                        break;
-                    }
-                    finish(w.node, Hop{a.source, height_, slack});
-                    free_.push_back(slot);
-                    return;
-                }
-                case Outcome::Child: {
-                    pos.remove(cell);
-                    double slack = std::numeric_limits<double>::infinity();
-                    if (a.newMotion) {
-                        slack = parent.secondsToDeath();
-                        if (slack + 1e-9 < o_.minSlack) {
-                            fates_[static_cast<std::size_t>(source)].tight = true;
-                            break;
-                        }
-                        child.holdFrames = hold_;
-                    }
-                    const bool split = a.newMotion && !in.held && hold_ > 0;
-                    int node = w.node;
-                    if (a.newMotion) {
-                        noteJump(parent, a.source);
-                        node = static_cast<int>(nodes_.size());
-                        nodes_.push_back({w.node, Hop{a.source, height_, slack}});
-                    }
-                    enqueue(slot, split ? &before : nullptr, node);
-                    queued = true;
-                    break;
-                }
-            }
-            if (!queued) free_.push_back(slot);
+    }
+
+    // One group's touches applied to a child state made in a free slot (which goes back unless
+    // the child is queued); its positions leave `w`. True once a way reached the target.
+    bool followGroup(Work& w, const PosSet& before, const Group& group, int source) {
+        const std::uint32_t slot = takeSlot();
+        Work& made = works_[slot];
+        w.pos.maskInto(group.cell, made.pos);
+        if (made.pos.empty()) {
+            free_.push_back(slot);
+            return false;
         }
+        const std::span<const int> touched(groupItems_.data() + group.begin,
+                                           group.end - group.begin);
+        const ClimbState& parent = w.st;
+        const Applied a = apply(parent, touched, made.st);
+        bool queued = false;
+        switch (a.what) {
+            case Outcome::Unchanged:
+                // Only taken items and money changed: applied to every way of this state
+                // (money left as it was), so the state does not split.
+                gatherTaken(made.st);
+                break;
+            case Outcome::Died:
+                noteKill(source, parent, a.killer);
+                w.pos.remove(group.cell);
+                break;
+            case Outcome::Success: {
+                const double slack = parent.secondsToDeath();
+                w.pos.remove(group.cell);
+                if (tooTight(source, slack)) break;
+                finish(w.node, Hop{a.source, height_, slack});
+                free_.push_back(slot);
+                return true;
+            }
+            case Outcome::Child:
+                w.pos.remove(group.cell);
+                queued = queueChild(w, before, slot, a, source);
+                break;
+        }
+        if (!queued) free_.push_back(slot);
+        return false;
+    }
+
+    // Queues the child in `slot`, a new node of the way when it starts a new motion; false when
+    // that motion starts too late to count.
+    bool queueChild(const Work& w, const PosSet& before, std::uint32_t slot, const Applied& a,
+                    int source) {
+        Work& made = works_[slot];
+        const ClimbState& parent = w.st;
+        double slack = std::numeric_limits<double>::infinity();
+        if (a.newMotion) {
+            slack = parent.secondsToDeath();
+            if (tooTight(source, slack)) return false;
+            made.st.holdFrames = hold_;
+        }
+        const bool split = a.newMotion && !made.pos.held && hold_ > 0;
+        int node = w.node;
+        if (a.newMotion) {
+            noteJump(parent, a.source);
+            node = static_cast<int>(nodes_.size());
+            nodes_.push_back({w.node, Hop{a.source, height_, slack}});
+        }
+        enqueue(slot, split ? &before : nullptr, node);
+        return true;
+    }
+
+    // Whether a jump met with `slack` left is a miss under the try's minimum (noted as such).
+    bool tooTight(int source, double slack) {
+        if (slack + 1e-9 >= o_.minSlack) return false;
+        fates_[static_cast<std::size_t>(source)].tight = true;
+        return true;
+    }
+
+    void noteKill(int source, const ClimbState& parent, int killer) {
+        Fate& f = fates_[static_cast<std::size_t>(source)];
+        f.enlarged |= parent.scaleBig;
+        if (std::find(f.killers.begin(), f.killers.end(), killer) == f.killers.end())
+            f.killers.push_back(killer);
+    }
+
+    void gatherTaken(const ClimbState& child) {
+        for (std::size_t i = 0; i < takenGone_.size(); ++i) takenGone_[i] |= child.gone[i];
+        takenUnarmed_.insert(takenUnarmed_.end(), child.unarmed.begin(), child.unarmed.end());
+    }
+
+    void keepTaken(ClimbState& st) {
         for (std::size_t i = 0; i < takenGone_.size(); ++i) st.gone[i] |= takenGone_[i];
         for (int u : takenUnarmed_) st.unarm(u);
         // Coins the magnet pulled in reach the hero wherever it is.
