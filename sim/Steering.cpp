@@ -213,15 +213,202 @@ struct SteeringScratch::Impl {
 
 namespace {
 
-ChainSearch::Result cachedChain(SteeringScratch& scratch, ChainSearch& chains, const ItemView& item,
-                                double snapshotTime, double at, float jump) {
-    SteeringScratch::Impl& s = *scratch.impl;
+ChainSearch::Result cachedChain(SteeringScratch::Impl& s, const ItemView& item, double snapshotTime,
+                                double at, float jump) {
     const long long frame = std::llround((snapshotTime + at) / kStep);
     for (const ChainMemo& m : s.memo)
         if (m.item == item.id && m.at == frame) return m.result;
     ChainMemo& slot = s.memo[s.memoNext++ % kMemoSize];
-    slot = ChainMemo{item.id, frame, chains.after(item, at, jump)};
+    slot = ChainMemo{item.id, frame, s.chains.after(item, at, jump)};
     return slot.result;
+}
+
+// One plan's inputs, and what it works out once for all its steps.
+struct Planning {
+    const WorldSnapshot& seen;
+    const WorldMotion& motion;
+    float heroX;
+    const SteeringLimits& limits;
+    SteeringScratch::Impl& scratch;
+    double horizon;    // seconds looked ahead
+    double safeUntil;  // spikes are harmless until then
+    bool paidRule;     // spikes would cost money rather than the run
+};
+
+// Spikes worth keeping clear of, with the time they pass the hero's height: all of them, and
+// split into the deadly ones and those money would pay for.
+void gatherSpikes(const Planning& p) {
+    std::vector<Spike>& deadly = p.scratch.deadly;
+    std::vector<Spike>& paid = p.scratch.paid;
+    std::vector<Spike>& all = p.scratch.all;
+    deadly.clear();
+    paid.clear();
+    all.clear();
+    for (const ItemView& item : p.seen.items) {
+        if (item.kind != ITEM_DICI1 || !item.visible || !item.attached) continue;
+        const float half = (item.size.width + p.seen.heroBox.width) / 2 + kSpikeGap;
+        Window when{1e9, 1e9};
+        if (const auto w = verticalWindow(item, p.seen, p.scratch.curve, 1.0f)) {
+            if (w->leave < p.safeUntil) continue;
+            when = {w->enter - p.limits.lead, w->leave - p.limits.lead};
+        } else if (p.horizon < p.safeUntil) {
+            continue;
+        }
+        const Spike s{&item, half, when};
+        (p.paidRule ? paid : deadly).push_back(s);
+        all.push_back(s);
+    }
+}
+
+// The bouncing items the hero can get to, each at its first meeting it can make, cheapest first.
+void gatherCandidates(const Planning& p) {
+    const MotionCurve& curve = p.scratch.curve;
+    // During a skill jump nothing bounces the hero: what counts is what it meets afterwards.
+    const double bouncesFrom = p.seen.skill ? p.motion.riseEndsIn() : 0;
+    std::vector<Candidate>& candidates = p.scratch.candidates;
+    candidates.clear();
+    for (const ItemView& item : p.seen.items) {
+        if (!bouncesHero(item.kind) || !item.visible || !item.attached) continue;
+        if (p.limits.skipReusable && staysAfterBounce(item.kind)) continue;
+        const float dx = std::fabs(wrapDelta(p.heroX, item.screen.x));
+        const float slack = (item.size.width + p.seen.heroBox.width) / 2 * kContactShrink;
+        const double travel = travelTime(std::max(0.0f, dx - slack), p.limits);
+        // The first meeting the hero can get to: an item passed on the way up comes back on
+        // the way down.
+        const auto w = verticalWindow(item, p.seen, curve, kContactShrink,
+                                      std::max(bouncesFrom, travel + p.limits.lead));
+        if (!w) continue;
+        const double enter = w->enter - p.limits.lead;
+        if (!item.takeable && enter < 0.3) continue;
+        // The ground manager removes what the rise takes this far below the view before it
+        // comes back.
+        if (item.screen.y + curve.lowestOff < kGoneBelow && w->enter > curve.lowestAt) continue;
+        const double arrival = std::max({enter, travel, 0.0});
+        candidates.push_back({&item, arrival, arrival + 0.1 * dx / (kScreenWidth / 2)});
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
+}
+
+// The chain search set up on this picture; chains remembered from earlier plans are forgotten
+// when the motion, the money or the spike rules changed.
+void resetChains(const Planning& p) {
+    ChainSearch::Limits chainLimits;
+    chainLimits.lead = p.limits.lead;
+    chainLimits.speed = p.limits.speed;
+    chainLimits.spikesSafeUntil = p.safeUntil;
+    chainLimits.spikesHarmless = p.seen.wudi > 0;
+    chainLimits.depth = std::min(p.limits.lookAhead, kMaxLookAhead);
+    chainLimits.budget = kChainBudget;
+    p.scratch.chains.reset(p.seen, p.motion, chainLimits);
+    ChainEpoch now;
+    now.motionStart = p.motion.motionStart();
+    now.mode = static_cast<int>(p.motion.mode());
+    now.money = p.seen.money;
+    now.paid = p.paidRule;
+    now.harmless = chainLimits.spikesHarmless;
+    now.guarded = p.safeUntil > 0;
+    if (!(now == p.scratch.epoch)) {
+        p.scratch.epoch = now;
+        for (ChainMemo& m : p.scratch.memo) m = ChainMemo{};
+    }
+}
+
+void aimAt(SteeringPlan& plan, const ItemView& item, double arrival) {
+    plan.hasTarget = true;
+    plan.x = item.screen.x;
+    plan.kind = item.kind;
+    plan.arrival = arrival;
+    plan.item = item.id;
+}
+
+// The cheapest candidate: first keeping clear of every spike, paid or not; only when that
+// leaves nothing, accepting to pay. Its cost grows with a bounce into a spike and with a way
+// past a paid one, and the chains after it make it cheaper (or dearer when none goes on).
+void chooseBounce(const Planning& p, SteeringPlan& plan) {
+    SteeringScratch::Impl& s = p.scratch;
+    for (int pass = 0; pass < 2 && !plan.hasTarget; ++pass) {
+        const std::vector<Spike>& avoid = pass == 0 ? s.all : s.deadly;
+        double best = 1e9;
+        int followUpChecks = 0;
+        for (const Candidate& c : s.candidates) {
+            if (c.cost - kMaxChainBonus >= best) break;
+            const float x = c.item->screen.x;
+            if (pathHits(avoid, p.heroX, x, c.arrival + 0.05, p.limits)) continue;
+            bool safeAfter = false;
+            const float jump = jumpFor(c.item->kind, p.seen, safeAfter);
+            double cost = c.cost;
+            if (!safeAfter &&
+                bounceHits(avoid, x, c.arrival, jump, p.safeUntil, p.seen, p.motion, p.limits)) {
+                // A bounce into a spike is still better than a certain fall.
+                cost += 1.0;
+            }
+            if (pass == 1 && pathHits(s.paid, p.heroX, x, c.arrival + 0.05, p.limits))
+                cost += kPaidSpikePenalty;
+            if (cost - kMaxChainBonus < best && !safeAfter && followUpChecks < kFollowUpChecks &&
+                p.limits.lookAhead > 0) {
+                ++followUpChecks;
+                const ChainSearch::Result r =
+                    cachedChain(s, *c.item, p.seen.time, c.arrival + p.limits.lead, jump);
+                if (!r.followed) cost += kNoFollowUpPenalty;
+                cost -= std::min(kMaxChainBonus,
+                                 kChainWeight * (r.apex - p.seen.hero.y) / rules::kBounceDistance);
+            }
+            if (cost < best) {
+                best = cost;
+                aimAt(plan, *c.item, c.arrival);
+            }
+        }
+    }
+}
+
+// Nothing in reach, and money to spare: pay a spike instead. The hit ends the rise, but the
+// fall starts afresh and the eight coins it bursts into give new bounces. Not merely because
+// the chosen bounce seems to lead nowhere: that is often a short sight of the search, and a
+// paid spike usually sits in a field of spikes that drains the rest of the money.
+void chooseSpikeToPay(const Planning& p, SteeringPlan& plan) {
+    if (p.seen.wudi != 0 || p.seen.money < kPayReserve || p.safeUntil > 0) return;
+    double soonest = kNever;
+    for (const Spike& sp : p.scratch.all) {
+        if (sp.when.leave >= kNever / 2) continue;
+        const float dx = std::fabs(wrapDelta(p.heroX, sp.item->screen.x));
+        const double travel = travelTime(std::max(0.0f, dx - sp.halfWidth * kPayAim), p.limits);
+        if (travel > sp.when.leave) continue;
+        const double arrival = std::max({sp.when.enter, travel, 0.0});
+        if (arrival < soonest) {
+            soonest = arrival;
+            aimAt(plan, *sp.item, arrival);
+        }
+    }
+}
+
+// Off the springboard: the side of the screen opposite the nearest item that stays.
+void leaveStayingItems(const Planning& p, SteeringPlan& plan) {
+    float nearest = 1e9f;
+    for (const ItemView& item : p.seen.items) {
+        if (!staysAfterBounce(item.kind) || !item.visible || !item.attached) continue;
+        const float dy = std::fabs(item.screen.y - p.seen.hero.y);
+        if (dy < nearest) {
+            nearest = dy;
+            plan.x = wrapX(item.screen.x + kScreenWidth / 2);
+        }
+    }
+}
+
+// Nothing to reach: stand where no spike will pass, the nearest such place.
+void standClear(const Planning& p, SteeringPlan& plan) {
+    if (p.scratch.all.empty()) return;
+    double bestMove = 1e9;
+    for (float x = 0; x < kScreenWidth; x += 15) {
+        if (pathHits(p.scratch.deadly, p.heroX, x, p.horizon, p.limits) ||
+            pathHits(p.scratch.paid, p.heroX, x, p.horizon, p.limits))
+            continue;
+        const double move = std::fabs(wrapDelta(p.heroX, x));
+        if (move < bestMove) {
+            bestMove = move;
+            plan.x = x;
+        }
+    }
 }
 
 }  // namespace
@@ -240,173 +427,25 @@ SteeringPlan planSteering(const WorldSnapshot& seen, const WorldMotion& motion, 
     SteeringPlan plan;
     plan.x = heroX;
     if (!seen.hasGame) return plan;
-    const double horizon = std::min(kHorizon, motion.fallEndsIn() + 0.1);
-    const double safeUntil = protectedFor(seen, motion);
-    const bool paidRule = spikesArePaid(seen);
-    MotionCurve& curve = scratch.impl->curve;
-    curve.fill(motion, horizon);
-
-    // Spikes worth keeping clear of, with the time they pass the hero's height.
-    std::vector<Spike>& deadly = scratch.impl->deadly;
-    std::vector<Spike>& paid = scratch.impl->paid;
-    std::vector<Spike>& all = scratch.impl->all;
-    deadly.clear();
-    paid.clear();
-    all.clear();
-    for (const ItemView& item : seen.items) {
-        if (item.kind != ITEM_DICI1 || !item.visible || !item.attached) continue;
-        const float half = (item.size.width + seen.heroBox.width) / 2 + kSpikeGap;
-        Window when{1e9, 1e9};
-        if (const auto w = verticalWindow(item, seen, curve, 1.0f)) {
-            if (w->leave < safeUntil) continue;
-            when = {w->enter - limits.lead, w->leave - limits.lead};
-        } else if (horizon < safeUntil) {
-            continue;
-        }
-        const Spike s{&item, half, when};
-        (paidRule ? paid : deadly).push_back(s);
-        all.push_back(s);
-    }
-
-    // During a skill jump nothing bounces the hero: what counts is what it meets afterwards.
-    const double bouncesFrom = seen.skill ? motion.riseEndsIn() : 0;
-    std::vector<Candidate>& candidates = scratch.impl->candidates;
-    candidates.clear();
-    for (const ItemView& item : seen.items) {
-        if (!bouncesHero(item.kind) || !item.visible || !item.attached) continue;
-        if (limits.skipReusable && staysAfterBounce(item.kind)) continue;
-        const float dx = std::fabs(wrapDelta(heroX, item.screen.x));
-        const float slack = (item.size.width + seen.heroBox.width) / 2 * kContactShrink;
-        const double travel = travelTime(std::max(0.0f, dx - slack), limits);
-        // The first meeting the hero can get to: an item passed on the way up comes back on
-        // the way down.
-        const auto w = verticalWindow(item, seen, curve, kContactShrink,
-                                      std::max(bouncesFrom, travel + limits.lead));
-        if (!w) continue;
-        const double enter = w->enter - limits.lead;
-        if (!item.takeable && enter < 0.3) continue;
-        // The ground manager removes what the rise takes this far below the view before it
-        // comes back.
-        if (item.screen.y + curve.lowestOff < kGoneBelow && w->enter > curve.lowestAt) continue;
-        const double arrival = std::max({enter, travel, 0.0});
-        candidates.push_back({&item, arrival, arrival + 0.1 * dx / (kScreenWidth / 2)});
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
-
-    ChainSearch::Limits chainLimits;
-    chainLimits.lead = limits.lead;
-    chainLimits.speed = limits.speed;
-    chainLimits.spikesSafeUntil = safeUntil;
-    chainLimits.spikesHarmless = seen.wudi > 0;
-    chainLimits.depth = std::min(limits.lookAhead, kMaxLookAhead);
-    chainLimits.budget = kChainBudget;
-    ChainSearch& chains = scratch.impl->chains;
-    chains.reset(seen, motion, chainLimits);
-    {
-        ChainEpoch now;
-        now.motionStart = motion.motionStart();
-        now.mode = static_cast<int>(motion.mode());
-        now.money = seen.money;
-        now.paid = paidRule;
-        now.harmless = chainLimits.spikesHarmless;
-        now.guarded = safeUntil > 0;
-        if (!(now == scratch.impl->epoch)) {
-            scratch.impl->epoch = now;
-            for (ChainMemo& m : scratch.impl->memo) m = ChainMemo{};
-        }
-    }
-
-    // First keep clear of every spike, paid or not; only when that leaves nothing, accept paying.
-    for (int pass = 0; pass < 2 && !plan.hasTarget; ++pass) {
-        const std::vector<Spike>& avoid = pass == 0 ? all : deadly;
-        double best = 1e9;
-        int followUpChecks = 0;
-        for (const Candidate& c : candidates) {
-            if (c.cost - kMaxChainBonus >= best) break;
-            const float x = c.item->screen.x;
-            if (pathHits(avoid, heroX, x, c.arrival + 0.05, limits)) continue;
-            bool safeAfter = false;
-            const float jump = jumpFor(c.item->kind, seen, safeAfter);
-            double cost = c.cost;
-            if (!safeAfter &&
-                bounceHits(avoid, x, c.arrival, jump, safeUntil, seen, motion, limits)) {
-                // A bounce into a spike is still better than a certain fall.
-                cost += 1.0;
-            }
-            if (pass == 1 && pathHits(paid, heroX, x, c.arrival + 0.05, limits))
-                cost += kPaidSpikePenalty;
-            if (cost - kMaxChainBonus < best && !safeAfter && followUpChecks < kFollowUpChecks &&
-                limits.lookAhead > 0) {
-                ++followUpChecks;
-                const ChainSearch::Result r =
-                    cachedChain(scratch, chains, *c.item, seen.time, c.arrival + limits.lead, jump);
-                if (!r.followed) cost += kNoFollowUpPenalty;
-                cost -= std::min(kMaxChainBonus,
-                                 kChainWeight * (r.apex - seen.hero.y) / rules::kBounceDistance);
-            }
-            if (cost < best) {
-                best = cost;
-                plan.hasTarget = true;
-                plan.x = x;
-                plan.kind = c.item->kind;
-                plan.arrival = c.arrival;
-                plan.item = c.item->id;
-            }
-        }
-    }
-    // Nothing in reach, and money to spare: pay a spike instead. The hit ends the rise, but the
-    // fall starts afresh and the eight coins it bursts into give new bounces. Not merely because
-    // the chosen bounce seems to lead nowhere: that is often a short sight of the search, and a
-    // paid spike usually sits in a field of spikes that drains the rest of the money.
-    if (!plan.hasTarget && seen.wudi == 0 && seen.money >= kPayReserve && safeUntil <= 0) {
-        double soonest = kNever;
-        for (const Spike& sp : all) {
-            if (sp.when.leave >= kNever / 2) continue;
-            const float dx = std::fabs(wrapDelta(heroX, sp.item->screen.x));
-            const double travel = travelTime(std::max(0.0f, dx - sp.halfWidth * kPayAim), limits);
-            if (travel > sp.when.leave) continue;
-            const double arrival = std::max({sp.when.enter, travel, 0.0});
-            if (arrival < soonest) {
-                soonest = arrival;
-                plan.hasTarget = true;
-                plan.x = sp.item->screen.x;
-                plan.kind = ITEM_DICI1;
-                plan.arrival = arrival;
-                plan.item = sp.item->id;
-            }
-        }
-    }
+    const Planning p{seen,
+                     motion,
+                     heroX,
+                     limits,
+                     *scratch.impl,
+                     std::min(kHorizon, motion.fallEndsIn() + 0.1),
+                     protectedFor(seen, motion),
+                     spikesArePaid(seen)};
+    p.scratch.curve.fill(motion, p.horizon);
+    gatherSpikes(p);
+    gatherCandidates(p);
+    resetChains(p);
+    chooseBounce(p, plan);
+    if (!plan.hasTarget) chooseSpikeToPay(p, plan);
     if (plan.hasTarget) return plan;
-
-    if (limits.skipReusable) {
-        // Off the springboard: the side of the screen opposite the nearest one.
-        float nearest = 1e9f;
-        for (const ItemView& item : seen.items) {
-            if (!staysAfterBounce(item.kind) || !item.visible || !item.attached) continue;
-            const float dy = std::fabs(item.screen.y - seen.hero.y);
-            if (dy < nearest) {
-                nearest = dy;
-                plan.x = wrapX(item.screen.x + kScreenWidth / 2);
-            }
-        }
-        return plan;
-    }
-
-    // Nothing to reach: stand where no spike will pass, the nearest such place.
-    if (!all.empty()) {
-        double bestMove = 1e9;
-        for (float x = 0; x < kScreenWidth; x += 15) {
-            if (pathHits(deadly, heroX, x, horizon, limits) ||
-                pathHits(paid, heroX, x, horizon, limits))
-                continue;
-            const double move = std::fabs(wrapDelta(heroX, x));
-            if (move < bestMove) {
-                bestMove = move;
-                plan.x = x;
-            }
-        }
-    }
+    if (limits.skipReusable)
+        leaveStayingItems(p, plan);
+    else
+        standClear(p, plan);
     return plan;
 }
 
