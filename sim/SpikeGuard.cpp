@@ -110,16 +110,15 @@ double tiltForDistance(float distance, double maxTilt, double tiltStep) {
     return std::min(a, maxTilt);
 }
 
-GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, float plannedX,
-                        const GuardInput& in) {
-    GuardResult out;
-    out.x = plannedX;
-    const double horizon = in.ahead + kFrames * in.frame;
-    if (in.protectedFor >= horizon && !in.avoidStaying) return out;
+namespace {
 
-    std::array<Near, kMaxNear> nearStore;
+// The items near the hero's height the guard plays against: the spikes (and, restless, the
+// items that stay) to keep clear of, and the takeable bouncing items, whose bounce changes the
+// world's move. Their number; `anySpike`: some are to be kept clear of.
+int gatherNear(const WorldSnapshot& seen, const GuardInput& in, std::array<Near, kMaxNear>& store,
+               bool& anySpike) {
     int n = 0;
-    bool anySpike = false;
+    anySpike = false;
     const float heroY = seen.hero.y;
     for (const ItemView& item : seen.items) {
         if (!item.visible || !item.attached) continue;
@@ -131,7 +130,7 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
         if (n == kMaxNear) break;
         const float gx = spike ? kGapX : 0;
         const float gy = spike ? kGapY : 0;
-        Near& e = nearStore[n++];
+        Near& e = store[n++];
         e.x = item.screen.x;
         e.y = item.screen.y;
         e.halfW = (item.size.width + seen.heroBox.width) / 2 + gx;
@@ -142,99 +141,88 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
         e.jump = spike ? 0 : jumpFor(item.kind, seen, e.safeAfter);
         anySpike = anySpike || spike;
     }
-    if (!anySpike) return out;
-    const std::span<const Near> near(nearStore.data(), static_cast<std::size_t>(n));
+    return n;
+}
 
-    // The frames already sent: a bounce among them changes everything after it.
-    double sentBounceAt = -1;
-    float sentJump = 0, sentOffset = 0, sentY = 0;
-    {
-        float x = in.seenHeroX;
-        for (std::size_t f = 0; f < in.sentSince.size() && sentBounceAt < 0; ++f) {
-            x += static_cast<float>(kPointsPerG * in.sentSince[f]);
-            if (x >= kScreenWidth)
-                x -= kScreenWidth;
-            else if (x <= 0)
-                x += kScreenWidth;
-            const double t = (static_cast<double>(f) + 1) * in.frame;
-            // The world's move only for a frame with a bouncing item beside the hero.
-            bool moved = false;
-            float off = 0, y = 0;
-            for (const Near& e : near) {
-                if (e.spike || std::fabs(wrapDelta(x, e.x)) >= e.halfW) continue;
-                if (!moved) {
-                    off = motion.offsetChange(t);
-                    y = motion.heroY(t);
-                    moved = true;
-                }
-                if (std::fabs(e.y + off - y) >= e.halfH) continue;
-                if (e.safeAfter) return out;
-                sentJump = e.jump;
-                sentBounceAt = t;
-                sentOffset = off;
-                sentY = y;
-                break;
+// A bounce that the frames sent since the snapshot have made, though the snapshot does not
+// show it yet: it changes everything after it.
+struct SentBounce {
+    double at = -1;  // seconds after the snapshot; -1: none
+    float jump = 0, offset = 0, y = 0;
+    bool safe = false;  // spikes are harmless after it: nothing to guard
+};
+
+SentBounce bounceAmongSent(const WorldMotion& motion, std::span<const Near> near,
+                           const GuardInput& in) {
+    SentBounce b;
+    float x = in.seenHeroX;
+    for (std::size_t f = 0; f < in.sentSince.size(); ++f) {
+        x += static_cast<float>(kPointsPerG * in.sentSince[f]);
+        if (x >= kScreenWidth)
+            x -= kScreenWidth;
+        else if (x <= 0)
+            x += kScreenWidth;
+        const double t = (static_cast<double>(f) + 1) * in.frame;
+        // The world's move only for a frame with a bouncing item beside the hero.
+        bool moved = false;
+        float off = 0, y = 0;
+        for (const Near& e : near) {
+            if (e.spike || std::fabs(wrapDelta(x, e.x)) >= e.halfW) continue;
+            if (!moved) {
+                off = motion.offsetChange(t);
+                y = motion.heroY(t);
+                moved = true;
+            }
+            if (std::fabs(e.y + off - y) >= e.halfH) continue;
+            if (e.safeAfter) {
+                b.safe = true;
+                return b;
+            }
+            b.jump = e.jump;
+            b.at = t;
+            b.offset = off;
+            b.y = y;
+            return b;
+        }
+    }
+    return b;
+}
+
+// The frames ahead played for any x the guard tries, with the bot's own tilt law. Until a try
+// meets a bounce of its own, the world and the hero's height move the same way whatever x it
+// heads for, and so do the items at the hero's height: worked out once for all the tries. After
+// a try's own bounce, the same holds for the tries that bounce in the same frame with the same
+// jump.
+class GuardPlay final {
+public:
+    GuardPlay(const WorldMotion& motion, std::span<const Near> near, const GuardInput& in,
+              const SentBounce& sent)
+        : motion_(motion), near_(near), in_(in), sent_(sent), tiltLaw_(in.maxTilt, in.tiltStep) {
+        for (int f = 0; f < kFrames; ++f) {
+            const double t = frameTime(f);
+            if (sent.at < 0) {
+                shared_.off[f] = motion.offsetChange(t);
+                shared_.y[f] = motion.heroY(t);
+            } else {
+                shared_.off[f] = sent.offset + motion.jumpOffset(sent.jump, t - sent.at);
+                shared_.y[f] =
+                    std::min(kHeroJump, sent.y + kHeroJumpSpeed * static_cast<float>(t - sent.at));
             }
         }
+        shared_.listLevels(near);
     }
-    auto frameTime = [&](int f) { return in.ahead + (f + 1) * in.frame; };
 
-    // Until a play meets a bounce of its own, the world and the hero's height move the same way
-    // whatever x it heads for, and so do the items at the hero's height: worked out once for
-    // all the tries.
-    Flight shared;
-    for (int f = 0; f < kFrames; ++f) {
-        const double t = frameTime(f);
-        if (sentBounceAt < 0) {
-            shared.off[f] = motion.offsetChange(t);
-            shared.y[f] = motion.heroY(t);
-        } else {
-            shared.off[f] = sentOffset + motion.jumpOffset(sentJump, t - sentBounceAt);
-            shared.y[f] =
-                std::min(kHeroJump, sentY + kHeroJumpSpeed * static_cast<float>(t - sentBounceAt));
-        }
-    }
-    shared.listLevels(near);
-    // After a try's own bounce, the same holds for the tries that bounce in the same frame with
-    // the same jump.
-    struct OwnFlight {
-        int bounce = -1;
-        float jump = 0;
-        Flight flight;
-    };
-    std::array<OwnFlight, kMaxFlights> own;
-    int ownNext = 0;
-    auto flightAfter = [&](int b, float jump) -> const Flight& {
-        for (const OwnFlight& o : own)
-            if (o.bounce == b && o.jump == jump) return o.flight;
-        OwnFlight& o = own[ownNext++ % kMaxFlights];
-        o.bounce = b;
-        o.jump = jump;
-        Flight& fl = o.flight;
-        fl.from = b + 1;
-        const double bounceAt = frameTime(b);
-        for (int f = fl.from; f < kFrames; ++f) {
-            const double t = frameTime(f);
-            fl.off[f] = shared.off[b] + motion.jumpOffset(jump, t - bounceAt);
-            fl.y[f] = std::min(kHeroJump,
-                               shared.y[b] + kHeroJumpSpeed * static_cast<float>(t - bounceAt));
-        }
-        fl.listLevels(near);
-        return fl;
-    };
-
-    const TiltLaw tiltLaw(in.maxTilt, in.tiltStep);
-    // Plays the frames heading for `target`: the first frame that touches a spike.
-    auto play = [&](float target) {
-        float x = in.heroX;
-        double tilt = in.tilt;
-        bool bounced = sentBounceAt >= 0;
-        const Flight* flight = &shared;
+    // The first frame at which heading for `target` touches a spike; -1 for none.
+    int firstHit(float target) {
+        float x = in_.heroX;
+        double tilt = in_.tilt;
+        bool bounced = sent_.at >= 0;
+        const Flight* flight = &shared_;
         for (int f = 0; f < kFrames; ++f) {
             const float d = wrapDelta(x, target);
-            const double want = std::copysign(tiltLaw(std::fabs(d)), d);
-            tilt += std::clamp(want - tilt, -in.tiltStep, in.tiltStep);
-            tilt = std::clamp(tilt, -in.maxTilt, in.maxTilt);
+            const double want = std::copysign(tiltLaw_(std::fabs(d)), d);
+            tilt += std::clamp(want - tilt, -in_.tiltStep, in_.tiltStep);
+            tilt = std::clamp(tilt, -in_.maxTilt, in_.maxTilt);
             x += static_cast<float>(kPointsPerG * tilt);
             if (x >= kScreenWidth)
                 x -= kScreenWidth;
@@ -242,13 +230,13 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
                 x += kScreenWidth;
             const int count = flight->count[f];
             if (count == 0) continue;
-            const bool armed = frameTime(f) >= in.protectedFor;
+            const bool armed = frameTime(f) >= in_.protectedFor;
             const Flight* next = flight;
             for (int j = 0; j < count; ++j) {
-                const Near& e = near[flight->level[f][j]];
+                const Near& e = near_[flight->level[f][j]];
                 if (std::fabs(wrapDelta(x, e.x)) >= e.halfW) continue;
                 if (e.spike) {
-                    if (e.isSpike ? armed : in.avoidStaying) return f;
+                    if (e.isSpike ? armed : in_.avoidStaying) return f;
                 } else if (!bounced) {
                     if (e.safeAfter) return -1;
                     bounced = true;
@@ -258,13 +246,50 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
             flight = next;
         }
         return -1;
+    }
+
+private:
+    struct OwnFlight {
+        int bounce = -1;
+        float jump = 0;
+        Flight flight;
     };
 
-    out.hitFrame = play(plannedX);
-    if (out.hitFrame < 0) return out;
-    // The nearest clear x to the planned one; failing that, the way that touches latest (ties
-    // go to the lower x). Tried nearest first: once a clear way is found, no farther try can
-    // score higher.
+    double frameTime(int f) const { return in_.ahead + (f + 1) * in_.frame; }
+
+    const Flight& flightAfter(int b, float jump) {
+        for (const OwnFlight& o : own_)
+            if (o.bounce == b && o.jump == jump) return o.flight;
+        OwnFlight& o = own_[ownNext_++ % kMaxFlights];
+        o.bounce = b;
+        o.jump = jump;
+        Flight& fl = o.flight;
+        fl.from = b + 1;
+        const double bounceAt = frameTime(b);
+        for (int f = fl.from; f < kFrames; ++f) {
+            const double t = frameTime(f);
+            fl.off[f] = shared_.off[b] + motion_.jumpOffset(jump, t - bounceAt);
+            fl.y[f] = std::min(kHeroJump,
+                               shared_.y[b] + kHeroJumpSpeed * static_cast<float>(t - bounceAt));
+        }
+        fl.listLevels(near_);
+        return fl;
+    }
+
+    const WorldMotion& motion_;
+    std::span<const Near> near_;
+    const GuardInput& in_;
+    SentBounce sent_;
+    TiltLaw tiltLaw_;
+    Flight shared_;
+    std::array<OwnFlight, kMaxFlights> own_;
+    int ownNext_ = 0;
+};
+
+// The nearest clear x to the planned one; failing that, the way that touches latest (ties go
+// to the lower x). Tried nearest first: once a clear way is found, no farther try can score
+// higher.
+float nearestClearX(GuardPlay& play, float plannedX) {
     struct Try {
         float x, away;
         int index;
@@ -283,7 +308,7 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
         const Try& t = tries[k];
         const float clearScore = 1e6f - t.away;
         if (clearScore < bestScore || (clearScore == bestScore && t.index > bestIndex)) continue;
-        const int hit = play(t.x);
+        const int hit = play.firstHit(t.x);
         const float score = hit < 0 ? clearScore : static_cast<float>(hit) * 100 - t.away;
         if (score > bestScore || (score == bestScore && t.index < bestIndex)) {
             bestScore = score;
@@ -291,8 +316,31 @@ GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, fl
             best = t.x;
         }
     }
-    out.x = best;
-    out.changed = best != plannedX;
+    return best;
+}
+
+}  // namespace
+
+GuardResult guardSpikes(const WorldSnapshot& seen, const WorldMotion& motion, float plannedX,
+                        const GuardInput& in) {
+    GuardResult out;
+    out.x = plannedX;
+    const double horizon = in.ahead + kFrames * in.frame;
+    if (in.protectedFor >= horizon && !in.avoidStaying) return out;
+
+    std::array<Near, kMaxNear> store;
+    bool anySpike = false;
+    const int n = gatherNear(seen, in, store, anySpike);
+    if (!anySpike) return out;
+    const std::span<const Near> near(store.data(), static_cast<std::size_t>(n));
+    const SentBounce sent = bounceAmongSent(motion, near, in);
+    if (sent.safe) return out;
+
+    GuardPlay play(motion, near, in, sent);
+    out.hitFrame = play.firstHit(plannedX);
+    if (out.hitFrame < 0) return out;
+    out.x = nearestClearX(play, plannedX);
+    out.changed = out.x != plannedX;
     return out;
 }
 
