@@ -52,13 +52,12 @@ inline constexpr std::array<std::string_view, kItemTypeCount> ITEM_NAMES = {
 // True for the four coin kinds (2..5).
 constexpr bool isMoneyItem(int kind) { return kind >= ITEM_SMALLMONEY && kind <= ITEM_BIGMONEY1; }
 
-// One item to be placed: its lower-left corner, kind and image name, in its producer's
-// coordinates. Filled through the setters by map loading, box drops and the hazard burst.
-class Item : public eng::Ref {
+// The four fields an item carries from its record to its world object (a position, its kind
+// and its picture's name) with their plain accessors, virtual as both have them. `Base` is the
+// engine class the holder is (a reference-counted object, a node).
+template <class Base>
+class ItemFields : public Base {
 public:
-    Item() = default;
-    ~Item() override = default;
-
     virtual float getPX() const { return px; }
     virtual void setPX(float v) { px = v; }
     virtual float getPY() const { return py; }
@@ -68,9 +67,17 @@ public:
     virtual std::string getImgName() const { return imgName; }
     virtual void setImgName(std::string name) { imgName = std::move(name); }
 
-private:
+protected:
     float px = 0;
     float py = 0;
     ITEM_TYPE itemType = ITEM_NULL;
     std::string imgName;
+};
+
+// One item to be placed: its lower-left corner, kind and image name, in its producer's
+// coordinates. Filled through the setters by map loading, box drops and the hazard burst.
+class Item : public ItemFields<eng::Ref> {
+public:
+    Item() = default;
+    ~Item() override = default;
 };

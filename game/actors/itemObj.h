@@ -16,7 +16,7 @@ class Sprite;
 
 class GroundManage;
 
-class ItemObj final : public eng::Node {
+class ItemObj final : public ItemFields<eng::Node> {
 public:
     // A new object built from item, parked in the autorelease pool (null only on failure).
     static ItemObj* creatObj(Item* item);
@@ -42,14 +42,6 @@ public:
     // The magnet pull, once per frame while attached.
     void update(float dt) override;
 
-    virtual float getPX() const { return px; }
-    virtual void setPX(float v) { px = v; }
-    virtual float getPY() const { return py; }
-    virtual void setPY(float v) { py = v; }
-    virtual ITEM_TYPE getItemType() const { return itemType; }
-    virtual void setItemType(ITEM_TYPE t) { itemType = t; }
-    virtual std::string getImgName() const { return imgName; }
-    virtual void setImgName(std::string name) { imgName = std::move(name); }
     virtual bool getIsAutoMoving() const { return isAutoMoving; }
     virtual void setIsAutoMoving(bool v) { isAutoMoving = v; }
     virtual bool getHasAddToGround() const { return hasAddToGround; }
@@ -64,10 +56,6 @@ public:
     eng::Sprite* getImg() const { return img; }
 
 private:
-    float px = 0;
-    float py = 0;
-    ITEM_TYPE itemType = ITEM_NULL;
-    std::string imgName;
     bool isAutoMoving = false;
     bool hasAddToGround = false;
     bool dead = false;
