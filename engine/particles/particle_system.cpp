@@ -238,15 +238,26 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
     const float tr = tint.r / 255.0f, tg = tint.g / 255.0f, tb = tint.b / 255.0f,
                 ta = tint.a / 255.0f * opacity;
 
+    // base * translate(pos) * orient * spin, with the products that do not depend on the
+    // particle taken out of the loop (the same operations in the same order: the same result).
+    const Affine baseOrient = linearPart(base) * orient;
     Vertex* out = s.vertices.data();
     for (std::size_t i = 0; i < s.count; ++i) {
         const Particle& p = s.particles[i];
         const Look look = State::lookOf(p);
         const float k = look.size / o.width;  // size is the picture's width
-        const float rad = degToRad(look.spin);
-        const float c = std::cos(rad) * k, sn = std::sin(rad) * k;
+        // cos 0 and sin 0 are exactly 1 and 0: unturned particles skip the trigonometry.
+        float c = k, sn = 0.0f * k;
+        if (look.spin != 0) {
+            const float rad = degToRad(look.spin);
+            c = std::cos(rad) * k;
+            sn = std::sin(rad) * k;
+        }
         const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
-        Affine m = base * Affine{1, 0, 0, 1, p.pos.x, p.pos.y} * orient * spin;
+        Affine m = baseOrient * spin;
+        const Vec2 at = base.apply(p.pos);
+        m.tx = at.x;
+        m.ty = at.y;
         const Color col{channel(look.color.r * tr), channel(look.color.g * tg),
                         channel(look.color.b * tb), channel(look.color.a * ta)};
         out[0] = {m.apply({x0, y0}), col, u0, v1};

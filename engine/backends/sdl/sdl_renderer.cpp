@@ -105,8 +105,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
 }
 
 void SdlRenderer::beginFrame(Color clear) {
-    vertices_.clear();
-    indices_.clear();
+    vertexCount_ = indexCount_ = 0;
     batchTexture_ = nullptr;
     batchSdlTexture_ = nullptr;
     drawCalls_ = 0;
@@ -121,16 +120,19 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     if (vertices.empty() || indices.size() < 3) return;
     SDL_Texture* sdl = texture != nullptr ? textureFor(*texture) : nullptr;
     if (texture != nullptr && sdl == nullptr) return;
-    if ((texture != batchTexture_ || blend != batchBlend_) && !indices_.empty()) flush();
+    if ((texture != batchTexture_ || blend != batchBlend_) && indexCount_ != 0) flush();
     batchTexture_ = texture;
     batchSdlTexture_ = sdl;
     batchBlend_ = blend;
 
-    // Written in place (no push_back per vertex or index): this runs for every triangle drawn.
-    const std::size_t firstVertex = vertices_.size();
+    // Written in place into buffers that only grow (no push_back, no zeroing): this runs for
+    // every triangle drawn.
+    const std::size_t firstVertex = vertexCount_;
     const int base = static_cast<int>(firstVertex);
     const int count = static_cast<int>(vertices.size());
-    vertices_.resize(firstVertex + vertices.size());
+    vertexCount_ = firstVertex + vertices.size();
+    if (vertices_.size() < vertexCount_)
+        vertices_.resize(std::max(vertexCount_, 2 * vertices_.size()));
     SDL_Vertex* out = vertices_.data() + firstVertex;
     const float height = design_.height;
     for (const Vertex& v : vertices) {
@@ -141,10 +143,12 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
         out->tex_coord = {std::clamp(v.u, 0.0f, 1.0f), std::clamp(v.v, 0.0f, 1.0f)};
         ++out;
     }
-    const bool breakPairs = software_ && sdl != nullptr;
-    const std::size_t firstIndex = indices_.size();
+    // SDL's software renderer's fault; a batch sink takes the triangles as they are.
+    const bool breakPairs = software_ && sdl != nullptr && sink_ == nullptr;
+    const std::size_t firstIndex = indexCount_;
     // Room for every triangle, and for an empty one after each where pairs are broken.
-    indices_.resize(firstIndex + (breakPairs ? 2 : 1) * (indices.size() / 3 * 3));
+    const std::size_t room = firstIndex + (breakPairs ? 2 : 1) * (indices.size() / 3 * 3);
+    if (indices_.size() < room) indices_.resize(std::max(room, 2 * indices_.size()));
     int* o = indices_.data() + firstIndex;
     const SDL_Vertex* vs = vertices_.data();
     for (std::size_t i = 0; i + 3 <= indices.size(); i += 3) {
@@ -161,32 +165,32 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
             *o++ = base + a;
         }
     }
-    indices_.resize(static_cast<std::size_t>(o - indices_.data()));
+    indexCount_ = static_cast<std::size_t>(o - indices_.data());
 }
 
 void SdlRenderer::flush() {
-    if (indices_.empty()) {
-        vertices_.clear();
+    if (indexCount_ == 0) {
+        vertexCount_ = 0;
         return;
     }
     if (sink_ != nullptr) {
-        sink_(sinkContext_, batchSdlTexture_, vertices_, indices_);
+        sink_(sinkContext_, batchSdlTexture_, {vertices_.data(), vertexCount_},
+              {indices_.data(), indexCount_});
     } else {
         if (batchSdlTexture_ != nullptr)
             SDL_SetTextureBlendMode(batchSdlTexture_, sdlBlend(batchBlend_));
         else
             SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
         if (SDL_RenderGeometry(renderer_, batchSdlTexture_, vertices_.data(),
-                               static_cast<int>(vertices_.size()), indices_.data(),
-                               static_cast<int>(indices_.size())) != 0 &&
+                               static_cast<int>(vertexCount_), indices_.data(),
+                               static_cast<int>(indexCount_)) != 0 &&
             !drawFailureReported_) {
             drawFailureReported_ = true;
             log::warn(kTag, std::string("drawing failed (reported once): ") + SDL_GetError());
         }
     }
     ++drawCalls_;
-    vertices_.clear();
-    indices_.clear();
+    vertexCount_ = indexCount_ = 0;
 }
 
 void SdlRenderer::endFrame() {

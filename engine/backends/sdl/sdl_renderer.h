@@ -47,7 +47,8 @@ public:
     void renderStage(const Stage& stage, Color clear = {0, 0, 0, 255});
 
     // Where finished batches go instead of SDL_RenderGeometry (null: to SDL, the default). For
-    // measuring the renderer's own share of a frame apart from the SDL back end's.
+    // measuring the renderer's own share of a frame apart from the SDL back end's; the
+    // software renderer's pair breaking (see the .cpp) is left out then.
     using BatchSink = void (*)(void* context, SDL_Texture* texture,
                                std::span<const SDL_Vertex> vertices, std::span<const int> indices);
     void setBatchSink(BatchSink sink, void* context) {
@@ -74,8 +75,12 @@ private:
     const Texture* batchTexture_ = nullptr;
     SDL_Texture* batchSdlTexture_ = nullptr;
     Blend batchBlend_ = Blend::Alpha;
+    // The batch's vertices and indices: the first vertexCount_ and indexCount_ of buffers kept
+    // between frames.
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::size_t vertexCount_ = 0;
+    std::size_t indexCount_ = 0;
 
     BatchSink sink_ = nullptr;
     void* sinkContext_ = nullptr;
