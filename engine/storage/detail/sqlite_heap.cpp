@@ -131,6 +131,9 @@ private:
     std::array<FreeBlock*, kClasses> free_{};
 };
 
+// Under the sanitizers SQLite keeps its own allocator (see useSqliteHeap), so they watch
+// every block it takes.
+#if !defined(UPDRAFT_HEAP_WATCHED)
 Heap& heap() {
     static Heap h;  // trivially destructible: usable to the very end of the process
     return h;
@@ -143,6 +146,7 @@ int heapSize(void* p) { return Heap::sizeOf(p); }
 int heapRoundup(int n) { return Heap::roundUp(n); }
 int heapInit(void*) { return SQLITE_OK; }
 void heapShutdown(void*) {}
+#endif
 
 }  // namespace
 
