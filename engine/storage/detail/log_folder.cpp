@@ -25,6 +25,7 @@ LogFolder::~LogFolder() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    quitting_.store(true, std::memory_order_relaxed);  // cuts a wait for a quiet gap short
     wake_.notify_one();
     thread_.join();
 }
@@ -62,7 +63,7 @@ void LogFolder::fold() {
         if (!st.complete()) continue;  // writes came in meanwhile: copy those too
         for (std::int64_t since;
              (since = now() - lastCommit_.load(std::memory_order_relaxed)) < gap;) {
-            if (now() >= deadline) return;
+            if (now() >= deadline || quitting_.load(std::memory_order_relaxed)) return;
             std::this_thread::sleep_for(nanoseconds(gap - since));
         }
         if (commits_.load(std::memory_order_relaxed) != before) continue;  // copy the new ones

@@ -64,6 +64,7 @@ private:
     std::uint64_t folds_ = 0;
     std::atomic<std::int64_t> lastCommit_{0};  // steady clock, nanoseconds
     std::atomic<std::uint64_t> commits_{0};
+    std::atomic<bool> quitting_{false};
     std::thread thread_;  // last: started once everything it uses exists
 };
 
