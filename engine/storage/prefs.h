@@ -47,8 +47,14 @@ class Prefs final {
 public:
     // Pages the log may hold before the folding thread is asked to fold it.
     static constexpr int kFoldFrames = 128;
-    // Pages after which a store without the thread folds inside a set (a stall, but a bound).
+    // Pages after which a set folds the log itself (a stall, but a bound). In the browser the
+    // files live in memory, so a fold costs no sync, while the whole log is copied on to
+    // IndexedDB after writes: there the bound is kFoldFrames.
+#if defined(__EMSCRIPTEN__)
+    static constexpr int kMaxLogFrames = kFoldFrames;
+#else
     static constexpr int kMaxLogFrames = 1024;
+#endif
 
     enum class Folding {
         Thread,        // a thread of the store's own folds the log (where threads exist)

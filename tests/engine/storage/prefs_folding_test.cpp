@@ -25,6 +25,8 @@ constexpr bool kThreads = false;
 #else
 constexpr bool kThreads = true;
 #endif
+// The browser's bound folds the sets below by itself.
+constexpr bool kBoundFolds = Prefs::kMaxLogFrames < Prefs::kFoldFrames + 48;
 
 class PrefsFoldingTest : public ::testing::Test {
 protected:
@@ -64,10 +66,10 @@ TEST_F(PrefsFoldingTest, AFoldedLogStartsOverAndEverySetIsKept) {
         bool startsOver;
     };
     const Case cases[] = {
-        {"thread", Prefs::Folding::Thread, false, kThreads},
+        {"thread", Prefs::Folding::Thread, false, kThreads || kBoundFolds},
         {"thread at a quiet moment", Prefs::Folding::Thread, true, true},
         {"quiet moments", Prefs::Folding::QuietMoments, true, true},
-        {"quiet moments, none came", Prefs::Folding::QuietMoments, false, false},
+        {"quiet moments, none came", Prefs::Folding::QuietMoments, false, kBoundFolds},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
