@@ -245,16 +245,7 @@ int runWindowed(const DesktopOptions& o) {
     windowOptions.fullscreen = o.fullscreen;
     windowOptions.context = app->contextAttributes();
     std::string windowError;
-    stage.setViewFactory([&](std::string_view title) -> std::unique_ptr<eng::View> {
-        eng::SdlWindowOptions wo = windowOptions;
-        wo.title = std::string(title);
-        auto w = eng::SdlWindow::create(wo);
-        if (!w) {
-            windowError = w.error().message;
-            return nullptr;
-        }
-        return std::move(w).value();
-    });
+    stage.setViewFactory(eng::SdlWindow::factory(windowOptions, windowError));
     if (!app->onLaunched()) return startupError("the game failed to launch");
     if (!windowError.empty()) return startupError(windowError);
 

@@ -116,16 +116,7 @@ int WebGame::start() {
     windowOptions.size = canvasCssSize();
     windowOptions.context = app_->contextAttributes();
     std::string windowError;
-    stage_.setViewFactory([&](std::string_view title) -> std::unique_ptr<eng::View> {
-        eng::SdlWindowOptions wo = windowOptions;
-        wo.title = std::string(title);
-        auto w = eng::SdlWindow::create(wo);
-        if (!w) {
-            windowError = w.error().message;
-            return nullptr;
-        }
-        return std::move(w).value();
-    });
+    stage_.setViewFactory(eng::SdlWindow::factory(windowOptions, windowError));
     const bool launched = app_->onLaunched();
     // The factory refers to this function's locals: a later view would be a plain one.
     stage_.setViewFactory({});

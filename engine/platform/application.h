@@ -31,4 +31,10 @@ protected:
     Application() = default;
 };
 
+class Stage;
+
+// A back end's one way to hide or show the game: the application's own background and
+// foreground calls, or, with no application, the stage's loop stopped or started.
+void setInBackground(Application* app, Stage& stage, bool background);
+
 }  // namespace eng

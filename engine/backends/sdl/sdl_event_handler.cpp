@@ -98,16 +98,8 @@ void SdlEventHandler::setHiddenBy(unsigned reason, bool on) {
         tilt_.reset();
         held_ = 0;
         mouseDown_ = false;
-        if (app_)
-            app_->onEnterBackground();
-        else
-            stage_.stopLoop();
-    } else {
-        if (app_)
-            app_->onEnterForeground();
-        else
-            stage_.startLoop();
     }
+    setInBackground(app_, stage_, now);
 }
 
 void SdlEventHandler::setHeld(unsigned key, bool on) {

@@ -35,6 +35,20 @@ Size initialSize(const SdlWindowOptions& o) {
 
 }  // namespace
 
+std::function<std::unique_ptr<View>(std::string_view)> SdlWindow::factory(SdlWindowOptions options,
+                                                                          std::string& error) {
+    return [options = std::move(options), &error](std::string_view title) -> std::unique_ptr<View> {
+        SdlWindowOptions wo = options;
+        wo.title = std::string(title);
+        auto w = create(wo);
+        if (!w) {
+            error = w.error().message;
+            return nullptr;
+        }
+        return std::move(w).value();
+    };
+}
+
 Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const SdlWindowOptions& options) {
     // Naming a render driver (SDL_RENDER_DRIVER) would otherwise switch SDL's batching off.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");

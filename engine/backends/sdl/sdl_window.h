@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ class SdlWindow final : public View {
 public:
     // Errors: "SDL: window: <SDL's reason>", "SDL: renderer: <SDL's reason>".
     static Result<std::unique_ptr<SdlWindow>> create(const SdlWindowOptions& options);
+    // A view factory for Stage::setViewFactory: each view asked for is a window of `options`
+    // with the title asked for; on a failure it gives none and leaves the reason in `error`,
+    // which must outlive the factory.
+    static std::function<std::unique_ptr<View>(std::string_view title)> factory(
+        SdlWindowOptions options, std::string& error);
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

@@ -41,18 +41,8 @@ void WebLoop::setHidden(bool hidden) {
     if (hidden == hidden_) return;
     hidden_ = hidden;
     events_.setHidden(hidden);
-    if (hidden) {
-        if (app_)
-            app_->onEnterBackground();
-        else
-            stage_.stopLoop();
-    } else {
-        if (app_)
-            app_->onEnterForeground();
-        else
-            stage_.startLoop();
-        pacer_.reset();  // the time away is not owed
-    }
+    setInBackground(app_, stage_, hidden);
+    if (!hidden) pacer_.reset();  // the time away is not owed
 }
 
 bool WebLoop::frame(double timeMs) {
