@@ -58,7 +58,9 @@ struct Window {
 // The world's offset change and the hero's height from the snapshot on, one sample a frame:
 // computed once per plan, shared by every item.
 struct MotionCurve {
-    static constexpr int kMax = static_cast<int>(kHorizon / kStep + 0.5) + 2;
+    // Both positive: adding a half rounds.
+    static constexpr int kMax =
+        static_cast<int>(kHorizon / kStep + 0.5) + 2;  // NOLINT(bugprone-incorrect-roundings)
     int count = 0;
     std::array<float, kMax> off{};    // offset change
     std::array<float, kMax> apart{};  // offset change minus the hero's height

@@ -9,6 +9,7 @@ namespace bench {
 struct BeginEvent {
     long frame;
     int box;
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads the defaulted comparison
     auto operator<=>(const BeginEvent&) const = default;
 };
 

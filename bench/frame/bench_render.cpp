@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <span>
 #include <vector>
@@ -204,7 +205,8 @@ void BM_RenderFrameSdlSoftware(benchmark::State& state) { renderFrames(state, sd
 }  // namespace
 }  // namespace bench
 
-int main(int argc, char** argv) {
+// Anything thrown (memory, the benchmark library) ends the program with a message.
+int main(int argc, char** argv) try {
     using namespace bench;
     long spreadFrames = 3600;
     for (int i = 1; i < argc; ++i) {
@@ -250,4 +252,7 @@ int main(int argc, char** argv) {
     const int rc = runAndReport(argc, argv, {}, budgets);
     if (spreadFrames > 0) printSpreads(spreadFrames);
     return rc;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_render: %s\n", e.what());
+    return 1;
 }

@@ -112,11 +112,13 @@ bool play(long long clockStart, double seconds, Played& out) {
             std::fprintf(stderr, "bench_sim_play: the game did not launch\n");
             ok = false;
         } else {
-            const auto frames = static_cast<long long>(seconds * 60 + 0.5);
+            const auto frames = std::llround(seconds * 60);
             const auto t0 = std::chrono::steady_clock::now();
             for (long long f = 0; f < frames && !stage.endRequested(); ++f) {
                 stage.stepFrame();
                 if (heapCheck && (f + 1) % kFramesPerHour == 0)
+                    // Whole hours of play.
+                    // NOLINTNEXTLINE(bugprone-integer-division)
                     out.heap.push_back({static_cast<double>((f + 1) / kFramesPerHour),
                                         eng::heapBytesInUse(), residentKb()});
             }

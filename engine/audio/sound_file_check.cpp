@@ -57,7 +57,9 @@ std::size_t mpegFrameSize(std::span<const std::byte> b, std::size_t p) {
     if (version == 2) sampleRate /= 2;
     if (version == 0) sampleRate /= 4;
     const int samples = v1 ? 144 : 72;
-    return static_cast<std::size_t>(samples * bitrate / sampleRate + padding);
+    return static_cast<std::size_t>(samples) * static_cast<std::size_t>(bitrate) /
+               static_cast<std::size_t>(sampleRate) +
+           static_cast<std::size_t>(padding);
 }
 
 Result<void> checkMp3(std::span<const std::byte> b, std::string_view name) {

@@ -237,6 +237,8 @@ void GroundManage::creatCircleMoney(ItemObj* item, eng::Vec2 position) {
     coin->setPX(position.x);
     coin->setPY(position.y);
     for (int i = 0; i < rules::kBurstCoins; ++i) {
+        // Whole degrees apart, as the burst has always been laid out.
+        // NOLINTNEXTLINE(bugprone-integer-division)
         const float a = static_cast<float>(i * 360 / rules::kBurstCoins) * rules::kBurstDegree;
         const eng::Vec2 target{position.x + rules::kBurstRadius * std::cos(a),
                                position.y + rules::kBurstRadius * std::sin(a)};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,7 @@ public:
 };
 
 // Frames of the stage's 1/60 s step in a duration (rounded to the nearest frame).
-inline int framesIn(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }
+inline int framesIn(double seconds) { return static_cast<int>(std::lround(seconds * 60.0)); }
 
 class GameTest : public ::testing::Test {
 protected:

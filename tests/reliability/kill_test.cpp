@@ -10,9 +10,8 @@
 // (printed, so a failing sequence can be run again); scripts/kill-test runs 1000.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/audio/recording_audio.h"
@@ -54,7 +55,7 @@ public:
         for (std::uint64_t i = 0; i < frames && !stage.endRequested(); ++i) stage.stepFrame();
     }
     static std::uint64_t framesIn(double seconds) {
-        return static_cast<std::uint64_t>(seconds * 60 + 0.5);
+        return static_cast<std::uint64_t>(std::llround(seconds * 60));
     }
 
     eng::Stage stage;

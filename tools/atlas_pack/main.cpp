@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ int fail(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Anything thrown (a file system fault, memory) ends the tool with a message, not an abort.
+int main(int argc, char** argv) try {
     CLI::App app{"Packs PNG pictures into a sprite sheet (.png + .plist)."};
     tools::AtlasOptions options;
     std::string outBase;
@@ -56,4 +58,7 @@ int main(int argc, char** argv) {
     std::printf("atlas_pack: %s.plist: %zu frames in %dx%d\n", outBase.c_str(),
                 sheet->frames.size(), sheet->texture.width(), sheet->texture.height());
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "atlas_pack: %s\n", e.what());
+    return 1;
 }

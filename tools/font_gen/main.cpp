@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ std::string printableAscii() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Anything thrown (a file system fault, memory) ends the tool with a message, not an abort.
+int main(int argc, char** argv) try {
     CLI::App app{"Rasterises a TTF font into an AngelCode BMFont (.fnt + .png)."};
     std::string ttf, outBase, chars = printableAscii();
     tools::RasterOptions raster;
@@ -89,4 +91,7 @@ int main(int argc, char** argv) {
                 built->description.chars.size(), built->page.width(), built->page.height(),
                 built->description.lineHeight);
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "font_gen: %s\n", e.what());
+    return 1;
 }

@@ -6,13 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
 #include "tools/common/png_file.h"
 #include "tools/layout_preview/layout_renderer.h"
 
-int main(int argc, char** argv) {
+// Anything thrown (a file system fault, memory) ends the tool with a message, not an abort.
+int main(int argc, char** argv) try {
     CLI::App app{"Renders a UI layout into a PNG."};
     std::string assets = "assets", layoutPath, outPath;
     std::vector<int> show, hide;
@@ -49,4 +51,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "layout_preview: %s\n", e.what());
+    return 1;
 }

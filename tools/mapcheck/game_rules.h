@@ -24,7 +24,10 @@ constexpr float kPlaceAbove = game::kSegmentLift;
 constexpr int kRemoveBelow = game::kItemRemoveBelow;
 
 // Clocks: frames, and the 0.1 s steps of the ground manager and the hero, as whole counts.
-constexpr int steps(double seconds, double step) { return static_cast<int>(seconds / step + 0.5); }
+// (Both positive, so adding a half rounds.)
+constexpr int steps(double seconds, double step) {
+    return static_cast<int>(seconds / step + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+}
 constexpr double kFrameSeconds = game::kFrameSeconds;
 constexpr int kTickFrames = steps(game::kTickSeconds, kFrameSeconds);
 // 5 s and 10 s clocks counted in 0.1 s steps (the clock ends on the step that reaches it).

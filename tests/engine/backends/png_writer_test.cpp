@@ -45,7 +45,7 @@ TEST(PngWriter, AStandardReaderGetsBackEveryByte) {
         for (int y = 0; y < shape.height; ++y)
             for (int x = 0; x < shape.width * 4; ++x) {
                 const auto v = static_cast<std::uint8_t>((x * 7 + y * 13 + x * y) & 0xFF);
-                bytes[static_cast<std::size_t>(y * shape.pitch + x)] = v;
+                bytes[static_cast<std::size_t>(y) * shape.pitch + x] = v;
                 expected.push_back(v);
             }
         const fs::path file = tempFile("png_writer_shape.png");

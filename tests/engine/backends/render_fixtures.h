@@ -24,7 +24,7 @@ inline Ptr<Texture> cornerTexture(int size = 64, int corner = 16) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const Color c = (x < corner && y < corner) ? kBlue : kRed;
-            std::uint8_t* p = &px[static_cast<std::size_t>((y * size + x) * 4)];
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * size + x) * 4];
             p[0] = c.r;
             p[1] = c.g;
             p[2] = c.b;

@@ -24,7 +24,7 @@ Ptr<Texture> artTexture(int size = 48) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(size * size * 4));
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            std::uint8_t* p = &px[static_cast<std::size_t>((y * size + x) * 4)];
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * size + x) * 4];
             const int dx = 2 * x - size, dy = 2 * y - size;
             const int r2 = dx * dx + dy * dy;
             p[0] = static_cast<std::uint8_t>(x * 255 / size);
@@ -42,7 +42,7 @@ Ptr<Texture> opaqueTexture(int w, int h) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = &px[static_cast<std::size_t>((y * w + x) * 4)];
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
             p[0] = static_cast<std::uint8_t>(x * 255 / w);
             p[1] = static_cast<std::uint8_t>(y * 255 / h);
             p[2] = static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
@@ -208,7 +208,7 @@ TEST_F(SoftwareCanvasTest, AnOpaquePictureIsCopiedExactlyAndStillFadesAndTints) 
     auto out = drawn(Rasterizer::Own);
     for (int y = 0; y < 100; y += 7)
         for (int x = 0; x < 200; x += 3) {
-            const std::uint8_t* t = &picture->pixels()[static_cast<std::size_t>((y * 200 + x) * 4)];
+            const std::uint8_t* t = &picture->pixels()[(static_cast<std::size_t>(y) * 200 + x) * 4];
             ASSERT_EQ(out->pixel(40 + x, 50 + y), (Color{t[0], t[1], t[2], 255})) << x << ", " << y;
         }
     const std::uint8_t* t = &picture->pixels()[static_cast<std::size_t>((50 * 200 + 100) * 4)];
@@ -326,6 +326,7 @@ TEST_F(SoftwareCanvasTest, ShapesOfEveryKindAreTheSameOnEveryPath) {
              {{nan, 0}, {100, 0}, {100, 100}, {0, 100}},
              {{100, 100}, {100.001f, 100}, {100.001f, 900}, {100, 900}}}) {
         std::vector<Vertex> v;
+        v.reserve(corners.size());
         for (Vec2 p : corners) v.push_back({p, Color{90, 200, 60, 200}, 0.3f, 0.7f});
         v[1].u = 1;
         scene->addChild(make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3}, Blend::Additive, art));
@@ -349,6 +350,7 @@ TEST_F(SoftwareCanvasTest, OddVerticesDrawNothingWrong) {
     auto art = artTexture();
     for (const auto& corners : odd) {
         std::vector<Vertex> v;
+        v.reserve(corners.size());
         for (Vec2 p : corners) v.push_back({p, c, nan, inf});
         scene->addChild(
             make<Shape>(v, std::vector<int>{0, 1, 2, 0, 2, 3, 0, 1, 2}, Blend::Additive, art));
