@@ -29,6 +29,18 @@ struct Source {
 // known to stay inside it) as consecutive texels of one row.
 enum class Fetch { Clamped, Row };
 
+// k * step as the vector lanes add it up: wrapping at 32 bits, as the lanes do, instead of
+// overflowing an int on the huge steps of a degenerate shape.
+inline std::int32_t wrapTimes(int k, int step) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(k) *
+                                     static_cast<std::uint32_t>(step));
+}
+// base + k * step, wrapping the same way.
+inline std::int32_t stepped(int base, int k, int step) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(base) +
+                                     static_cast<std::uint32_t>(wrapTimes(k, step)));
+}
+
 // What all spans of a shape share, worked out once per shape.
 struct SpanKit {
 #if UPDRAFT_RASTER_SIMD
@@ -40,13 +52,13 @@ struct SpanKit {
           lowest(_mm_set1_epi32(s.vMin << 16 | s.uMin)),
           highest(_mm_set1_epi32(s.vMax << 16 | s.uMax)),
           rowStep(_mm_set1_epi32(s.stride << 16 | 1)),
-          uSteps(_mm_setr_epi32(0, du, 2 * du, 3 * du)),
-          vSteps(_mm_setr_epi32(0, dv, 2 * dv, 3 * dv)),
-          du4(_mm_set1_epi32(4 * du)),
-          dv4(_mm_set1_epi32(4 * dv)) {
+          uSteps(_mm_setr_epi32(0, du, wrapTimes(2, du), wrapTimes(3, du))),
+          vSteps(_mm_setr_epi32(0, dv, wrapTimes(2, dv), wrapTimes(3, dv))),
+          du4(_mm_set1_epi32(wrapTimes(4, du))),
+          dv4(_mm_set1_epi32(wrapTimes(4, dv))) {
         for (int k = 0; k < 8; ++k) {
-            uSteps8[k] = k * du;
-            vSteps8[k] = k * dv;
+            uSteps8[k] = wrapTimes(k, du);
+            vSteps8[k] = wrapTimes(k, dv);
         }
         const short r = static_cast<short>(div255(c.r * c.a)),
                     g = static_cast<short>(div255(c.g * c.a)),
@@ -76,9 +88,11 @@ template <Fetch kFetch>
 [[gnu::always_inline]] inline std::uint32_t texelBits(const Source& s, const std::uint8_t* row,
                                                       int u, int v, int du, int dv, int k) {
     std::uint32_t t;
-    std::memcpy(
-        &t, kFetch == Fetch::Row ? row + k * 4 : texelAt<Fetch::Clamped>(s, u + k * du, v + k * dv),
-        4);
+    std::memcpy(&t,
+                kFetch == Fetch::Row
+                    ? row + k * 4
+                    : texelAt<Fetch::Clamped>(s, stepped(u, k, du), stepped(v, k, dv)),
+                4);
     return t;
 }
 
@@ -175,8 +189,8 @@ template <Blend kBlend, bool kTinted, Fetch kFetch>
     for (; i + 4 <= n; i += 4, d += 16) {
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
         if (addsToWhite<kBlend>(dst)) {
-            u += 4 * du;
-            v += 4 * dv;
+            u = stepped(u, 4, du);
+            v = stepped(v, 4, dv);
             continue;
         }
         __m128i tex;
@@ -189,8 +203,8 @@ template <Blend kBlend, bool kTinted, Fetch kFetch>
                                 t1 = texelBits<kFetch>(s, row, u, v, du, dv, 1),
                                 t2 = texelBits<kFetch>(s, row, u, v, du, dv, 2),
                                 t3 = texelBits<kFetch>(s, row, u, v, du, dv, 3);
-            u += 4 * du;
-            v += 4 * dv;
+            u = stepped(u, 4, du);
+            v = stepped(v, 4, dv);
             if (((t0 | t1 | t2 | t3) & 0xff000000u) == 0) continue;  // alpha is the last byte
             tex = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2),
                                  static_cast<int>(t3));
@@ -234,7 +248,7 @@ template <Blend kBlend, bool kTinted, Fetch kFetch>
                                           const std::uint8_t* row, int u, int v, int du, int dv,
                                           Color c) {
     const int cr = c.r, cg = c.g, cb = c.b, ca = c.a;
-    for (int i = 0; i < n; ++i, d += 4, u += du, v += dv) {
+    for (int i = 0; i < n; ++i, d += 4, u = stepped(u, 1, du), v = stepped(v, 1, dv)) {
         const std::uint8_t* t = kFetch == Fetch::Row ? row + i * 4 : texelAt<kFetch>(s, u, v);
         if constexpr (kBlend == Blend::Additive) {
             d[0] = static_cast<std::uint8_t>(std::min(255, d[0] + div255(t[0] * div255(cr * ca))));
@@ -266,8 +280,8 @@ void texturedSpan(std::uint8_t* d, int n, [[maybe_unused]] int room, const Sourc
     int i = packed ? packedSteps<kBlend, kTinted>(d, n, room, s, u, v, kit) : 0;
     if (i >= n) return;
     if (packed) {
-        u += i * du;
-        v += i * dv;
+        u = stepped(u, i, du);
+        v = stepped(v, i, dv);
     }
     i = fourSteps<kBlend, kTinted, kFetch>(d + 4 * i, i, n, s, row, u, v, du, dv, kit);
     if (i == n) return;
@@ -316,8 +330,8 @@ struct Avx2Kit {
           lanes(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
           uSteps(_mm256_load_si256(reinterpret_cast<const __m256i*>(kit.uSteps8))),
           vSteps(_mm256_load_si256(reinterpret_cast<const __m256i*>(kit.vSteps8))),
-          du8(_mm256_set1_epi32(8 * du)),
-          dv8(_mm256_set1_epi32(8 * dv)) {}
+          du8(_mm256_set1_epi32(wrapTimes(8, du))),
+          dv8(_mm256_set1_epi32(wrapTimes(8, dv))) {}
 };
 
 // One step of eight pixels from d on, `count` of them the span's (at least one; the others are
@@ -397,8 +411,8 @@ template <Blend kBlend, bool kTinted, Fetch kFetch>
         v8 = _mm256_add_epi32(v8, k8.dv8);
     }
     if (i < n)
-        texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, n - i, room - i, s, u + i * du, v + i * dv,
-                                                      du, dv, c, kit);
+        texturedSpan<kBlend, kTinted, Fetch::Clamped>(d, n - i, room - i, s, stepped(u, i, du),
+                                                      stepped(v, i, dv), du, dv, c, kit);
 }
 
 bool hasAvx2() { return __builtin_cpu_supports("avx2"); }
