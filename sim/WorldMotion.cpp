@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "engine/core/portable_math.h"
 #include "game/actors/Hero.h"
 #include "sim/GameRules.h"
 
@@ -27,8 +28,12 @@ constexpr float kRestartSlack = 30;  // points per second
 constexpr double kFullSpeedFrames = 2.5;
 constexpr double kFullSpeed = 0.995;
 
-double sineOut(double t) { return std::sin(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2); }
-double sineIn(double t) { return 1 - std::cos(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2); }
+double sineOut(double t) {
+    return eng::portable::sin(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
+}
+double sineIn(double t) {
+    return 1 - eng::portable::cos(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
+}
 
 // sin and cos for 0 < x <= kSeriesUpTo from their Taylor series, to about 1e-13: good enough
 // to find a root, never used for a result.
@@ -142,7 +147,7 @@ void WorldMotion::fitRise(const WorldSnapshot& s) {
     const double moved = startY_ - s.worldY;
     if (t <= 0 || moved <= 0) return;
     const double a = std::numbers::pi * t / (2 * perPoint_);
-    auto f = [a](double d) { return d * std::sin(a / d); };
+    auto f = [a](double d) { return d * eng::portable::sin(a / d); };
     const double shortest = 2 * a / std::numbers::pi;  // the move ends exactly now
     if (moved <= shortest) {
         // The move is over: it was exactly this long.

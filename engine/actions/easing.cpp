@@ -1,6 +1,6 @@
 #include "engine/actions/easing.h"
 
-#include <cmath>
+#include "engine/core/portable_math.h"
 
 namespace eng::easing {
 namespace {
@@ -8,9 +8,9 @@ constexpr float kPi = 3.14159265358979323846f;
 }
 
 float linear(float t) { return t; }
-float sineIn(float t) { return 1.0f - std::cos(t * kPi / 2.0f); }
-float sineOut(float t) { return std::sin(t * kPi / 2.0f); }
-float sineInOut(float t) { return -0.5f * (std::cos(kPi * t) - 1.0f); }
+float sineIn(float t) { return 1.0f - portable::cos(t * kPi / 2.0f); }
+float sineOut(float t) { return portable::sin(t * kPi / 2.0f); }
+float sineInOut(float t) { return -0.5f * (portable::cos(kPi * t) - 1.0f); }
 
 float backOut(float t) {
     constexpr float s = 1.70158f;
@@ -20,16 +20,17 @@ float backOut(float t) {
 
 float elasticOut(float t, float period) {
     if (t <= 0.0f || t >= 1.0f) return t <= 0.0f ? 0.0f : 1.0f;
-    return std::pow(2.0f, -10.0f * t) * std::sin((t - period / 4.0f) * 2.0f * kPi / period) + 1.0f;
+    return portable::exp2(-10.0f * t) * portable::sin((t - period / 4.0f) * 2.0f * kPi / period) +
+           1.0f;
 }
 
-float exponentialIn(float t) { return t <= 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)); }
-float exponentialOut(float t) { return t >= 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t); }
+float exponentialIn(float t) { return t <= 0.0f ? 0.0f : portable::exp2(10.0f * (t - 1.0f)); }
+float exponentialOut(float t) { return t >= 1.0f ? 1.0f : 1.0f - portable::exp2(-10.0f * t); }
 float exponentialInOut(float t) {
     if (t <= 0.0f || t >= 1.0f) return t <= 0.0f ? 0.0f : 1.0f;
     t *= 2.0f;
-    if (t < 1.0f) return 0.5f * std::pow(2.0f, 10.0f * (t - 1.0f));
-    return 0.5f * (2.0f - std::pow(2.0f, -10.0f * (t - 1.0f)));
+    if (t < 1.0f) return 0.5f * portable::exp2(10.0f * (t - 1.0f));
+    return 0.5f * (2.0f - portable::exp2(-10.0f * (t - 1.0f)));
 }
 
 }  // namespace eng::easing

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/portable_math.h"
 #include "engine/particles/detail/particle_random.h"
 #include "engine/particles/emitter_def.h"
 #include "engine/scene/canvas.h"
@@ -106,7 +107,7 @@ struct ParticleSystem::State {
         p.color0 = vary(def.startColor, def.startColorVar);
         p.color1 = vary(def.endColor, def.endColorVar);
         if (life <= 0) return;
-        const Vec2 v{std::cos(angle) * speed, std::sin(angle) * speed};
+        const Vec2 v{portable::cos(angle) * speed, portable::sin(angle) * speed};
         if (def.space == ParticleSpace::Local) {
             p.pos = offset;
             p.vel = v;
@@ -250,8 +251,8 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
         float c = k, sn = 0.0f * k;
         if (look.spin != 0) {
             const float rad = degToRad(look.spin);
-            c = std::cos(rad) * k;
-            sn = std::sin(rad) * k;
+            c = portable::cos(rad) * k;
+            sn = portable::sin(rad) * k;
         }
         const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
         Affine m = baseOrient * spin;

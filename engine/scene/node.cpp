@@ -6,6 +6,7 @@
 #include "engine/actions/tween.h"
 #include "engine/actions/tween_runner.h"
 #include "engine/core/log.h"
+#include "engine/core/portable_math.h"
 #include "engine/input/input.h"
 #include "engine/scene/canvas.h"
 #include "engine/scene/scene.h"
@@ -202,7 +203,7 @@ void Node::setContentSize(Size s) {
 void Node::refreshLocalTransform() const {
     // Most nodes never turn; skipping the trigonometry gives the same exact result for 0.
     const float r = degToRad(rot_);
-    const float c = rot_ == 0 ? 1.0f : std::cos(r), s = rot_ == 0 ? 0.0f : std::sin(r);
+    const float c = rot_ == 0 ? 1.0f : portable::cos(r), s = rot_ == 0 ? 0.0f : portable::sin(r);
     // Clockwise rotation on a y-up screen.
     Affine t{c * sx_, -s * sx_, s * sy_, c * sy_, pos_.x, pos_.y};
     const Vec2 ap{anchor_.x * size_.width, anchor_.y * size_.height};

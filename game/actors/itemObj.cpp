@@ -4,6 +4,7 @@
 
 #include "engine/actions/tween.h"
 #include "engine/assets/assets.h"
+#include "engine/core/portable_math.h"
 #include "engine/physics/physics_body.h"
 #include "game/actors/Hero.h"
 #include "game/data/GameData.h"
@@ -136,6 +137,7 @@ void ItemObj::update(float /*dt*/) {
     const eng::Vec2 target{layer.x + hero.x, hero.y - layer.y};
     autoMoveTarget = target;
     const eng::Vec2 p = position();
-    const float a = std::atan2(target.y - p.y, target.x - p.x);
-    setPosition(p.x + rules::kMagnetStep * std::cos(a), p.y + rules::kMagnetStep * std::sin(a));
+    const float a = eng::portable::atan2(target.y - p.y, target.x - p.x);
+    setPosition(p.x + rules::kMagnetStep * eng::portable::cos(a),
+                p.y + rules::kMagnetStep * eng::portable::sin(a));
 }

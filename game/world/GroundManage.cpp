@@ -5,6 +5,7 @@
 
 #include "engine/actions/tween.h"
 #include "engine/core/log.h"
+#include "engine/core/portable_math.h"
 #include "game/actors/Hero.h"
 #include "game/actors/ItemType.h"
 #include "game/actors/itemObj.h"
@@ -240,8 +241,8 @@ void GroundManage::creatCircleMoney(ItemObj* item, eng::Vec2 position) {
         // Whole degrees apart, as the burst has always been laid out.
         // NOLINTNEXTLINE(bugprone-integer-division)
         const float a = static_cast<float>(i * 360 / rules::kBurstCoins) * rules::kBurstDegree;
-        const eng::Vec2 target{position.x + rules::kBurstRadius * std::cos(a),
-                               position.y + rules::kBurstRadius * std::sin(a)};
+        const eng::Vec2 target{position.x + rules::kBurstRadius * eng::portable::cos(a),
+                               position.y + rules::kBurstRadius * eng::portable::sin(a)};
         ItemObj* obj = ItemObj::creatObj(coin.get());
         if (obj == nullptr) continue;
         obj->initObj();

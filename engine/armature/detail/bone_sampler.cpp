@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/portable_math.h"
+
 namespace eng::armature_detail {
 namespace {
 float lerp(float a, float b, float k) { return a + (b - a) * k; }
@@ -41,7 +43,7 @@ BonePose blendPoses(const BonePose& from, const BonePose& to, float k) {
 
 Affine poseTransform(const BonePose& p) {
     const float r = degToRad(p.rotation);
-    const float c = std::cos(r), s = std::sin(r);
+    const float c = eng::portable::cos(r), s = eng::portable::sin(r);
     // Same clockwise convention as Node::localTransform.
     return {c * p.scale.x, -s * p.scale.x, s * p.scale.y, c * p.scale.y, p.pos.x, p.pos.y};
 }

@@ -1,0 +1,26 @@
+// Elementary functions with the same result on every platform the game runs on. The C
+// libraries (glibc on the desktop, musl under emscripten) round sin, cos, atan2 and pow
+// differently in the last bit now and then, and a replayed session then drifts apart. These
+// are built from IEEE-exact operations only (+ - * / sqrt, floor, ldexp, fmod), evaluated in
+// double precision, so two builds that round each operation to nearest agree bit for bit. The
+// float forms are the double result rounded once: within one float ulp of the true value.
+// Arguments beyond about 1.6e6 radians lose accuracy (never the case in the game) but stay
+// identical across platforms.
+#pragma once
+
+namespace eng::portable {
+
+double sin(double x);
+double cos(double x);
+double atan2(double y, double x);
+// 2 to the power x.
+double exp2(double x);
+
+inline float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
+inline float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
+inline float atan2(float y, float x) {
+    return static_cast<float>(atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+inline float exp2(float x) { return static_cast<float>(exp2(static_cast<double>(x))); }
+
+}  // namespace eng::portable
