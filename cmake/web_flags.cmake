@@ -6,4 +6,4 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 set(updraft_node_program "$<NOT:$<BOOL:$<TARGET_PROPERTY:UPDRAFT_BROWSER>>>")
 target_link_options(updraft_flags INTERFACE
-  "$<${updraft_node_program}:-sNODERAWFS=1;-sEXIT_RUNTIME=1;--pre-js;${PROJECT_SOURCE_DIR}/cmake/web_node_env.js>")
+  "$<${updraft_node_program}:-lnodefs.js;-sFORCE_FILESYSTEM=1;-sEXIT_RUNTIME=1;--pre-js;${PROJECT_SOURCE_DIR}/cmake/web_node_env.js>")

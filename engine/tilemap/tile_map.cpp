@@ -114,12 +114,15 @@ private:
                              " px"};
             }
         }
-        cells_ = static_cast<size_t>(map_.columns_) * static_cast<size_t>(map_.rows_);
-        if (cells_ > kMaxCells) {
+        // In 64 bits: with a 32-bit size_t (WebAssembly) 65536 x 65536 would wrap to 0.
+        const std::uint64_t cells =
+            static_cast<std::uint64_t>(map_.columns_) * static_cast<std::uint64_t>(map_.rows_);
+        if (cells > kMaxCells) {
             return Error{"map of " + std::to_string(map_.columns_) + "x" +
                          std::to_string(map_.rows_) + " tiles is too large (more than " +
                          std::to_string(kMaxCells) + " tiles)"};
         }
+        cells_ = static_cast<size_t>(cells);
         auto props = tmx::readProperties(root);
         if (!props) return Error{"map: " + props.error().message};
         map_.properties_ = std::move(props).value();
