@@ -43,7 +43,7 @@ stats() { # file -> "median p99 max"
     m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
     i = int(0.99 * NR); if (i < 0.99 * NR) i++
     p = v[i]
-    printf "%.3f %.3f %.3f", m, p, v[NR] }'
+    printf "%.3f %.3f %.3f\n", m, p, v[NR] }'
 }
 read -r nm np nx < <(stats "$tmp/native.txt")
 read -r wm wp wx < <(stats "$tmp/wasm.txt")
