@@ -167,20 +167,30 @@ TEST_F(FullDiskTest, ADiskKeptFullForAWhileLosesNothing) {
     ASSERT_TRUE(child.started());
     std::unique_ptr<Filler> filler;
     Trace beforeFull;
-    bool open = true, filled = false, freed = false;
+    bool open = true, filled = false, freed = false, bestStored = false;
+    // What the trace has said so far, counted line by line as it arrives (scanning the whole
+    // trace on every read would cost more than the program being watched).
+    std::size_t scanned = 0;
+    int sets = 0, unsaved = 0;
     const auto t0 = std::chrono::steady_clock::now();
     while (open) {
         open = child.read(milliseconds(1));
         const std::string& err = child.err();
+        const std::size_t end = err.rfind('\n');
+        if (end != std::string::npos && end + 1 > scanned) {
+            const std::string lines = err.substr(scanned, end + 1 - scanned);
+            scanned = end + 1;
+            sets += count(lines, "PREFS: set");
+            unsaved += count(lines, "PREFS: unsaved");
+            bestStored = bestStored || lines.find("PREFS: set historyScore=") != std::string::npos;
+        }
         // Once a best score is on disk (the bot's first death), or late in the session.
-        const int sets = filled ? 0 : count(err, "PREFS: set");
-        if (!filled && sets >= 600 &&
-            (err.find("PREFS: set historyScore=") != std::string::npos || sets >= 20000)) {
+        if (!filled && sets >= 600 && (bestStored || sets >= 20000)) {
             beforeFull = readTrace(err);
             filler = std::make_unique<Filler>(mount_ / "filler");
             filled = true;
         }
-        if (filled && !freed && count(err, "PREFS: unsaved") >= 300) {
+        if (filled && !freed && unsaved >= 300) {
             // What a crash now would find: every value acknowledged before the disk filled.
             auto during = eng::Prefs::open(data_, eng::Prefs::Folding::QuietMoments);
             ASSERT_TRUE(during.ok());
@@ -189,7 +199,8 @@ TEST_F(FullDiskTest, ADiskKeptFullForAWhileLosesNothing) {
             filler->stop();
             freed = true;
         }
-        ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(120));
+        // Only against a hang: the sanitized program on two loaded cores takes minutes.
+        ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(600));
     }
     const auto exit = child.wait();
     ASSERT_TRUE(filled && freed) << "the disk never ran full (exit " << exit.code << "):\n"
