@@ -14,7 +14,9 @@
 // queues it, batching on) and SDL's rasterising of that queue, apart. Goal: 150 µs and 16 draw
 // calls for the busy frame. After the timed runs, --spread-frames (3600 by default) frames are
 // timed one by one: the submission, SDL's software rasterising of it, and our rasteriser's whole
-// frame, side by side.
+// frame, side by side. --fingerprint=N skips the timing and prints digests of N frames as
+// SdlRenderer and our rasteriser draw them, at the newest step and half-way between steps (see
+// DrawingFingerprint): a change that keeps every picture prints what the build before it did.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <span>
 #include <vector>
 
+#include "bench/frame/drawing_fingerprint.h"
 #include "bench/frame/playing_game.h"
 #include "bench/support/comparison_report.h"
 #include "bench/support/time_spread.h"
@@ -66,6 +69,7 @@ void sceneTriangles(benchmark::State& state, double fraction) {
         state.ResumeTiming();
         game->stage().render(counter);
     }
+    game->stage().setDrawFraction(1.0);  // the benchmarks after this one draw the newest step
     state.counters["triangles"] = static_cast<double>(counter.triangles);
 }
 void BM_SceneTriangles(benchmark::State& state) { sceneTriangles(state, 1.0); }
@@ -102,6 +106,11 @@ public:
     // Batches go to a stand-in for the GPU back end's submission that copies them, as a
     // driver's vertex buffer would, instead of to SDL.
     void sinkBatches(bool on) { canvas_->setBatchSink(on ? &QueuedSdl::copyBatch : nullptr, this); }
+    // Batches go into `print` instead (null: to SDL again).
+    void fingerprintBatches(DrawingFingerprint* print) {
+        print_ = print;
+        canvas_->setBatchSink(print != nullptr ? &QueuedSdl::hashBatch : nullptr, this);
+    }
     void rasterise() { SDL_RenderFlush(renderer_); }
     int drawCalls() const { return canvas_->drawCalls(); }
 
@@ -118,6 +127,14 @@ private:
         benchmark::DoNotOptimize(q.vertexCopy_.data());
         benchmark::DoNotOptimize(q.indexCopy_.data());
     }
+    static void hashBatch(void* self, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                          std::span<const int> indices) {
+        DrawingFingerprint& print = *static_cast<QueuedSdl*>(self)->print_;
+        print.addHandle(texture);
+        print.add(vertices);
+        print.add(indices);
+    }
+    DrawingFingerprint* print_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<eng::SdlRenderer> canvas_;
@@ -202,20 +219,59 @@ void printSpreads(long frames) {
 }
 void BM_RenderFrameSdlSoftware(benchmark::State& state) { renderFrames(state, sdlCanvas); }
 
+// Digests of `frames` frames drawn by SdlRenderer (its batches) and by our rasteriser (its
+// pixels), each at the newest step and half-way between the last two steps.
+void printFingerprints(long frames) {
+    constexpr double kFractions[2] = {1.0, 0.5};
+    DrawingFingerprint sdl[2], own[2];
+    const int w = static_cast<int>(ownCanvas->size().width);
+    const int h = static_cast<int>(ownCanvas->size().height);
+    for (long f = 0; f < frames; ++f) {
+        game->frame();
+        if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
+        for (int k = 0; k < 2; ++k) {
+            game->stage().setDrawFraction(kFractions[k]);
+            queued->fingerprintBatches(&sdl[k]);
+            queued->submit(game->stage());
+            queued->fingerprintBatches(nullptr);
+            queued->rasterise();  // only the clear is queued
+            ownCanvas->draw(game->stage());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const eng::Color c = ownCanvas->pixel(x, y);
+                    own[k].add(std::span<const eng::Color>(&c, 1));
+                }
+        }
+        game->stage().setDrawFraction(1.0);
+    }
+    for (int k = 0; k < 2; ++k)
+        std::printf(
+            "%ld frames at fraction %.1f: SdlRenderer batches %016llx, our rasteriser %016llx\n",
+            frames, kFractions[k], static_cast<unsigned long long>(sdl[k].value()),
+            static_cast<unsigned long long>(own[k].value()));
+}
+
+// Reads and removes "--<name>=N" from the arguments; `fallback` when absent.
+long takeCount(int& argc, char** argv, const char* prefix, long fallback) {
+    const std::size_t length = std::strlen(prefix);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], prefix, length) != 0) continue;
+        const long value = std::strtol(argv[i] + length, nullptr, 10);
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        return value;
+    }
+    return fallback;
+}
+
 }  // namespace
 }  // namespace bench
 
 // Anything thrown (memory, the benchmark library) ends the program with a message.
 int main(int argc, char** argv) try {
     using namespace bench;
-    long spreadFrames = 3600;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--spread-frames=", 16) != 0) continue;
-        spreadFrames = std::strtol(argv[i] + 16, nullptr, 10);
-        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-        --argc;
-        break;
-    }
+    const long spreadFrames = takeCount(argc, argv, "--spread-frames=", 3600);
+    const long fingerprintFrames = takeCount(argc, argv, "--fingerprint=", 0);
     PlayingGame g;
     game = &g;
     if (!g.reachBusyPlay(kBusyItems, 20)) {
@@ -238,6 +294,10 @@ int main(int argc, char** argv) try {
     q.rasterise();
     ownCanvas->draw(g.stage());
     sdlCanvas->draw(g.stage());  // textures upload on first use
+    if (fingerprintFrames > 0) {
+        printFingerprints(fingerprintFrames);
+        return 0;
+    }
     benchmark::RegisterBenchmark("BM_RenderFrame", BM_RenderFrame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_RenderFrameSdlSoftware", BM_RenderFrameSdlSoftware)
         ->Unit(benchmark::kMicrosecond);
