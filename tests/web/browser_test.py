@@ -11,8 +11,8 @@ uncaught exception on the way:
   - the best score and the sound setting survive a reload (IndexedDB); a damaged store file is
     moved aside and replaced;
   - touch only (touch emulation): a second finger is ignored, a first finger presses buttons;
-  - a broken asset package, a missing one, a browser without WebGL: the page shows a readable
-    error (naming the file where one is at fault);
+  - a broken asset package, a missing one, a browser without WebGL or without WebAssembly's
+    exception handling: the page shows a readable error (naming the file where one is at fault);
   - no IndexedDB (private modes): the game runs on in-memory saves and the page says so.
 Usage: browser_test.py PAGE_DIR DESKTOP_UPDRAFT_BINARY
 """
@@ -329,6 +329,15 @@ def run_in(work, page_dir, desktop_binary):
         text = no_webgl.wait_for("window.updraftError", timeout=30, what="the error message")
         check("WebGL" in text and not no_webgl.errors,
               "without WebGL the page says so instead of a blank canvas: " + text.replace("\n", " | "))
+        # A browser whose WebAssembly lacks exception handling (before Chrome 95, Firefox 100,
+        # Safari 15.2): the page says so instead of calling the program damaged.
+        no_webgl.call("Page.addScriptToEvaluateOnNewDocument",
+                      source="WebAssembly.validate = function () { return false; };")
+        no_webgl.navigate(server.url + "index.html")
+        text = no_webgl.wait_for("window.updraftError", timeout=30, what="the error message")
+        check("exception handling" in text and "damaged" not in text and not no_webgl.errors,
+              "without WebAssembly exceptions the page says the browser is too old: " +
+              text.replace("\n", " | "))
     finally:
         no_webgl.close()
         server.close()

@@ -49,6 +49,15 @@
       'Use a current Chrome, Firefox, Safari or Edge (or turn WebAssembly back on).');
     return;
   }
+  // The program uses WebAssembly's exception handling; a browser without it would call the
+  // program damaged. The smallest module with a `try` block tells.
+  var tryModule = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0,
+    10, 7, 1, 5, 0, 6, 64, 11, 11]);
+  if (!WebAssembly.validate(tryModule)) {
+    fail('This browser is too old to run the game: its WebAssembly has no exception handling.',
+      'Use Chrome or Edge 95 or later, Firefox 100 or later, or Safari 15.2 or later.');
+    return;
+  }
   if (!webglWorks()) {
     fail('This browser cannot draw the game: WebGL is off or missing.',
       'Turn on hardware acceleration (or WebGL) in the browser\'s settings, or try another browser.');
