@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "sim/CommonLogLines.h"
 #include "sim/StateHash.h"
 
 namespace sim {
@@ -16,8 +16,6 @@ using nlohmann::json;
 
 constexpr std::string_view kTag = "REPLAY";
 constexpr const char* kMagic = "updraftInputLog";
-// Accelerometer samples beyond this many g are not something a phone reports.
-constexpr double kMaxG = 16;
 // Design points beyond this are far outside any screen.
 constexpr double kMaxPoint = 1e6;
 
@@ -81,8 +79,8 @@ LoggedEvent readEvent(const json& j) {
         const json& t = j["tilt"];
         if (!t.is_array() || t.size() != 3) throw Fault{"\"tilt\" is not [x, y, z]"};
         e.input.kind = eng::InputEvent::Kind::Acceleration;
-        e.input.g = {number(t[0], "tilt x", kMaxG), number(t[1], "tilt y", kMaxG),
-                     number(t[2], "tilt z", kMaxG)};
+        e.input.g = {number(t[0], "tilt x", kMaxLoggedG), number(t[1], "tilt y", kMaxLoggedG),
+                     number(t[2], "tilt z", kMaxLoggedG)};
     } else if (j.contains("touch")) {
         const json& p = j["touch"];
         e.input.kind = eng::InputEvent::Kind::Touch;
@@ -168,6 +166,13 @@ eng::Result<InputLog> parseInputLog(std::string_view text, std::string_view file
     bool header = false;
     bool ended = false;
     std::uint64_t lastFrame = 0;
+    const auto add = [&](const LoggedEvent& e) {
+        if (e.frame < lastFrame)
+            throw Fault{"frame " + std::to_string(e.frame) + " comes after frame " +
+                        std::to_string(lastFrame)};
+        lastFrame = e.frame;
+        log.events.push_back(e);
+    };
     try {
         while (!text.empty()) {
             const std::size_t eol = text.find('\n');
@@ -176,6 +181,11 @@ eng::Result<InputLog> parseInputLog(std::string_view text, std::string_view file
             ++lineNo;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+            LoggedEvent common;
+            if (header && !ended && readCommonLine(line, common)) {
+                add(common);
+                continue;
+            }
             const json j = json::parse(line, nullptr, false);
             if (j.is_discarded() || !j.is_object()) throw Fault{"not a JSON object"};
             if (ended) throw Fault{"entries after the end line"};
@@ -212,12 +222,7 @@ eng::Result<InputLog> parseInputLog(std::string_view text, std::string_view file
                 ended = true;
                 continue;
             }
-            LoggedEvent e = readEvent(j);
-            if (e.frame < lastFrame)
-                throw Fault{"frame " + std::to_string(e.frame) + " comes after frame " +
-                            std::to_string(lastFrame)};
-            lastFrame = e.frame;
-            log.events.push_back(e);
+            add(readEvent(j));
         }
     } catch (const Fault& f) {
         return eng::makeError(kTag, file, "line " + std::to_string(lineNo) + ": " + f.what);
@@ -232,10 +237,14 @@ eng::Result<InputLog> parseInputLog(std::string_view text, std::string_view file
 eng::Result<InputLog> readInputLog(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return eng::makeError(kTag, file.string(), "cannot read");
-    std::ostringstream text;
-    text << in.rdbuf();
+    // In large blocks: a stream copied through its buffer goes a character at a time, which
+    // took longer than parsing the hour-long log it read.
+    std::string text;
+    std::array<char, 1 << 16> block{};
+    while (in.read(block.data(), block.size()) || in.gcount() > 0)
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return eng::makeError(kTag, file.string(), "cannot read");
-    return parseInputLog(text.str(), file.string());
+    return parseInputLog(text, file.string());
 }
 
 }  // namespace sim
