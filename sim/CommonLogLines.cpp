@@ -80,9 +80,9 @@ bool tiltValue(std::string_view& s, double& out) {
 bool tiltLine(std::string_view s, LoggedEvent& out) {
     std::uint64_t frame = 0;
     double x = 0, y = 0, z = 0;
-    if (!take(s, "{\"f\":") || !digits(s, frame) || !take(s, ",\"tilt\":[") ||
-        !tiltValue(s, x) || !take(s, ",") || !tiltValue(s, y) || !take(s, ",") ||
-        !tiltValue(s, z) || !take(s, "]}") || !s.empty())
+    if (!take(s, "{\"f\":") || !digits(s, frame) || !take(s, ",\"tilt\":[") || !tiltValue(s, x) ||
+        !take(s, ",") || !tiltValue(s, y) || !take(s, ",") || !tiltValue(s, z) || !take(s, "]}") ||
+        !s.empty())
         return false;
     out = LoggedEvent{};
     out.frame = frame;
@@ -95,8 +95,8 @@ bool clockLine(std::string_view s, LoggedEvent& out) {
     std::int64_t seconds = 0, microseconds = 0;
     std::uint64_t frame = 0;
     if (!take(s, "{\"clock\":[") || !integer(s, seconds) || !take(s, ",") ||
-        !integer(s, microseconds) || !take(s, "],\"f\":") || !digits(s, frame) ||
-        !take(s, "}") || !s.empty())
+        !integer(s, microseconds) || !take(s, "],\"f\":") || !digits(s, frame) || !take(s, "}") ||
+        !s.empty())
         return false;
     if (seconds < 0 || microseconds < 0 || microseconds >= 1'000'000) return false;
     out = LoggedEvent{};

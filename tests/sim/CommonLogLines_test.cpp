@@ -33,9 +33,21 @@ std::string respelled(std::string line) { return line.insert(line.find(':') + 1,
 std::uint64_t bits(double v) { return eng::bitCast<std::uint64_t>(v); }
 
 TEST(CommonLogLinesTest, TiltReadsToTheFullReadersBits) {
-    std::vector<std::string> tokens = {"0", "-0", "0.0", "-0.0", "1", "-1", "0.1", "1e-3",
-                                       "1E+1", "-2.5e0", "16", "-16", "15.999999999999998",
-                                       "0.30000000000000004", "2.2250738585072014e-308",
+    std::vector<std::string> tokens = {"0",
+                                       "-0",
+                                       "0.0",
+                                       "-0.0",
+                                       "1",
+                                       "-1",
+                                       "0.1",
+                                       "1e-3",
+                                       "1E+1",
+                                       "-2.5e0",
+                                       "16",
+                                       "-16",
+                                       "15.999999999999998",
+                                       "0.30000000000000004",
+                                       "2.2250738585072014e-308",
                                        "0.1000000000000000055511151231257827"};
     // Values the bot and phones write: the recorder's shortest round-trip digits.
     std::mt19937_64 rng(7);
