@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <thread>
@@ -144,6 +145,46 @@ ClimbVerdict checkClimb(std::span<const Segment* const> segments, const ItemSize
     return verdict;
 }
 
+ClimbVerdict checkStart(std::span<const Segment* const> segments, const ItemSizes& sizes,
+                        const CheckOptions& options) {
+    SearchOptions so;
+    so.maxTilt = options.maxTilt;
+    so.reaction = options.reaction;
+    so.heroWidth = sizes.hero.width;
+    so.heroHeight = sizes.hero.height;
+    so.maxStates = options.maxStates;
+    ClimbVerdict verdict;
+    verdict.ok = true;
+    SearchSpace space;
+    // The launch places the segments after the first itself, as the game would at each phase.
+    const Stretch stretch(segments, sizes, 0, StretchStart::Launch);
+    for (int phase = 0; phase < rules::kTickFrames; ++phase) {
+        so.phase = phase;
+        const SearchResult r = searchClimb(stretch, so, space);
+        if (!r.ok) {
+            verdict.ok = false;
+            verdict.why = describeFailure(stretch, r, phase, 0);
+            return verdict;
+        }
+    }
+    return verdict;
+}
+
+namespace {
+
+bool outlastsLaunch(const SegmentItem& it) {
+    return it.kind == Kind::Magnet || it.kind == Kind::Balloon;
+}
+
+}  // namespace
+
+Segment launchedThrough(const Segment& s) {
+    Segment kept{s.label, s.file, s.rows, {}};
+    std::copy_if(s.items.begin(), s.items.end(), std::back_inserter(kept.items), outlastsLaunch);
+    if (kept.items.empty()) kept = Segment{"any", "", s.rows, {}};
+    return kept;
+}
+
 Report checkAll(std::span<const Segment> segments, const std::vector<bool>& broken,
                 const ItemSizes& sizes, const CheckOptions& options) {
     Report report;
@@ -159,10 +200,28 @@ Report checkAll(std::span<const Segment> segments, const std::vector<bool>& brok
         report.seams.push_back({segments[static_cast<std::size_t>(a)].label,
                                 segments[static_cast<std::size_t>(b)].label,
                                 {}});
+    // Starts: the first segment as the launch leaves it (-1: the empty stand-in).
+    const Segment anyFirst{"any", "", rules::kMapRows, {}};
+    std::vector<Segment> firsts;
+    for (const Segment& s : segments) firsts.push_back(launchedThrough(s));
+    std::vector<std::tuple<int, int, int>> starts;
+    for (int f = -1; f < n; ++f) {
+        if (f >= 0 && firsts[static_cast<std::size_t>(f)].items.empty()) continue;
+        for (auto [a, b] : pairs)
+            if (a != f && b != f) starts.emplace_back(f, a, b);
+    }
+    auto segmentAt = [&](int i) -> const Segment& {
+        return i < 0 ? anyFirst : segments[static_cast<std::size_t>(i)];
+    };
+    auto firstAt = [&](int i) -> const Segment& {
+        return i < 0 ? anyFirst : firsts[static_cast<std::size_t>(i)];
+    };
+    for (auto [f, a, b] : starts)
+        report.starts.push_back({segmentAt(f).label, segmentAt(a).label, segmentAt(b).label, {}});
 
     // One task per segment and per seam, shared out to worker threads.
     std::vector<std::function<void()>> tasks;
-    tasks.reserve(segments.size() + pairs.size());
+    tasks.reserve(segments.size() + pairs.size() + starts.size());
     for (int i = 0; i < n; ++i)
         tasks.push_back([&, i] {
             ClimbVerdict& v = report.segments[static_cast<std::size_t>(i)].verdict;
@@ -186,6 +245,18 @@ Report checkAll(std::span<const Segment> segments, const std::vector<bool>& brok
                                     &segments[static_cast<std::size_t>(b)]};
             v = checkClimb(two, sizes, options, false);
         });
+    for (std::size_t k = 0; k < starts.size(); ++k)
+        tasks.push_back([&, k] {
+            const auto [f, a, b] = starts[k];
+            ClimbVerdict& v = report.starts[k].verdict;
+            for (int i : {f, a, b})
+                if (i >= 0 && broken[static_cast<std::size_t>(i)]) {
+                    v.why = segmentAt(i).label + " has static faults";
+                    return;
+                }
+            const Segment* three[] = {&firstAt(f), &segmentAt(a), &segmentAt(b)};
+            v = checkStart(three, sizes, options);
+        });
     std::atomic<std::size_t> next{0};
     unsigned workers =
         options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
@@ -198,6 +269,7 @@ Report checkAll(std::span<const Segment> segments, const std::vector<bool>& brok
     }
     for (const auto& s : report.segments) report.segmentsOk += s.verdict.ok ? 1 : 0;
     for (const auto& s : report.seams) report.seamsOk += s.verdict.ok ? 1 : 0;
+    for (const auto& s : report.starts) report.startsOk += s.verdict.ok ? 1 : 0;
     return report;
 }
 
@@ -214,10 +286,16 @@ std::string formatSeam(const SeamLine& line) {
     return "seam " + line.from + " -> " + line.to + (v.ok ? ": ok" : ": FAIL  " + v.why);
 }
 
+std::string formatStart(const StartLine& line) {
+    const ClimbVerdict& v = line.verdict;
+    return "start " + line.first + " -> " + line.second + " -> " + line.third +
+           (v.ok ? ": ok" : ": FAIL  " + v.why);
+}
+
 std::string formatSummary(const Report& report) {
-    return eng::log::format("%d/%zu segments, %d/%zu seams %s", report.segmentsOk,
+    return eng::log::format("%d/%zu segments, %d/%zu seams, %d/%zu starts %s", report.segmentsOk,
                             report.segments.size(), report.seamsOk, report.seams.size(),
-                            report.ok() ? "ok" : "FAILED");
+                            report.startsOk, report.starts.size(), report.ok() ? "ok" : "FAILED");
 }
 
 }  // namespace tools::mapcheck

@@ -71,8 +71,11 @@ public:
         ClimbState st = ClimbState::start(s_.startHeight(), o_.phase, s_.items().size());
         st.setGone(s_.floorItem());
         st.money = o_.startMoney;
-        st.addFoce(Jump::Normal, rules::kNormalJump);
         HeroPositions pos = HeroPositions::free(PosSet::all());
+        if (s_.launch())
+            launch(st, pos);
+        else
+            st.addFoce(Jump::Normal, rules::kNormalJump);
         nodes_.push_back(
             {-1, Hop{s_.floorItem(), st.height(), std::numeric_limits<double>::infinity()}});
         noteJump(st, s_.floorItem());
@@ -106,6 +109,35 @@ public:
 
 private:
     using Work = SearchWork;
+
+    // The start of a run: the hero stands at its start and the skill jump launches it. The
+    // player heads for a column and holds it until the launch's move ends: every x it can get
+    // to before the launch meets anything, each way eating what its column meets (see
+    // apply()). Weaving through the launch is not tried, so a start that passes is one a
+    // player can make; one that fails might still be made by weaving.
+    void launch(ClimbState& st, HeroPositions& pos) const {
+        st.heroY = Tween{rules::kHeroStartY, rules::kHeroStartY, 0, 0, Ease::Linear};
+        st.addFoce(Jump::Skill, rules::kSkillJump);
+        // Frames until the hero's box could first touch the lowest item of the stretch.
+        float lowest = std::numeric_limits<float>::infinity();
+        for (const StretchItem& it : s_.items())
+            if (it.kind != Kind::Floor && it.spike < 0) lowest = std::min(lowest, it.cy - it.halfH);
+        ClimbState probe = st;
+        int free = 0;
+        const float halfHero = st.heroHalfHeight(o_.heroHeight);
+        while (free < 600 && probe.heroY.value() + probe.height() + halfHero < lowest) {
+            probe.stepTweens();
+            ++free;
+        }
+        const int start = static_cast<int>(rules::kHeroStartX);
+        const int spread = free * reach_;
+        pos.held = true;
+        pos.classes.clear();
+        pos.add(0, spread >= PosSet::kMax ? PosSet::all()
+                                          : PosSet::range(start - spread, start + spread));
+        st.holdFrames = static_cast<int>(std::ceil(st.world.seconds / rules::kFrameSeconds - 1e-9));
+    }
+
     // The queue orders small entries; the states stay in place in works_.
     struct Queued {
         float priority;       // height of the hero when the state began: highest goes first
@@ -163,6 +195,7 @@ private:
         const float halfHero =
             o_.heroHeight / 4 * (balloon ? rules::kBalloonScale : rules::kHeroScale);
         reachAbove_ = heroTop + halfHero;
+        halfHero_ = halfHero;
         touchBelow_ = halfHero - rules::kHeroRestY;
         const float bonus = shoes ? rules::kShoesBonus : 0;
         for (std::size_t i = 0; i < s_.items().size(); ++i) {
@@ -191,6 +224,8 @@ private:
         }
         constexpr float kMargin = 1;  // moves start from heights rounded to whole points
         float top = std::max(st.world.from, st.world.to) + kMargin;
+        // The hero may still be higher on screen than any jump takes it (the launch's).
+        const float above = std::max(reachAbove_, std::max(st.heroY.from, st.heroY.to) + halfHero_);
         for (bool grew = true; grew;) {
             grew = false;
             for (const ReachItem& it : reachItems_) {
@@ -207,7 +242,7 @@ private:
                     if (top < due) continue;
                     y += due;
                 }
-                if (y - it.halfH > top + reachAbove_) continue;
+                if (y - it.halfH > top + above) continue;
                 if (it.jump < 0) {
                     r.target = true;
                     if (!present) return r;
@@ -616,6 +651,13 @@ private:
         bool queued = false;
         switch (a.what) {
             case Outcome::Unchanged:
+                if (s_.launch() && parent.skill && w.pos.held) {
+                    // Holding a column through the launch: what it eats is that column's
+                    // alone, so the way goes on as a state of its own.
+                    w.pos.remove(group.cell);
+                    queued = queueChild(w, before, slot, a, source);
+                    break;
+                }
                 // Only taken items and money changed: applied to every way of this state
                 // (money left as it was), so the state does not split.
                 gatherTaken(made.st);
@@ -724,7 +766,7 @@ private:
 
     std::vector<ReachItem> reachItems_;
     bool reachBound_ = false;
-    float reachAbove_ = 0, touchBelow_ = 0;
+    float reachAbove_ = 0, touchBelow_ = 0, halfHero_ = 0;
     float height_ = 0;  // the simulated state's height in this frame, once its tweens stepped
     int highest_ = -1;
     float highestY_ = 0;

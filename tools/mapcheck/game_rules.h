@@ -51,6 +51,10 @@ constexpr float kFallDistance = game::kFallDistance;
 constexpr double kFallSeconds = game::kFallSeconds;
 constexpr double kParachuteFallSeconds = game::kParachuteFallSeconds;
 
+// A run starts with the hero here on screen and the skill jump (the launch).
+constexpr float kHeroStartX = game::kHeroStartX;
+constexpr float kHeroStartY = game::kHeroStartY;
+
 // The hero on screen: rest, flight and skill heights; its rise per kHeroRisePoints and sink per
 // kHeroSinkPoints.
 constexpr float kHeroRestY = game::kHeroRestY;

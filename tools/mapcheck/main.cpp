@@ -89,6 +89,9 @@ int run(int argc, char** argv) {
     for (const SeamLine& line : report.seams)
         if (!line.verdict.ok) std::printf("%s\n", formatSeam(line).c_str());
     std::printf("seams: %d/%zu ok\n", report.seamsOk, report.seams.size());
+    for (const StartLine& line : report.starts)
+        if (!line.verdict.ok) std::printf("%s\n", formatStart(line).c_str());
+    std::printf("starts: %d/%zu ok\n", report.startsOk, report.starts.size());
     std::printf("%s\n", formatSummary(report).c_str());
     return report.ok() && !faults ? 0 : 1;
 }

@@ -14,6 +14,7 @@ namespace {
 // The floor and the target are rows of the smallest coin: the least a neighbour could offer.
 constexpr std::string_view kRowItem = "smallmoney";
 constexpr std::string_view kBurstItem = "bigmoney";
+constexpr float kOutOfReach = -1e6f;
 
 StretchItem body(Kind kind, eng::Size image) {
     StretchItem it;
@@ -27,8 +28,11 @@ StretchItem body(Kind kind, eng::Size image) {
 
 float Stretch::placeHeight(int g) { return static_cast<float>(g) * rules::kPlaceAbove; }
 
-Stretch::Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift)
-    : segments_(segments.begin(), segments.end()), firstShift_(firstShift) {
+Stretch::Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift,
+                 StretchStart start)
+    : segments_(segments.begin(), segments.end()),
+      firstShift_(firstShift),
+      launch_(start == StretchStart::Launch) {
     const eng::Size rowSize = *sizes.find(kRowItem);
     // A row item sits in a row one tile below (floor) or above (target) the segment grid.
     auto row = [&](Kind kind, float py, int group) {
@@ -47,7 +51,10 @@ Stretch::Stretch(std::span<const Segment* const> segments, const ItemSizes& size
         const int g = static_cast<int>(s);
         std::vector<StretchItem> group;
         group.reserve((s < segments_.size() ? segments_[s]->items.size() : 0) + 1);
-        if (s == 0) group.push_back(row(Kind::Floor, bottomPy, 0));
+        if (s == 0) {
+            // A launch has no floor: its stand-in lies far below anything the climb meets.
+            group.push_back(row(Kind::Floor, launch_ ? kOutOfReach : bottomPy, 0));
+        }
         if (s < segments_.size()) {
             for (const SegmentItem& si : segments_[s]->items) {
                 StretchItem it = body(si.kind, si.image);
@@ -97,12 +104,14 @@ Stretch::Stretch(std::span<const Segment* const> segments, const ItemSizes& size
 }
 
 float Stretch::startHeight() const {
+    if (launch_) return 0;
     return items_[static_cast<std::size_t>(floor_)].cy - rules::kHeroRestY;
 }
 
 std::string Stretch::describe(int item) const {
     const StretchItem& it = items_[static_cast<std::size_t>(item)];
-    if (it.kind == Kind::Floor) return "the floor below " + segments_.front()->label;
+    if (it.kind == Kind::Floor)
+        return launch_ ? "the launch" : "the floor below " + segments_.front()->label;
     if (it.kind == Kind::Target) return "the bottom row of the next segment";
     const std::string where = segments_[static_cast<std::size_t>(it.segment)]->label;
     if (it.spike >= 0) return "a coin burst from the spike at " + describe(it.spike);

@@ -4,6 +4,9 @@
 // its last one begins. Segments after the first land when the game would place them, so their
 // height is only known during the climb: each item belongs to a group whose offset the climb
 // sets (group 0, the floor and the first segment, is fixed).
+//
+// A launch stretch is the start of a run instead: no floor, the first segment at height 0 as the
+// game places a run's first segment, and the hero launched from its start by the skill jump.
 #pragma once
 
 #include <span>
@@ -29,10 +32,13 @@ struct StretchItem {
     bool fullWidth = false;
 };
 
+enum class StretchStart { Floor, Launch };
+
 class Stretch final {
 public:
     // `firstShift`: how much later than its due height the first segment was placed.
-    Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift);
+    Stretch(std::span<const Segment* const> segments, const ItemSizes& sizes, float firstShift,
+            StretchStart start = StretchStart::Floor);
 
     const std::vector<StretchItem>& items() const { return items_; }
     const std::vector<const Segment*>& segments() const { return segments_; }
@@ -44,14 +50,17 @@ public:
     // Group placed once the height reaches g x 960 (g >= 1).
     static float placeHeight(int g);
 
+    bool launch() const { return launch_; }
+    // The floor; in a launch stretch a stand-in for the launch, out of every way's reach.
     int floorItem() const { return floor_; }
-    float startHeight() const;  // height at the opening bounce off the floor
+    float startHeight() const;  // height at the opening bounce off the floor, or the launch
     // The eight burst coins of a spike: [burstBegin(s), burstBegin(s) + 8); -1 if not a spike.
     int burstBegin(int spikeItem) const { return burstOf_[static_cast<std::size_t>(spikeItem)]; }
     int spikeCount() const { return spikes_; }
     float maxHalfHeight() const { return maxHalfH_; }
 
-    // "map12 row 3 col 4", "the floor below map12", "the start of the next segment".
+    // "map12 row 3 col 4", "the floor below map12", "the launch", "the start of the next
+    // segment".
     std::string describe(int item) const;
 
 private:
@@ -63,6 +72,7 @@ private:
     int spikes_ = 0;
     float firstShift_ = 0;
     float maxHalfH_ = 0;
+    bool launch_ = false;
 };
 
 }  // namespace tools::mapcheck

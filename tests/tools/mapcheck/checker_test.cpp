@@ -28,7 +28,21 @@ TEST(MapcheckChecker, ReportsEverySegmentAndEveryOrderedPair) {
             EXPECT_EQ(formatSeam(s), "seam ladder -> low_exit: ok");
         }
     }
-    EXPECT_EQ(formatSummary(r), "2/3 segments, 2/6 seams FAILED");
+    // Starts: the two after the launch in every order, behind the stand-in first segment (none
+    // of the three leaves anything but money behind a launch).
+    ASSERT_EQ(r.starts.size(), 6u);
+    for (const StartLine& s : r.starts) {
+        EXPECT_EQ(s.first, "any");
+        // Landing in the middle of `gap`, nothing carries the hero across its empty rows.
+        if (s.third == "gap") {
+            EXPECT_FALSE(s.verdict.ok) << formatStart(s);
+        }
+        if (s.second == "ladder" && s.third == "low_exit") {
+            EXPECT_EQ(formatStart(s), "start any -> ladder -> low_exit: ok");
+        }
+    }
+    EXPECT_EQ(r.startsOk, 4);
+    EXPECT_EQ(formatSummary(r), "2/3 segments, 2/6 seams, 4/6 starts FAILED");
 }
 
 TEST(MapcheckChecker, BrokenSegmentsFailWithoutAClimb) {
@@ -49,6 +63,24 @@ TEST(MapcheckChecker, FailingSeamSaysWhy) {
     EXPECT_FALSE(v.ok);
     EXPECT_NE(v.why.find("0.1 s step on frame"), std::string::npos) << v.why;
     EXPECT_NE(v.why.find("the fall ends before the next item is met"), std::string::npos) << v.why;
+}
+
+TEST(MapcheckChecker, StartOfARunIsClimbedFromTheLaunch) {
+    // The launch lands the hero in the run's third segment, falling: from there it must get to
+    // the fourth. The ladder's coins carry it; in `gap` only the coins under the empty rows are
+    // left in reach, and no jump from them crosses the rows.
+    const Segment any{"any", "", 16, {}};
+    const Segment ladder = test::fixture("ladder");
+    const Segment gap = test::fixture("gap");
+    const Segment* good[] = {&any, &ladder, &ladder};
+    EXPECT_TRUE(checkStart(good, test::gameSizes(), CheckOptions{}).ok);
+    const Segment* bad[] = {&any, &ladder, &gap};
+    const ClimbVerdict v = checkStart(bad, test::gameSizes(), CheckOptions{});
+    EXPECT_FALSE(v.ok);
+    EXPECT_EQ(v.why,
+              "0.1 s step on frame 0 of 6: highest jump off gap row 12 col 4 (coin); from there "
+              "the fall ends before the next item is met")
+        << v.why;
 }
 
 }  // namespace
