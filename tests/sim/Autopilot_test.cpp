@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "sim/GamePhase.h"
@@ -20,6 +21,7 @@ struct PlayedSession {
     sim::RunStats stats;
     sim::GamePhase endPhase = sim::GamePhase::None;
     double wallSeconds = 0;
+    std::uint64_t hash = 0;  // of the end state: the same play gives the same hash
 };
 
 PlayedSession play(const AutopilotOptions& pilot, double seconds,
@@ -35,7 +37,9 @@ PlayedSession play(const AutopilotOptions& pilot, double seconds,
     EXPECT_TRUE((*session)->start(game.stage).ok());
     const auto t0 = std::chrono::steady_clock::now();
     game.run(simtest::Game::framesIn(seconds));
-    EXPECT_TRUE((*session)->finish(game.stage).ok());
+    auto finished = (*session)->finish(game.stage);
+    EXPECT_TRUE(finished.ok());
+    if (finished.ok()) out.hash = *finished;
     out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     out.stats = (*session)->stats();
     out.endPhase = sim::currentPhase(game.stage);
@@ -51,9 +55,9 @@ TEST(AutopilotTest, WithDefaultLimitsClimbsThroughTenMinutesOfPlay) {
     std::printf(
         "autopilot, 600 s: %zu runs, median run %.1f s, best height %d, deaths fall %d spike %d, "
         "%d segments "
-        "(%zu distinct maps), wall %.2f s\n",
+        "(%zu distinct maps), state %016llx, wall %.2f s\n",
         s.runs.size(), s.medianRunSeconds(), s.bestHeight(), s.fallDeaths, s.spikeDeaths,
-        s.segments, s.maps.size(), p.wallSeconds);
+        s.segments, s.maps.size(), static_cast<unsigned long long>(p.hash), p.wallSeconds);
     for (const sim::RunRecord& r : s.runs)
         std::printf("  run %.1f s height %d score %d coins %d deaths %d/%d segments %d %s\n",
                     r.seconds, r.height, r.score, r.coins, r.fallDeaths, r.spikeDeaths, r.segments,
