@@ -56,8 +56,7 @@ DeathCause StretchJudge::judge(const std::vector<PlacedSegment>& placed, int gre
         return &maps_->segments[static_cast<std::size_t>(map)];
     };
     // Where the hero's box got highest: the height plus its flight height on screen.
-    const float top =
-        static_cast<float>(greatestHeight) + rules::kHeroRestY + rules::kHeroJumpRise;
+    const float top = static_cast<float>(greatestHeight) + rules::kHeroRestY + rules::kHeroJumpRise;
     const int at = std::max(segmentAt(placed, top), 0);
     const bool start = at <= 2;
     if (placed.size() < 3 || (!start && static_cast<std::size_t>(at) >= placed.size()))
@@ -68,13 +67,13 @@ DeathCause StretchJudge::judge(const std::vector<PlacedSegment>& placed, int gre
         first = mc::launchedThrough(*segment(0));
         stretch = {&first, segment(1), segment(2)};
     } else {
-        stretch = {segment(static_cast<std::size_t>(at) - 1), segment(static_cast<std::size_t>(at))};
+        stretch = {segment(static_cast<std::size_t>(at) - 1),
+                   segment(static_cast<std::size_t>(at))};
     }
     if (std::find(stretch.begin(), stretch.end(), nullptr) != stretch.end())
         return {false, "no stretch (a segment not of the game's maps)", ""};
     std::string name = start ? "start" : "seam";
-    for (std::size_t i = 0; i < stretch.size(); ++i)
-        name += (i ? " -> " : " ") + stretch[i]->label;
+    for (std::size_t i = 0; i < stretch.size(); ++i) name += (i ? " -> " : " ") + stretch[i]->label;
     if (auto known = known_.find(name); known != known_.end()) return known->second;
     const mc::CheckOptions options;
     const mc::ClimbVerdict v = start ? mc::checkStart(stretch, maps_->sizes, options)

@@ -1,8 +1,8 @@
 #include "bench/sim/segment_trail.h"
 
 #include "engine/scene/stage.h"
-#include "game/data/GameRules.h"
 #include "game/actors/itemObj.h"
+#include "game/data/GameRules.h"
 #include "game/scene/GameScene.h"
 #include "game/world/GroundManage.h"
 #include "sim/GamePhase.h"
