@@ -1,5 +1,6 @@
 #include "engine/core/portable_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,18 @@ double atanUnit(double x) {
     return 4.0 * (x + x * z * p);
 }
 
+// sin and cos of x from r and the quadrant: (sin r, cos r) turned by quadrant quarter turns.
+// Chosen by index and signed by multiplying with +-1 (exact) rather than by a switch: particles
+// spin through every quadrant, and a branch on it would be mispredicted about half the time.
+constexpr double kSign[2] = {1.0, -1.0};
+
+SinCos turned(double sinR, double cosR, int quadrant) {
+    const double kernels[2] = {sinR, cosR};
+    return {kernels[quadrant & 1] * kSign[(quadrant >> 1) & 1],
+            kernels[(quadrant + 1) & 1] * kSign[((quadrant + 1) >> 1) & 1]};
+}
+SinCos turned(double r, int quadrant) { return turned(sinKernel(r), cosKernel(r), quadrant); }
+
 }  // namespace
 
 double sin(double x) {
@@ -76,23 +89,58 @@ double sin(double x) {
     if (x == 0.0) return x;  // keeps the sign of zero
     int q = 0;
     const double r = reduce(x, q);
-    switch (q) {
-        case 0: return sinKernel(r);
-        case 1: return cosKernel(r);
-        case 2: return -sinKernel(r);
-        default: return -cosKernel(r);
-    }
+    return turned(r, q).sin;
 }
 
 double cos(double x) {
     if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
     int q = 0;
     const double r = reduce(x, q);
-    switch (q) {
-        case 0: return cosKernel(r);
-        case 1: return -sinKernel(r);
-        case 2: return -cosKernel(r);
-        default: return sinKernel(r);
+    return turned(r, q).cos;
+}
+
+SinCos sinCos(double x) {
+    if (!std::isfinite(x)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan};
+    }
+    int q = 0;
+    const double r = reduce(x, q);
+    SinCos out = turned(r, q);
+    if (x == 0.0) out.sin = x;  // keeps the sign of zero, as sin does
+    return out;
+}
+
+void sinCos(std::span<const float> x, std::span<SinCosF> out) {
+    // Eight at a time: each value's reduction and series are the ones above, but the eight
+    // series do not depend on each other, so the processor overlaps them instead of waiting
+    // for each one's chain of multiplications in turn.
+    constexpr std::size_t kBlock = 8;
+    const std::size_t n = std::min(x.size(), out.size());
+    for (std::size_t first = 0; first < n; first += kBlock) {
+        const std::size_t m = std::min(kBlock, n - first);
+        double r[kBlock] = {};  // the block's end beyond m is worked out from 0 and dropped
+        int q[kBlock] = {};
+        for (std::size_t i = 0; i < m; ++i) {
+            const double v = x[first + i];
+            if (std::isfinite(v)) r[i] = reduce(v, q[i]);
+        }
+        double s[kBlock], c[kBlock];
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            s[i] = sinKernel(r[i]);
+            c[i] = cosKernel(r[i]);
+        }
+        for (std::size_t i = 0; i < m; ++i) {
+            const float v = x[first + i];
+            if (!std::isfinite(v)) {
+                out[first + i] = {std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::quiet_NaN()};
+                continue;
+            }
+            const SinCos t = turned(s[i], c[i], q[i]);
+            // sin keeps the sign of zero.
+            out[first + i] = {v == 0.0f ? v : static_cast<float>(t.sin), static_cast<float>(t.cos)};
+        }
     }
 }
 

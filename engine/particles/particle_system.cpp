@@ -70,12 +70,6 @@ struct ParticleSystem::State {
         const auto max = static_cast<std::size_t>(d.maxParticles);
         particles.resize(max);
         vertices.resize(max * 4);
-        indices.resize(max * 6);
-        for (std::size_t i = 0; i < max; ++i) {
-            const int b = static_cast<int>(i * 4);
-            const int quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-            std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(i * 6));
-        }
     }
 
     float vary(float base, float var) { return base + var * rng.symmetric(); }
@@ -107,7 +101,8 @@ struct ParticleSystem::State {
         p.color0 = vary(def.startColor, def.startColorVar);
         p.color1 = vary(def.endColor, def.endColorVar);
         if (life <= 0) return;
-        const Vec2 v{portable::cos(angle) * speed, portable::sin(angle) * speed};
+        const portable::SinCosF heading = portable::sinCos(angle);
+        const Vec2 v{heading.cos * speed, heading.sin * speed};
         if (def.space == ParticleSpace::Local) {
             p.pos = offset;
             p.vel = v;
@@ -125,9 +120,8 @@ struct ParticleSystem::State {
     double elapsed = 0;
     double emitCarry = 0;
     bool active = true;
-    // Drawing buffers, sized once; draw() fills the first 4 * count vertices.
+    // Drawing buffer, sized once; draw() fills the first 4 * count vertices (a quad each).
     mutable std::vector<Vertex> vertices;
-    std::vector<int> indices;
 };
 
 Ptr<ParticleSystem> ParticleSystem::create(std::string_view plistPath) {
@@ -243,33 +237,45 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
     // particle taken out of the loop (the same operations in the same order: the same result).
     const Affine baseOrient = linearPart(base) * orient;
     Vertex* out = s.vertices.data();
-    for (std::size_t i = 0; i < s.count; ++i) {
-        const Particle& p = s.particles[i];
-        const Look look = State::lookOf(p);
-        const float k = look.size / o.width;  // size is the picture's width
-        // cos 0 and sin 0 are exactly 1 and 0: unturned particles skip the trigonometry.
-        float c = k, sn = 0.0f * k;
-        if (look.spin != 0) {
-            const float rad = degToRad(look.spin);
-            c = portable::cos(rad) * k;
-            sn = portable::sin(rad) * k;
+    // A block of particles at a time: first their looks and the sines and cosines of their
+    // spins, side by side (the trigonometry is most of a particle's cost, and one particle's
+    // does not wait for the last one's), then their corners.
+    constexpr std::size_t kBlock = 16;
+    Look looks[kBlock];
+    float angles[kBlock];
+    portable::SinCosF turns[kBlock];
+    for (std::size_t first = 0; first < s.count; first += kBlock) {
+        const std::size_t n = std::min(kBlock, s.count - first);
+        for (std::size_t i = 0; i < n; ++i) {
+            looks[i] = State::lookOf(s.particles[first + i]);
+            angles[i] = degToRad(looks[i].spin);
         }
-        const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
-        Affine m = baseOrient * spin;
-        const Vec2 at = base.apply(p.pos);
-        m.tx = at.x;
-        m.ty = at.y;
-        const Color col{channel(look.color.r * tr), channel(look.color.g * tg),
-                        channel(look.color.b * tb), channel(look.color.a * ta)};
-        out[0] = {m.apply({x0, y0}), col, u0, v1};
-        out[1] = {m.apply({x1, y0}), col, u1, v1};
-        out[2] = {m.apply({x1, y1}), col, u1, v0};
-        out[3] = {m.apply({x0, y1}), col, u0, v0};
-        out += 4;
+        portable::sinCos(std::span<const float>(angles, n), turns);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Look& look = looks[i];
+            const float k = look.size / o.width;  // size is the picture's width
+            // Unturned particles as cos 0 and sin 0 would give them, exactly 1 and 0.
+            float c = k, sn = 0.0f * k;
+            if (look.spin != 0) {
+                c = turns[i].cos * k;
+                sn = turns[i].sin * k;
+            }
+            const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
+            Affine m = baseOrient * spin;
+            const Vec2 at = base.apply(s.particles[first + i].pos);
+            m.tx = at.x;
+            m.ty = at.y;
+            const Color col{channel(look.color.r * tr), channel(look.color.g * tg),
+                            channel(look.color.b * tb), channel(look.color.a * ta)};
+            out[0] = {m.apply({x0, y0}), col, u0, v1};
+            out[1] = {m.apply({x1, y0}), col, u1, v1};
+            out[2] = {m.apply({x1, y1}), col, u1, v0};
+            out[3] = {m.apply({x0, y1}), col, u0, v0};
+            out += 4;
+        }
     }
-    canvas.drawTriangles(&tex, std::span<const Vertex>(s.vertices.data(), s.count * 4),
-                         std::span<const int>(s.indices.data(), s.count * 6),
-                         def_->additive ? Blend::Additive : Blend::Alpha);
+    canvas.drawQuads(&tex, std::span<const Vertex>(s.vertices.data(), s.count * 4),
+                     def_->additive ? Blend::Additive : Blend::Alpha);
 }
 
 }  // namespace eng

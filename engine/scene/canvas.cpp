@@ -1,10 +1,35 @@
 #include "engine/scene/canvas.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/scene/texture.h"
 
 namespace eng {
+namespace {
+
+// The index list of drawQuads for up to kChunkQuads quads; longer runs go in chunks.
+constexpr std::size_t kChunkQuads = 128;
+constexpr std::array<int, kChunkQuads* 6> kQuadIndices = [] {
+    std::array<int, kChunkQuads * 6> out{};
+    for (std::size_t q = 0; q < kChunkQuads; ++q) {
+        const int b = static_cast<int>(q * 4);
+        const int quad[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+        std::copy(quad, quad + 6, out.begin() + static_cast<std::ptrdiff_t>(q * 6));
+    }
+    return out;
+}();
+
+}  // namespace
+
+void Canvas::drawQuads(const Texture* texture, std::span<const Vertex> vertices, Blend blend) {
+    for (std::size_t quads = vertices.size() / 4; quads > 0;) {
+        const std::size_t n = std::min(quads, kChunkQuads);
+        drawTriangles(texture, vertices.first(n * 4), std::span(kQuadIndices).first(n * 6), blend);
+        vertices = vertices.subspan(n * 4);
+        quads -= n;
+    }
+}
 
 void Canvas::drawQuad(const Texture* texture, const Vec2 corners[4], Rect uvPixels, Color color,
                       Blend blend) {
@@ -21,8 +46,7 @@ void Canvas::drawQuad(const Texture* texture, const Vec2 corners[4], Rect uvPixe
                          {corners[1], color, u1, v1},
                          {corners[2], color, u1, v0},
                          {corners[3], color, u0, v0}};
-    static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
-    drawTriangles(texture, v, kIdx, blend);
+    drawQuads(texture, v, blend);
 }
 
 void Canvas::fillRect(Rect r, Color color) {

@@ -41,6 +41,11 @@ public:
     // Triangles (indices into vertices, three per triangle); texture null = plain colour.
     virtual void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                std::span<const int> indices, Blend blend) = 0;
+    // Quads: four vertices each, around the quad (lower-left, lower-right, upper-right,
+    // upper-left), each drawn as its triangles 0 1 2 and 0 2 3; a last incomplete quad is
+    // ignored. The same picture as drawTriangles with those indices (what this default does);
+    // a canvas may take quads faster, with no index list to check.
+    virtual void drawQuads(const Texture* texture, std::span<const Vertex> vertices, Blend blend);
 
     // Helpers built on drawTriangles.
     // A textured quad: `corners` lower-left, lower-right, upper-right, upper-left; uv rect in

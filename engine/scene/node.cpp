@@ -202,8 +202,9 @@ void Node::setContentSize(Size s) {
 
 void Node::refreshLocalTransform() const {
     // Most nodes never turn; skipping the trigonometry gives the same exact result for 0.
-    const float r = degToRad(rot_);
-    const float c = rot_ == 0 ? 1.0f : portable::cos(r), s = rot_ == 0 ? 0.0f : portable::sin(r);
+    const portable::SinCosF turn =
+        rot_ == 0 ? portable::SinCosF{0.0f, 1.0f} : portable::sinCos(degToRad(rot_));
+    const float c = turn.cos, s = turn.sin;
     // Clockwise rotation on a y-up screen.
     Affine t{c * sx_, -s * sx_, s * sy_, c * sy_, pos_.x, pos_.y};
     const Vec2 ap{anchor_.x * size_.width, anchor_.y * size_.height};

@@ -43,7 +43,7 @@ BonePose blendPoses(const BonePose& from, const BonePose& to, float k) {
 
 Affine poseTransform(const BonePose& p) {
     const float r = degToRad(p.rotation);
-    const float c = eng::portable::cos(r), s = eng::portable::sin(r);
+    const auto [s, c] = eng::portable::sinCos(r);
     // Same clockwise convention as Node::localTransform.
     return {c * p.scale.x, -s * p.scale.x, s * p.scale.y, c * p.scale.y, p.pos.x, p.pos.y};
 }

@@ -1,6 +1,7 @@
 #include "engine/backends/sdl/sdl_renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,23 @@ constexpr std::string_view kTag = "SDL";
 
 SDL_BlendMode sdlBlend(Blend b) {
     return b == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+static_assert(sizeof(Color) == sizeof(SDL_Color));
+
+// SDL refuses texture coordinates outside [0, 1] (no wrapping). NaN becomes 0 (SDL would take it
+// and sample nothing in particular). Written so that it compiles to one max and one min.
+float unitClamped(float t) {
+    const float low = t > 0.0f ? t : 0.0f;
+    return low < 1.0f ? low : 1.0f;
+}
+
+// A vertex in SDL's logical space: design space is y up, the logical space y down
+// (designToLogical).
+SDL_Vertex logical(const Vertex& v, float height) {
+    return {{v.pos.x, height - v.pos.y},
+            std::bit_cast<SDL_Color>(v.color),
+            {unitClamped(v.u), unitClamped(v.v)}};
 }
 
 // SDL 2.26's software renderer turns pairs of triangles that form an axis-aligned rectangle
@@ -115,41 +133,46 @@ void SdlRenderer::beginFrame(Color clear) {
     SDL_RenderClear(renderer_);
 }
 
-void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
-                                std::span<const int> indices, Blend blend) {
-    if (vertices.empty() || indices.size() < 3) return;
+bool SdlRenderer::joinBatch(const Texture* texture, Blend blend) {
     SDL_Texture* sdl = texture != nullptr ? textureFor(*texture) : nullptr;
-    if (texture != nullptr && sdl == nullptr) return;
+    if (texture != nullptr && sdl == nullptr) return false;
     if ((texture != batchTexture_ || blend != batchBlend_) && indexCount_ != 0) flush();
     batchTexture_ = texture;
     batchSdlTexture_ = sdl;
     batchBlend_ = blend;
+    return true;
+}
 
-    // Written in place into buffers that only grow (no push_back, no zeroing): this runs for
-    // every triangle drawn.
-    const std::size_t firstVertex = vertexCount_;
-    const int base = static_cast<int>(firstVertex);
-    const int count = static_cast<int>(vertices.size());
-    vertexCount_ = firstVertex + vertices.size();
+// Written in place into buffers that only grow (no push_back, no zeroing): this runs for every
+// vertex and triangle drawn.
+int SdlRenderer::appendVertices(std::span<const Vertex> vertices) {
+    const std::size_t first = vertexCount_;
+    vertexCount_ = first + vertices.size();
     if (vertices_.size() < vertexCount_)
         vertices_.resize(std::max(vertexCount_, 2 * vertices_.size()));
-    SDL_Vertex* out = vertices_.data() + firstVertex;
+    SDL_Vertex* out = vertices_.data() + first;
     const float height = design_.height;
-    for (const Vertex& v : vertices) {
-        // Design space is y up, SDL's logical space y down (designToLogical).
-        out->position = {v.pos.x, height - v.pos.y};
-        out->color = {v.color.r, v.color.g, v.color.b, v.color.a};
-        // SDL refuses coordinates outside [0, 1] (no wrapping).
-        out->tex_coord = {std::clamp(v.u, 0.0f, 1.0f), std::clamp(v.v, 0.0f, 1.0f)};
-        ++out;
-    }
-    // SDL's software renderer's fault; a batch sink takes the triangles as they are.
-    const bool breakPairs = software_ && sdl != nullptr && sink_ == nullptr;
-    const std::size_t firstIndex = indexCount_;
-    // Room for every triangle, and for an empty one after each where pairs are broken.
-    const std::size_t room = firstIndex + (breakPairs ? 2 : 1) * (indices.size() / 3 * 3);
+    for (const Vertex& v : vertices) *out++ = logical(v, height);
+    return static_cast<int>(first);
+}
+
+int* SdlRenderer::indexRoom(std::size_t count) {
+    const std::size_t room = indexCount_ + count;
     if (indices_.size() < room) indices_.resize(std::max(room, 2 * indices_.size()));
-    int* o = indices_.data() + firstIndex;
+    return indices_.data() + indexCount_;
+}
+
+void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                                std::span<const int> indices, Blend blend) {
+    if (vertices.empty() || indices.size() < 3) return;
+    if (!joinBatch(texture, blend)) return;
+    const int base = appendVertices(vertices);
+    const int count = static_cast<int>(vertices.size());
+    // SDL's software renderer's fault; a batch sink takes the triangles as they are.
+    const bool breakPairs = software_ && batchSdlTexture_ != nullptr && sink_ == nullptr;
+    // Room for every triangle, and for an empty one after each where pairs are broken.
+    int* const first = indexRoom((breakPairs ? 2 : 1) * (indices.size() / 3 * 3));
+    int* o = first;
     const SDL_Vertex* vs = vertices_.data();
     for (std::size_t i = 0; i + 3 <= indices.size(); i += 3) {
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
@@ -165,7 +188,30 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
             *o++ = base + a;
         }
     }
-    indexCount_ = static_cast<std::size_t>(o - indices_.data());
+    indexCount_ += static_cast<std::size_t>(o - first);
+}
+
+void SdlRenderer::drawQuads(const Texture* texture, std::span<const Vertex> vertices, Blend blend) {
+    const std::size_t quads = vertices.size() / 4;
+    if (quads == 0) return;
+    // SDL's software renderer needs its pairs broken: the checked path does that.
+    if (software_ && texture != nullptr && sink_ == nullptr) {
+        Canvas::drawQuads(texture, vertices, blend);
+        return;
+    }
+    if (!joinBatch(texture, blend)) return;
+    int b = appendVertices(vertices.first(quads * 4));
+    int* o = indexRoom(quads * 6);
+    for (std::size_t q = 0; q < quads; ++q, b += 4, o += 6) {
+        o[0] = b;
+        o[1] = b + 1;
+        o[2] = b + 2;
+        o[3] = b;
+        o[4] = b + 2;
+        o[5] = b + 3;
+    }
+    indexCount_ += quads * 6;
+    triangles_ += static_cast<int>(quads * 2);
 }
 
 void SdlRenderer::flush() {

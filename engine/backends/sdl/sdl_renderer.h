@@ -41,6 +41,8 @@ public:
     void beginFrame(Color clear = {0, 0, 0, 255});
     void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                        std::span<const int> indices, Blend blend) override;
+    // The quads' index pattern is written as it is, with no list to check.
+    void drawQuads(const Texture* texture, std::span<const Vertex> vertices, Blend blend) override;
     // Sends what is batched; the caller presents (or reads back) afterwards.
     void endFrame();
     // beginFrame, the stage's scene, endFrame.
@@ -65,6 +67,13 @@ public:
 private:
     struct Uploads;
     SDL_Texture* textureFor(const Texture& texture);
+    // Makes (texture, blend) the batch being collected, sending the previous one if it differs;
+    // false when the texture cannot be drawn.
+    bool joinBatch(const Texture* texture, Blend blend);
+    // Appends the vertices in SDL's logical space; returns the index of the first.
+    int appendVertices(std::span<const Vertex> vertices);
+    // Room for `count` more indices at the batch's end.
+    int* indexRoom(std::size_t count);
     void flush();
 
     SDL_Renderer* renderer_;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <ostream>
-
 #include <set>
+#include <span>
 #include <tuple>
+#include <vector>
 
 #include "engine/scene/stage.h"
 #include "tests/engine/backends/any_offscreen.h"
@@ -230,6 +234,122 @@ TEST_P(RendererTest, ABrokenTextureDrawsNothingAndTheRestStillDraws) {
     EXPECT_TRUE(test::near(at(100, 200), kRed));
     EXPECT_TRUE(test::near(at(400, 800), kBlack));
 }
+
+// What SdlRenderer hands on for SDL_RenderGeometry, batch by batch.
+struct BatchLog {
+    struct Batch {
+        SDL_Texture* texture;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Batch> batches;
+    static void take(void* self, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                     std::span<const int> indices) {
+        static_cast<BatchLog*>(self)->batches.push_back(
+            {texture, {vertices.begin(), vertices.end()}, {indices.begin(), indices.end()}});
+    }
+};
+
+struct RendererBatches : ::testing::Test {
+    void SetUp() override {
+        auto made = SdlOffscreen::create({540, 960}, {540, 960});
+        ASSERT_TRUE(made.ok()) << made.error().message;
+        offscreen = std::move(made).value();
+    }
+    BatchLog frame(const std::function<void(SdlRenderer&)>& draw) {
+        BatchLog log;
+        SdlRenderer& r = offscreen->canvas();
+        r.setBatchSink(&BatchLog::take, &log);
+        r.beginFrame();
+        draw(r);
+        r.endFrame();
+        r.setBatchSink(nullptr, nullptr);
+        return log;
+    }
+    std::unique_ptr<SdlOffscreen> offscreen;
+};
+
+std::vector<Vertex> someQuads(std::size_t quads) {
+    std::vector<Vertex> out;
+    for (std::size_t q = 0; q < quads; ++q)
+        for (int k = 0; k < 4; ++k) {
+            const auto f = static_cast<float>(q * 4 + static_cast<std::size_t>(k));
+            out.push_back({{10 + f, 20 + 3 * f},
+                           {static_cast<std::uint8_t>(f), 100, 200, 255},
+                           k % 2 == 0 ? 0.25f : 0.75f,
+                           k < 2 ? 0.5f : 1.0f});
+        }
+    return out;
+}
+
+TEST_F(RendererBatches, QuadsReachSdlAsTheTrianglesTheyAre) {
+    auto texture = test::cornerTexture();
+    const std::vector<Vertex> a = someQuads(3), b = someQuads(2);
+    const int pattern[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11};
+    const BatchLog quads = frame([&](SdlRenderer& r) {
+        r.drawQuads(texture.get(), a, Blend::Alpha);
+        r.drawQuads(texture.get(), b, Blend::Alpha);  // joins the batch
+        r.drawQuads(nullptr, b, Blend::Additive);
+    });
+    const int quadCalls = offscreen->drawCalls(), quadTriangles = offscreen->triangles();
+    const BatchLog triangles = frame([&](SdlRenderer& r) {
+        r.drawTriangles(texture.get(), a, pattern, Blend::Alpha);
+        r.drawTriangles(texture.get(), b, std::span(pattern).first(12), Blend::Alpha);
+        r.drawTriangles(nullptr, b, std::span(pattern).first(12), Blend::Additive);
+    });
+    EXPECT_EQ(quadCalls, 2);
+    EXPECT_EQ(quadTriangles, 14);
+    EXPECT_EQ(offscreen->triangles(), 14);
+    ASSERT_EQ(quads.batches.size(), 2u);
+    ASSERT_EQ(triangles.batches.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& q = quads.batches[i];
+        const auto& t = triangles.batches[i];
+        EXPECT_EQ(q.texture, t.texture);
+        EXPECT_EQ(q.indices, t.indices);
+        ASSERT_EQ(q.vertices.size(), t.vertices.size());
+        EXPECT_EQ(std::memcmp(q.vertices.data(), t.vertices.data(),
+                              q.vertices.size() * sizeof(SDL_Vertex)),
+                  0)
+            << "batch " << i;
+    }
+}
+
+struct CoordinateCase {
+    float given, sent;
+};
+
+class TextureCoordinates : public RendererBatches,
+                           public ::testing::WithParamInterface<CoordinateCase> {};
+
+// SDL refuses a batch with a coordinate outside [0, 1]; NaN would sample anything.
+TEST_P(TextureCoordinates, ReachSdlInsideTheUnitSquare) {
+    const CoordinateCase c = GetParam();
+    auto texture = test::cornerTexture();
+    std::vector<Vertex> quad = someQuads(1);
+    for (Vertex& v : quad) v.u = v.v = c.given;
+    const BatchLog log =
+        frame([&](SdlRenderer& r) { r.drawQuads(texture.get(), quad, Blend::Alpha); });
+    ASSERT_EQ(log.batches.size(), 1u);
+    for (const SDL_Vertex& v : log.batches[0].vertices) {
+        EXPECT_EQ(v.tex_coord.x, c.sent);
+        EXPECT_EQ(v.tex_coord.y, c.sent);
+    }
+    // Positions y down from the design area's top; colours as they were.
+    const SDL_Vertex& first = log.batches[0].vertices[0];
+    EXPECT_EQ(first.position.x, 10.0f);
+    EXPECT_EQ(first.position.y, 940.0f);
+    EXPECT_EQ(first.color.g, 100);
+    EXPECT_EQ(first.color.b, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextureCoordinates,
+                         ::testing::Values(CoordinateCase{0.25f, 0.25f}, CoordinateCase{0.0f, 0.0f},
+                                           CoordinateCase{1.0f, 1.0f}, CoordinateCase{-0.5f, 0.0f},
+                                           CoordinateCase{1.5f, 1.0f},
+                                           CoordinateCase{INFINITY, 1.0f},
+                                           CoordinateCase{-INFINITY, 0.0f},
+                                           CoordinateCase{NAN, 0.0f}));
 
 INSTANTIATE_TEST_SUITE_P(Rasterizers, RendererTest,
                          ::testing::Values(Rasterizer::Own, Rasterizer::SdlSoftware),

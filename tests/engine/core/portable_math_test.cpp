@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace pm = eng::portable;
 
@@ -142,4 +144,47 @@ TEST(PortableMathTest, SweepMatchesTheCLibraryAndHasTheSameFingerprintEverywhere
     }
     EXPECT_EQ(off, 0);
     EXPECT_EQ(fingerprint, 0x971cd6c1c10d8b48ull) << std::hex << fingerprint;
+}
+
+// One reduction for both: the same bits as sin and cos on their own, in every quadrant, at
+// the quadrants' edges, for huge arguments and special values, in double and float.
+TEST(PortableMathTest, SinCosIsSinAndCosBitForBit) {
+    std::vector<double> xs = {0.0,    -0.0, INFINITY, -INFINITY, NAN,    0x1p-1074,
+                              1e-300, 2e6,  -3.5e6,   1e20,      -1e300, 0x1.921fb54442d18p-1};
+    for (int i = -4000; i <= 4000; ++i) xs.push_back(i * 0.0123);
+    // Both sides of every quadrant edge up to 40 pi.
+    for (int k = -160; k <= 160; ++k) {
+        const double edge = k * 0.7853981633974483;
+        xs.insert(xs.end(),
+                  {std::nextafter(edge, -INFINITY), edge, std::nextafter(edge, INFINITY)});
+    }
+    for (double x : xs) {
+        const pm::SinCos d = pm::sinCos(x);
+        EXPECT_EQ(bits(d.sin), bits(pm::sin(x))) << "sin " << x;
+        EXPECT_EQ(bits(d.cos), bits(pm::cos(x))) << "cos " << x;
+        const auto f = static_cast<float>(x);
+        const pm::SinCosF s = pm::sinCos(f);
+        EXPECT_EQ(bits(s.sin), bits(pm::sin(f))) << "sinf " << f;
+        EXPECT_EQ(bits(s.cos), bits(pm::cos(f))) << "cosf " << f;
+    }
+}
+
+TEST(PortableMathTest, SinCosOfARunIsEachOnItsOwn) {
+    const std::vector<float> xs = {0.0f, -0.0f,  INFINITY,   NAN,         -INFINITY, 1e-40f,
+                                   3e6f, -1e30f, 0.7853982f, -2.3561945f, 1.0f,      2.0f,
+                                   3.0f, 4.0f,   5.0f,       6.0f,        7.0f,      -8.0f,
+                                   9.5f, 12.25f, 0.001f,     100.0f,      -31.4f};
+    // Runs of every length up to three blocks and more, starting anywhere in the list.
+    for (std::size_t first = 0; first < 3; ++first) {
+        for (std::size_t n = 0; first + n <= xs.size(); ++n) {
+            std::vector<pm::SinCosF> out(n + 1, {-7.0f, -7.0f});
+            pm::sinCos(std::span(xs).subspan(first, n), out);
+            for (std::size_t i = 0; i < n; ++i) {
+                const pm::SinCosF one = pm::sinCos(xs[first + i]);
+                EXPECT_EQ(bits(out[i].sin), bits(one.sin)) << "sin " << xs[first + i];
+                EXPECT_EQ(bits(out[i].cos), bits(one.cos)) << "cos " << xs[first + i];
+            }
+            EXPECT_EQ(out[n].sin, -7.0f) << "written past the run";
+        }
+    }
 }
