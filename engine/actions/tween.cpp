@@ -281,6 +281,16 @@ private:
 
 }  // namespace
 
+std::span<const std::size_t> tweenBlockSizes() {
+    static constexpr std::size_t kSizes[] = {
+        sizeof(MoveTween),     sizeof(ScaleTween),         sizeof(RotateTween),
+        sizeof(FadeTween),     sizeof(DelayTween),         sizeof(CallTween),
+        sizeof(CallVoidTween), sizeof(SequenceTween),      sizeof(SpawnTween),
+        sizeof(EasedTween),    sizeof(RepeatForeverTween), 2 * sizeof(Ptr<Tween>),
+        4 * sizeof(Ptr<Tween>)};
+    return kSizes;
+}
+
 Ptr<Tween> moveTo(float s, Vec2 to) { return make<MoveTween>(s, to, false); }
 Ptr<Tween> moveBy(float s, Vec2 d) { return make<MoveTween>(s, d, true); }
 Ptr<Tween> scaleTo(float s, float scale) { return make<ScaleTween>(s, scale, scale); }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -58,6 +59,10 @@ protected:
 };
 
 using TweenList = std::initializer_list<Ptr<Tween>>;
+
+// The block sizes of every kind of tween below and of step lists of up to four tweens: what
+// TweenRunner::reserve puts aside.
+std::span<const std::size_t> tweenBlockSizes();
 
 // Leaf tweens.
 Ptr<Tween> moveTo(float seconds, Vec2 to);

@@ -12,6 +12,11 @@ Tween* TweenRunner::add(Node* target, Ptr<Tween> tween) {
     return raw;
 }
 
+void TweenRunner::reserve(std::size_t tweens) {
+    entries_.reserve(tweens);
+    memory_.reserve(tweenBlockSizes(), tweens);
+}
+
 void TweenRunner::stopAll(const Node* target) {
     for (auto& e : entries_)
         if (!e.removed && e.target.get() == target) {

@@ -24,6 +24,10 @@ public:
     Tween* byTag(const Node* target, int tag) const;
     std::size_t count(const Node* target) const;
     std::size_t size() const;
+    // Memory for `tweens` tweens of every kind (and as many short step lists) running at once,
+    // and room for `tweens` in the list, so starting tweens within that allocates nothing.
+    // Beyond it they still start, from the heap.
+    void reserve(std::size_t tweens);
 
     void tick(double dt);
 

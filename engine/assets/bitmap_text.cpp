@@ -61,6 +61,13 @@ void BitmapText::setText(std::string_view text) {
     layout();
 }
 
+void BitmapText::reserve(std::size_t codePoints) {
+    text_.reserve(codePoints * 4);  // UTF-8: at most four bytes a character
+    codes_.reserve(codePoints);
+    placed_.reserve(codePoints);
+    glyphs_.reserve(codePoints);
+}
+
 void BitmapText::setAlign(TextAlign a) {
     if (a == align_) return;
     align_ = a;

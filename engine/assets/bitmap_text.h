@@ -21,6 +21,9 @@ public:
 
     const std::string& text() const { return text_; }
     void setText(std::string_view text);
+    // Room for texts of up to `codePoints` characters on one line, so changing the text within
+    // that (a count gaining a digit) allocates nothing.
+    void reserve(std::size_t codePoints);
     void setAlign(TextAlign a);
     TextAlign align() const { return align_; }
 

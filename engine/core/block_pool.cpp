@@ -119,6 +119,27 @@ void BlockPool::deallocate(void* block) noexcept {
     poison(h);
 }
 
+void BlockPool::reserve(std::span<const std::size_t> sizes, std::size_t count) {
+    std::array<std::size_t, kClasses> wanted{};
+    for (std::size_t size : sizes)
+        if (size <= kLargestBlock) wanted[size == 0 ? 0 : (size - 1) / kGrain] += count;
+    for (std::size_t sizeClass = 0; sizeClass < kClasses; ++sizeClass) {
+        Header*& head = shelf_->free[sizeClass];
+        std::size_t ready = 0;
+        // Only payloads are poisoned: the links can be read.
+        for (const Header* h = head; h != nullptr && ready < wanted[sizeClass]; h = h->next)
+            ++ready;
+        for (; ready < wanted[sizeClass]; ++ready) {
+            auto* h = static_cast<Header*>(::operator new(blockBytes(sizeClass)));
+            h->sizeClass = static_cast<std::uint32_t>(sizeClass);
+            h->next = head;
+            head = h;
+            ++shelf_->shelved;
+            poison(h);
+        }
+    }
+}
+
 std::size_t BlockPool::shelved() const { return shelf_->shelved; }
 std::size_t BlockPool::inUse() const { return shelf_->inUse; }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 namespace eng {
 
@@ -26,6 +27,11 @@ public:
     static void* allocate(BlockPool* pool, std::size_t size);
     // Returns a block made by allocate() (null is ignored).
     static void deallocate(void* block) noexcept;
+
+    // Shelves new blocks until `count` blocks for each of `sizes` are ready for reuse (sizes of
+    // one class add up; sizes beyond kLargestBlock are left out): what set-up calls for memory
+    // that play will need. Calling it again with the same request adds nothing.
+    void reserve(std::span<const std::size_t> sizes, std::size_t count);
 
     // Blocks on the shelf, ready for reuse.
     std::size_t shelved() const;

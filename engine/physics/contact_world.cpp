@@ -205,6 +205,19 @@ void ContactWorld::bodyMoved(PhysicsBody* body) {
     impl_->moved.push_back(body);
 }
 
+void ContactWorld::reserve(std::size_t n) {
+    Impl& m = *impl_;
+    m.bodies.reserve(n);
+    m.toAdd.reserve(n);
+    m.movers.reserve(n);
+    m.moved.reserve(n);
+    // One mover touching every body: as many touching pairs, begins and separations.
+    for (auto* pairs : {&m.touching, &m.nextTouching, &m.accepted}) pairs->reserve(n);
+    m.begins.reserve(n);
+    m.separations.reserve(n);
+    m.index.reserve(n);
+}
+
 std::size_t ContactWorld::bodyCount() const {
     std::size_t n = impl_->toAdd.size();
     for (auto& s : impl_->bodies) n += s.body ? 1 : 0;

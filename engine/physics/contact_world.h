@@ -50,6 +50,10 @@ public:
     void addBody(PhysicsBody* body);
     void removeBody(PhysicsBody* body);
     std::size_t bodyCount() const;
+    // Room for `bodies` bodies with one moving body touching all of them, so a step, and bodies
+    // joining or leaving within that, allocate nothing. More bodies or movers still work; they
+    // grow the storage then.
+    void reserve(std::size_t bodies);
     Vec2 gravity() const { return gravity_; }
     void setGravity(Vec2 g) { gravity_ = g; }
 

@@ -15,6 +15,13 @@ void LayerIndex::clear(std::size_t slots) {
     where_.assign(slots, {kNone, 0});
 }
 
+void LayerIndex::reserve(std::size_t slots) {
+    if (groups_.empty()) groups_.emplace_back();
+    groups_.front().entries.reserve(slots);
+    loose_.reserve(slots);
+    where_.reserve(slots);
+}
+
 void LayerIndex::add(std::uint32_t slot, const Node* parent, std::optional<Rect> local,
                      float reach) {
     if (!local || !finite(*local)) {

@@ -27,6 +27,8 @@ class LayerIndex {
 public:
     // Forgets every entry (keeps the memory); `slots` is the number of bodies in the world.
     void clear(std::size_t slots);
+    // Room for `slots` bodies, in one parent's group (the first parent's, or the only one).
+    void reserve(std::size_t slots);
     // Adds the body at `slot` of the world's list. `local`: its rectangle in its parent's space,
     // or none to visit it always. `reach`: how far from its rectangle it can touch, in world
     // units (half an edge box's edge width).

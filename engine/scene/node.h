@@ -46,6 +46,8 @@ public:
     Node* parent() const { return parent_; }
     std::span<const Ptr<Node>> children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
+    // Room for `n` children, so adding children up to that many allocates nothing.
+    void reserveChildren(std::size_t n) { children_.reserve(n); }
     // First direct child with this tag, or null.
     Node* childByTag(int tag) const;
     Node* childByName(std::string_view name) const;

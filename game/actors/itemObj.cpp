@@ -61,6 +61,17 @@ bool ItemObj::initWithItem(Item* item) {
     return true;
 }
 
+void ItemObj::initAgainAt(eng::Vec2 corner) {
+    setScale(rules::kItemScale);
+    px = corner.x + imgSize.width / 2;
+    py = corner.y + imgSize.height / 2;
+    setPosition(px, py);
+    reSetAddToGround();
+    couldBeGet = false;
+    autoMoveTarget = {};
+    curLayerForm = nullptr;
+}
+
 void ItemObj::initBody() {
     if (img == nullptr) return;
     eng::BodyDef def;

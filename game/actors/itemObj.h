@@ -25,6 +25,9 @@ public:
     ~ItemObj() override;
 
     bool initWithItem(Item* item);
+    // Back to what initWithItem made of a record of the same kind with its lower-left corner
+    // at `corner`, for an object that has left play (off its layer, its motions stopped).
+    void initAgainAt(eng::Vec2 corner);
     void initBody();
 
     void initObj();

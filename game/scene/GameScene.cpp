@@ -10,6 +10,7 @@
 #include "game/actors/Hero.h"
 #include "game/audio/SoundManage.h"
 #include "game/data/GameRules.h"
+#include "game/scene/ParticlePool.h"
 #include "game/screens/FuhuoLayer.h"
 #include "game/screens/GameButtonLayer.h"
 #include "game/screens/GameTipsLayer.h"
@@ -39,6 +40,10 @@ constexpr int kTipsZ = 18;
 constexpr eng::Vec2 kHeroStart{rules::kHeroStartX, rules::kHeroStartY};
 constexpr eng::Vec2 kHeroFly{rules::kHeroStartX, rules::kHeroRestY};
 
+// Tweens of each kind running at once: long sessions of busy play peak at 79 of all kinds
+// together (the jumps' moves and two hazards' bursts of coins in flight).
+constexpr std::size_t kMostTweens = 96;
+
 constexpr int kLastStreakSound = 14;
 constexpr float kStreakSeconds = 1.0f;
 
@@ -52,6 +57,8 @@ eng::Ptr<eng::Scene> GameScene::creatGameScene() {
     if (!layer) return nullptr;
     _instance = layer.get();
     scene->addChild(layer);
+    // Every item that can be in play, and the hero.
+    scene->world().reserve(layer->getGroundManage()->mostItems() + 1);
     return scene;
 }
 
@@ -134,6 +141,10 @@ bool GameScene::init() {
     setShowPauseLayer(false);
     setShowFuhuoLayer(false);
     setShowRoleSelectLayer(false);
+
+    // What busy play needs at once is made now, so play itself allocates nothing.
+    reserveParticles(EFFECT_GOLD, ParticlePool::kMostKept);
+    if (eng::Stage* stage = eng::Stage::current()) stage->tweens().reserve(kMostTweens);
 
     schedule(kTickKey, kTickInterval, [this](float dt) { update(dt); });
     setGamePause(false);

@@ -5,6 +5,8 @@
 // Layers are owned by the scene graph; the pointers here are plain. Main thread only.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/math.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene.h"
@@ -33,6 +35,8 @@ enum EffectType : int {
 
 // A one-shot particle effect at position (parent coordinates), z 30, removed when finished.
 void creatParticle(eng::Node* parent, EffectType effect, eng::Vec2 position);
+// Builds `count` effects of this kind ahead (set-up), so that many at once build none in play.
+void reserveParticles(EffectType effect, std::size_t count);
 
 class GameScene final : public eng::Layer {
 public:

@@ -1,11 +1,5 @@
 #include "game/scene/ParticlePool.h"
 
-namespace {
-// Enough for the effects that overlap in busy play (a coin every few frames, each burst
-// living about 0.6 s); more are made and dropped as before.
-constexpr std::size_t kMostKept = 128;
-}  // namespace
-
 ParticlePool* ParticlePool::current() {
     eng::Stage* stage = eng::Stage::current();
     return stage != nullptr ? &stage->get<ParticlePool>() : nullptr;
@@ -30,4 +24,15 @@ eng::Ptr<eng::ParticleSystem> ParticlePool::take(std::string_view plistPath) {
         next = kept.size();
     }
     return made;
+}
+
+void ParticlePool::reserve(std::string_view plistPath, std::size_t count) {
+    std::size_t have = 0;
+    for (const Kept& k : kept) have += k.path == plistPath ? 1 : 0;
+    kept.reserve(kMostKept);
+    for (; have < count && kept.size() < kMostKept; ++have) {
+        eng::Ptr<eng::ParticleSystem> made = eng::ParticleSystem::create(plistPath);
+        if (!made) return;
+        kept.push_back({std::string(plistPath), made});
+    }
 }

@@ -27,3 +27,9 @@ void creatParticle(eng::Node* parent, EffectType effect, eng::Vec2 position) {
     particle->setPosition(position);
     parent->addChild(particle, kParticleZ);
 }
+
+void reserveParticles(EffectType effect, std::size_t count) {
+    const char* file = particleFile(effect);
+    ParticlePool* pool = ParticlePool::current();
+    if (pool != nullptr && file != nullptr) pool->reserve(file, count);
+}

@@ -1,6 +1,7 @@
 #include "game/screens/LayoutLookup.h"
 
 #include <charconv>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -77,7 +78,10 @@ void moveWidget(eng::Widget* w, eng::Node* newParent, int zOrder) {
 void writeCount(eng::TextWidget* label, int n) {
     // The score changes almost every frame of a climb: no formatting through printf, and no
     // new layout when the digits are the same.
-    char digits[16];
+    // Room for the longest int ("-2147483648"), so a count gaining a digit lays out in place.
+    constexpr std::size_t kMostChars = std::numeric_limits<int>::digits10 + 2;
+    label->label()->reserve(kMostChars);
+    char digits[kMostChars];
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     const std::string_view text(digits, static_cast<std::size_t>(end - digits));
     if (label->text() != text) label->setText(text);

@@ -13,6 +13,7 @@
 #include "game/data/GameData.h"
 #include "game/data/GameRules.h"
 #include "game/scene/GameScene.h"
+#include "game/scene/ParticlePool.h"
 #include "game/world/BackGroundLayer.h"
 #include "game/world/MapData.h"
 #include "game/world/MapManager.h"
@@ -38,6 +39,24 @@ constexpr float kParachuteFallSeconds = rules::kParachuteFallSeconds;
 // The mid-ground moves a tenth of the world's distance.
 constexpr float kZjDivisor = 10;
 constexpr float kZjFall = rules::kFallDistance / kZjDivisor;
+
+// Items made in play that are kept to be taken again (more are made, and dropped, when play
+// needs more at once): coins for kKeptBursts hazards' bursts and kKeptDropsEach power-ups of
+// each kind; eight sessions of 600 s of busy play never needed more (docs/benchmarks.md).
+constexpr int kKeptBursts = 4;
+constexpr int kKeptDropsEach = 2;
+constexpr std::size_t kMostKeptMade =
+    rules::kBurstCoins * kKeptBursts + std::size(kBoxDrops) * kKeptDropsEach;
+
+// An item object as a record of this kind with its lower-left corner at `corner` makes it.
+ItemObj* makeItem(ITEM_TYPE kind, eng::Vec2 corner) {
+    auto item = eng::make<Item>();
+    item->setItemType(kind);
+    item->setImgName(std::string(ITEM_NAMES[kind]));
+    item->setPX(corner.x);
+    item->setPY(corner.y);
+    return ItemObj::creatObj(item.get());
+}
 
 void eraseAll(std::vector<eng::Ptr<ItemObj>>& list, const ItemObj* obj) {
     std::erase_if(list, [obj](const eng::Ptr<ItemObj>& p) { return p.get() == obj; });
@@ -69,6 +88,8 @@ bool GroundManage::initWithLayer(GameScene* scene) {
 
     deadItems.clear();
     groundItems.clear();
+    keepMadeItems();
+    reserveForItems();
 
     initStartGroundIndex();
     initGroundData();
@@ -177,16 +198,49 @@ void GroundManage::doCleanDeadObj() {
     }
 }
 
+std::size_t GroundManage::mostItems() const {
+    std::size_t n = kMostKeptMade;
+    MapManager* maps = MapManager::getInstance();
+    for (int i = 0; i < kMapCount; ++i) n += maps->getItemGround(i).size();
+    return n;
+}
+
+void GroundManage::keepMadeItems() {
+    if (!madeItems.empty()) return;
+    madeItems.reserve(kMostKeptMade);
+    auto keep = [this](ITEM_TYPE kind, int count) {
+        for (int i = 0; i < count; ++i)
+            if (ItemObj* obj = makeItem(kind, {0, 0})) madeItems.emplace_back(obj);
+    };
+    keep(ITEM_BIGMONEY, rules::kBurstCoins * kKeptBursts);
+    for (ITEM_TYPE kind : kBoxDrops) keep(kind, kKeptDropsEach);
+}
+
+ItemObj* GroundManage::takeMadeItem(ITEM_TYPE kind, eng::Vec2 corner) {
+    for (const eng::Ptr<ItemObj>& kept : madeItems) {
+        // Free once it has left play: off the layer and listed nowhere else.
+        if (kept->getItemType() != kind || kept->parent() != nullptr || kept->refCount() != 1)
+            continue;
+        kept->initAgainAt(corner);
+        return kept.get();
+    }
+    ItemObj* obj = makeItem(kind, corner);
+    if (obj != nullptr && madeItems.size() < kMostKeptMade) madeItems.emplace_back(obj);
+    return obj;
+}
+
+// Sized once for the most items in play, so attaching, listing and removing them in play
+// allocates nothing.
+void GroundManage::reserveForItems() {
+    const std::size_t most = mostItems();
+    groundItems.reserve(most);
+    deadItems.reserve(most);
+    itemGround->reserveChildren(most + ParticlePool::kMostKept);  // coin bursts' sparkles too
+}
+
 void GroundManage::creatNewItem(eng::Vec2 position) {
     const int k = Tools::getRandomWithTime(0, static_cast<int>(std::size(kBoxDrops)) - 1);
-    const ITEM_TYPE kind = kBoxDrops[k];
-    auto item = eng::make<Item>();
-    item->setItemType(kind);
-    item->setImgName(std::string(ITEM_NAMES[kind]));
-    item->setPX(position.x);
-    item->setPY(position.y);
-
-    ItemObj* obj = ItemObj::creatObj(item.get());
+    ItemObj* obj = takeMadeItem(kBoxDrops[k], position);
     if (obj == nullptr) return;
     obj->initObj();
     obj->addToGround();
@@ -232,18 +286,13 @@ void GroundManage::creatCircleMoney(ItemObj* item, eng::Vec2 position) {
     data->addMoney(-rules::kHazardPrice);
     if (gameScene != nullptr) gameScene->refshMoney();
 
-    auto coin = eng::make<Item>();
-    coin->setItemType(ITEM_BIGMONEY);
-    coin->setImgName(std::string(ITEM_NAMES[ITEM_BIGMONEY]));
-    coin->setPX(position.x);
-    coin->setPY(position.y);
     for (int i = 0; i < rules::kBurstCoins; ++i) {
         // Whole degrees apart, as the burst has always been laid out.
         // NOLINTNEXTLINE(bugprone-integer-division)
         const float a = static_cast<float>(i * 360 / rules::kBurstCoins) * rules::kBurstDegree;
         const eng::Vec2 target{position.x + rules::kBurstRadius * eng::portable::cos(a),
                                position.y + rules::kBurstRadius * eng::portable::sin(a)};
-        ItemObj* obj = ItemObj::creatObj(coin.get());
+        ItemObj* obj = takeMadeItem(ITEM_BIGMONEY, position);
         if (obj == nullptr) continue;
         obj->initObj();
         obj->addToGround();

@@ -10,6 +10,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/scene.h"
+#include "game/actors/ItemType.h"
 #include "game/data/GameRules.h"
 #include "game/scene/GameEnums.h"
 #include "game/world/DArray.h"
@@ -39,6 +40,9 @@ public:
     eng::Layer* getZjGround() const { return zjGround; }
     void creatNewItem(eng::Vec2 position);
     void creatCircleMoney(ItemObj* item, eng::Vec2 position);
+    // The most items that can be in play at once: every map segment's objects and the items
+    // kept for bursts and drops (what the layer, the lists and the contact world are sized for).
+    std::size_t mostItems() const;
 
     // --- motion, timed states and height ---
     void addFoce(JumpType type, float distance);
@@ -83,12 +87,18 @@ public:
 
 private:
     void startMove(float distance);
+    // Items made in play (a hazard's coins, a box's power-up) are kept when they leave it, so
+    // the next burst or drop takes one again instead of building it; some are made at set-up.
+    void keepMadeItems();
+    ItemObj* takeMadeItem(ITEM_TYPE kind, eng::Vec2 corner);
+    void reserveForItems();
 
     bool isPause = true;
     eng::Layer* zjGround = nullptr;
     eng::Layer* itemGround = nullptr;
     std::vector<eng::Ptr<ItemObj>> groundItems;
     std::vector<eng::Ptr<ItemObj>> deadItems;
+    std::vector<eng::Ptr<ItemObj>> madeItems;      // free when nothing else holds them
     std::unique_ptr<int, DArrayFree> groundOrder;  // length-prefixed
     int orderPos = 0;
     int curMapIndex = 0;

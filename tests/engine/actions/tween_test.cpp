@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/actions/easing.h"
 #include "engine/actions/tween.h"
 #include "engine/scene/stage.h"
+#include "tests/support/alloc_counter.h"
 
 namespace eng {
 namespace {
@@ -127,6 +129,29 @@ TEST_F(TweenTest, TweensReuseTheMemoryOfFinishedOnes) {
     stage.advance(0.2);
     EXPECT_NEAR(node->position().x, 20, 1e-4);  // the second run behaves like the first
     EXPECT_EQ(stage.tweens().memory().shelved(), shelved);
+}
+
+TEST_F(TweenTest, ReservedTweensOfEveryKindStartWithoutTheHeap) {
+    constexpr int kNodes = 12;
+    std::vector<Ptr<Node>> nodes;
+    for (int i = 0; i < kNodes; ++i) {
+        nodes.push_back(Node::create());
+        scene->addChild(nodes.back());
+    }
+    stage.tweens().reserve(3 * kNodes);  // three started on each: no kind more often
+    int calls = 0;
+    test::setCountingAllocations(true);
+    for (const Ptr<Node>& n : nodes) {
+        n->runAction(sequence({eased(moveTo(0.2f, {10, 0}), Ease::SineOut), delay(0.1f),
+                               call([&calls] { ++calls; })}));
+        n->runAction(spawn({scaleTo(0.3f, 2), rotateTo(0.3f, 90), fadeTo(0.3f, 0.5f)}));
+        n->runAction(sequence({callWithNode([](Node*) {}), moveBy(0.1f, {1, 1})}));
+    }
+    stage.advance(0.5);
+    test::setCountingAllocations(false);
+    EXPECT_EQ(test::allocationsCounted(), 0);
+    EXPECT_EQ(calls, kNodes);
+    EXPECT_NEAR(nodes.back()->position().x, 10, 1e-4);  // the move to 10 ends last
 }
 
 }  // namespace

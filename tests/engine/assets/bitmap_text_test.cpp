@@ -6,6 +6,7 @@
 #include "engine/assets/bitmap_text.h"
 #include "engine/core/log.h"
 #include "tests/engine/assets/asset_test_support.h"
+#include "tests/support/alloc_counter.h"
 
 namespace eng {
 namespace {
@@ -89,6 +90,23 @@ TEST_F(BitmapTextTest, SetTextRelaysOutAndKeepsTheAlignment) {
     EXPECT_EQ(t->text(), "AB\nA");
     EXPECT_EQ(t->contentSize(), Size(18, 40));
     EXPECT_EQ(quads(*t).back(), Rect(8, 4, 10, 12));
+}
+
+TEST_F(BitmapTextTest, ATextGrowingWithinItsReserveLaysOutInPlaceAsANewOneWould) {
+    auto t = BitmapText::create(font, "A");
+    t->reserve(11);
+    const std::string longest = "AB\u00e9ABAB ABA";  // 11 characters, one of two bytes
+    for (std::size_t n = 1; n <= longest.size(); ++n) {
+        const std::string text = longest.substr(0, n);
+        SCOPED_TRACE(text);
+        test::setCountingAllocations(true);
+        t->setText(text);
+        test::setCountingAllocations(false);
+        EXPECT_EQ(test::allocationsCounted(), 0);
+        auto fresh = BitmapText::create(font, text);
+        EXPECT_EQ(t->contentSize(), fresh->contentSize());
+        EXPECT_EQ(quads(*t), quads(*fresh));
+    }
 }
 
 TEST_F(BitmapTextTest, DrawsOneTintedQuadPerGlyphFromTheFontPage) {

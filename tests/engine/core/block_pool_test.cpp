@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/block_pool.h"
+#include "tests/support/alloc_counter.h"
 
 namespace eng {
 namespace {
@@ -21,6 +22,28 @@ TEST(BlockPool, AFreedBlockServesTheNextRequestOfItsSizeClassOnly) {
     EXPECT_EQ(pool.inUse(), 2u);
     BlockPool::deallocate(a);
     BlockPool::deallocate(other);
+    EXPECT_EQ(pool.inUse(), 0u);
+}
+
+TEST(BlockPool, ReservedBlocksServeTheirClassWithoutTheHeap) {
+    BlockPool pool;
+    BlockPool::deallocate(BlockPool::allocate(&pool, 40));
+    // 33..48 bytes share a class: two sizes of it make four blocks, the freed one among them;
+    // asking again adds nothing, and blocks beyond the largest are not pooled.
+    const std::size_t sizes[] = {48, 33, BlockPool::kLargestBlock + 1};
+    pool.reserve(sizes, 2);
+    pool.reserve(sizes, 2);
+    EXPECT_EQ(pool.shelved(), 4u);
+    void* blocks[5];
+    test::setCountingAllocations(true);
+    for (void*& b : blocks) {
+        b = BlockPool::allocate(&pool, 40);
+        std::memset(b, 0xcd, 40);
+    }
+    test::setCountingAllocations(false);
+    EXPECT_EQ(test::allocationsCounted(), 1);  // only the fifth
+    for (void* b : blocks) BlockPool::deallocate(b);
+    EXPECT_EQ(pool.shelved(), 5u);
     EXPECT_EQ(pool.inUse(), 0u);
 }
 

@@ -11,7 +11,7 @@
 #include "engine/assets/assets.h"
 #include "engine/particles/emitter_def.h"
 #include "engine/scene/canvas.h"
-#include "tests/engine/particles/alloc_counter.h"
+#include "tests/support/alloc_counter.h"
 
 namespace eng {
 namespace {

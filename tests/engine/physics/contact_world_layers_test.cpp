@@ -9,6 +9,7 @@
 
 #include "engine/physics/physics_scene.h"
 #include "engine/scene/stage.h"
+#include "tests/support/alloc_counter.h"
 
 namespace eng {
 namespace {
@@ -160,6 +161,43 @@ TEST_F(LayerScene, ReportsWhatWorldRectanglesTouchWhileTheLayerScrolls) {
             if (HasFatalFailure()) return;
         }
     }
+}
+
+// Sized for what comes: a crowd comes down over the hero (every item touching it at once),
+// items move in the layer, some leave, and a callback puts others in.
+TEST_F(LayerScene, AReservedWorldStepsWithoutTheHeap) {
+    constexpr int kItems = 200;
+    scene->world().reserve(kItems + 40);
+    layer->reserveChildren(kItems + 40);
+    for (int i = 0; i < kItems; ++i)
+        addItem(100 + i, {static_cast<float>(200 + (i * 7) % 140), 600}, {60, 60});
+    addHero({270, 100}, {100, 100});
+    std::vector<Ptr<Node>> spare;
+    for (int i = 0; i < 20; ++i) {
+        auto n = Node::create();
+        n->setTag(1000 + i);
+        n->setPosition({270, 600});
+        n->setBody(PhysicsBody::create(edgeDef({30, 30})));
+        spare.push_back(n);
+    }
+    std::size_t nextSpare = 0;
+    onBegin = [&](const Contact&) {
+        if (nextSpare < spare.size()) layer->addChild(spare[nextSpare++]);
+    };
+    begins.reserve(4 * kItems);
+    stage.stepFrame();  // the items join
+    begins.clear();
+    test::setCountingAllocations(true);
+    for (int f = 1; f <= 40; ++f) {
+        layer->setPositionY(-15.0f * static_cast<float>(f));
+        items[static_cast<std::size_t>(f)]->setPositionX(items[0]->position().x + 3);
+        if (f % 10 == 0) items[static_cast<std::size_t>(f) + 50]->removeFromParent(false);
+        stage.stepFrame();
+    }
+    test::setCountingAllocations(false);
+    EXPECT_EQ(test::allocationsCounted(), 0);
+    EXPECT_GE(begins.size(), static_cast<std::size_t>(kItems));
+    EXPECT_EQ(nextSpare, spare.size());
 }
 
 TEST_F(LayerScene, ManyItemsAtOneHeightAreReportedInTheOrderTheyJoined) {

@@ -10,6 +10,8 @@
 
 #include "engine/actions/tween.h"
 #include "engine/ui/widgets.h"
+#include "game/data/GameData.h"
+#include "game/data/GameRules.h"
 #include "game/screens/GameButtonLayer.h"
 #include "game/world/MapData.h"
 #include "game/world/MapManager.h"
@@ -204,6 +206,75 @@ TEST_F(GroundManageTest, ABoxDropIsAlwaysOneOfTheSixPowerUps) {
         seen.insert(drop->getItemType());
     }
     EXPECT_EQ(seen, allowed);
+}
+
+// A hazard's coins and a box's power-up, once they left play, come back as the next burst's
+// or drop's, each as a newly made one would be; those still in play are never taken.
+TEST_F(GroundManageTest, ItemsMadeInPlayAreTakenAgainOnlyOnceTheyLeftIt) {
+    ASSERT_NE(game, nullptr);
+    frames(1);  // the set-up's frame ends: what it made ahead is the manager's alone
+    GameData* data = GameData::getInstance();
+    auto burst = [&](eng::Vec2 at) {
+        data->addMoney(rules::kHazardPrice);
+        const std::size_t before = ground->getGroundItems().size();
+        EXPECT_FALSE(touch(addItem(ITEM_DICI1, at)));
+        const auto& items = ground->getGroundItems();
+        std::set<ItemObj*> coins;
+        for (std::size_t i = before; i < items.size(); ++i) coins.insert(items[i].get());
+        EXPECT_EQ(coins.size(), static_cast<std::size_t>(rules::kBurstCoins));
+        return coins;
+    };
+    auto leavePlay = [&](const std::set<ItemObj*>& objs) {
+        for (ItemObj* obj : objs) obj->setVisible(false);
+        step();
+        frames(1);  // the autorelease pool lets go of the new ones
+    };
+    const std::set<ItemObj*> first = burst({200, 700});
+    for (ItemObj* coin : first) {  // what play does to a coin: pulled, moved, scaled
+        coin->setIsAutoMoving(true);
+        coin->setPosition(coin->position() + eng::Vec2{33, -20});
+        coin->setScale(0.4f);
+    }
+    const std::set<ItemObj*> inPlay = burst({300, 800});
+    for (ItemObj* coin : inPlay) EXPECT_FALSE(first.count(coin));
+    leavePlay(first);
+    const eng::Vec2 at{120, 650};
+    const std::set<ItemObj*> again = burst(at);
+    EXPECT_EQ(again, first);
+    auto record = eng::make<Item>();  // the record a burst at `at` made its coins from
+    record->setItemType(ITEM_BIGMONEY);
+    record->setImgName(std::string(ITEM_NAMES[ITEM_BIGMONEY]));
+    record->setPX(at.x);
+    record->setPY(at.y);
+    const ItemObj* fresh = ItemObj::creatObj(record.get());
+    for (ItemObj* coin : again) {
+        EXPECT_EQ(coin->position(), at);
+        EXPECT_EQ(coin->getPX(), fresh->getPX());
+        EXPECT_EQ(coin->getPY(), fresh->getPY());
+        EXPECT_EQ(coin->scaleX(), fresh->scaleX());
+        EXPECT_TRUE(coin->isVisible());
+        EXPECT_TRUE(coin->getHasAddToGround());
+        EXPECT_FALSE(coin->getIsAutoMoving());
+        EXPECT_FALSE(coin->getCouldBeGet());
+        EXPECT_EQ(coin->parent(), ground->getItemGround());
+    }
+    frames(framesIn(rules::kBurstSeconds) + 1);
+    for (ItemObj* coin : again) EXPECT_TRUE(coin->getCouldBeGet());
+
+    ground->creatNewItem({100, 100});
+    ItemObj* drop = ground->getGroundItems().back().get();
+    const ITEM_TYPE kind = drop->getItemType();
+    leavePlay({drop});
+    ItemObj* sameKind = nullptr;
+    for (int i = 0; i < 60 && sameKind == nullptr; ++i) {
+        clock->time.seconds += 1;
+        ground->creatNewItem({140, 90});
+        ItemObj* next = ground->getGroundItems().back().get();
+        if (next->getItemType() == kind) sameKind = next;
+    }
+    ASSERT_NE(sameKind, nullptr);
+    EXPECT_EQ(sameKind, drop);
+    EXPECT_EQ(sameKind->position(), eng::Vec2(140, 90));
 }
 
 struct Hazard {
