@@ -53,8 +53,8 @@ EMSCRIPTEN_KEEPALIVE const char* updraft_test_state() {
           (game->events()->sensorActive(emscripten_get_now() / 1000.0) ? "true" : "false") +
           ",\"tiltFlipped\":" + (game->events()->mapping().flipped ? "true" : "false") +
           ",\"savesKept\":" + (game->saves().persistent() ? "true" : "false") +
-          ",\"syncs\":" + std::to_string(game->saves().sync().started()) +
-          ",\"syncing\":" + (game->saves().sync().running() ? "true" : "false");
+          ",\"syncs\":" + std::to_string(game->saves().sync().started()) + ",\"syncing\":" +
+          (game->saves().sync().running() || game->saves().sync().pending() ? "true" : "false");
     if (GameScene* scene = sim::liveGameScene(stage); scene && scene->getCurHero())
         out += ",\"heroX\":" + number(scene->getCurHero()->position().x);
     out += "}";

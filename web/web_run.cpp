@@ -9,6 +9,7 @@
 
 #include "desktop/desktop_bridge.h"
 #include "engine/assets/assets.h"
+#include "engine/assets/package_check.h"
 #include "engine/audio/sdl_audio.h"
 #include "engine/backends/sdl/sdl_video.h"
 #include "engine/backends/sdl/sdl_window.h"
@@ -24,6 +25,7 @@
 #include "engine/scene/stage.h"
 #include "game/app/GameEntry.h"
 #include "sim/Session.h"
+#include "web/packed_assets.h"
 #include "web/web_game.h"
 
 #ifndef UPDRAFT_WEB_MORE_GAMES_URL
@@ -90,15 +92,29 @@ int WebGame::start() {
     auto video = eng::SdlVideo::open();
     if (!video) return startupError(video.error().message);
     video_ = std::move(video).value();
+    ew::milestone("video");
 
     eng::files().setRoots({kAssetRoot});
-    std::string missing;
-    if (!checkRequiredAssets(&missing))
-        return startupError(missing.empty() ? "a required asset is missing" : missing);
+    // The package is the build's own file: its bytes are checked against the build's list in
+    // one pass, and each asset decodes when it is first needed instead of all of them here. The
+    // layouts are checked as on the desktop: that work is the menu's own (its layout and atlas
+    // stay cached), done while the browser is still starting its GPU side.
+    std::string fault;
+    if (!eng::checkPackedFiles(eng::files(), packedAssets(), &fault) ||
+        !checkRequiredFilesPresent(&fault) || !checkLayouts(&fault))
+        return startupError(fault.empty() ? "a required asset is missing" : fault);
+    ew::milestone("assetsChecked");
 
     eng::installPrefs(saves_.open());
+    ew::milestone("savesOpen");
     eng::AssetResolver resolver = [](std::string_view path) { return eng::files().resolve(path); };
-    eng::installAudio(std::make_unique<eng::SdlAudio>(resolver));
+    // The menu needs only the music: the effects decode after the first frame, one per frame.
+    eng::SdlAudioOptions audioOptions;
+    audioOptions.deferEffectPreloads = true;
+    auto audio = std::make_unique<eng::SdlAudio>(resolver, audioOptions);
+    eng::SdlAudio* effects = audio.get();  // the stage's service from here on
+    eng::installAudio(std::move(audio));
+    ew::milestone("audioOpen");
     eng::installJavaBridge(makeWebBridge());
 
     if (ew::queryParameter("autopilot")) {
@@ -121,9 +137,15 @@ int WebGame::start() {
     // The factory refers to this function's locals: a later view would be a plain one.
     stage_.setViewFactory({});
     if (!launched) return startupError("the game failed to launch");
+    ew::milestone("launched");
     if (!windowError.empty()) return startupError(windowError);
     window_ = dynamic_cast<eng::SdlWindow*>(stage_.view());
     if (window_ == nullptr) return startupError("the game made no window (no WebGL?)");
+    // Without WebGL, SDL falls back to drawing in software onto a 2D canvas: far too slow to
+    // play, so the page says WebGL is missing instead.
+    if (SDL_RendererInfo info{}; SDL_GetRendererInfo(window_->sdlRenderer(), &info) != 0 ||
+                                 (info.flags & SDL_RENDERER_SOFTWARE) != 0)
+        return startupError("the browser gave the game no WebGL context");
 
     eng::MotionMapping mapping;
     mapping.signs = eng::motionSignsFor(ew::appleMobile());
@@ -148,6 +170,7 @@ int WebGame::start() {
 
     ew::WebLoopOptions loopOptions;
     loopOptions.firstFrame = [] { ew::firstFrameDrawn(); };
+    loopOptions.deferredWork = [effects] { return effects->loadDeferredEffect(); };
     loop_ = std::make_unique<ew::WebLoop>(stage_, *window_, *events_, app_.get(),
                                           std::move(loopOptions));
     loop_->start();

@@ -41,13 +41,13 @@ def first_frame(browser, url, phases=None):
 
 
 def phase_line(phases):
-    """Medians of the start's milestones: downloads done, main() called, first frame."""
-    out = []
-    for key in ("downloaded", "main", "firstFrame"):
+    """Medians of the start's milestones, in order: the page's (downloads done, main() called,
+    first frame) and the program's steps in between."""
+    medians = {}
+    for key in {k for p in phases if p for k in p}:
         v = sorted(p[key] for p in phases if p and key in p)
-        if v:
-            out.append(f"{key} {v[len(v) // 2]:.0f}")
-    return ", ".join(out)
+        medians[key] = v[len(v) // 2]
+    return ", ".join(f"{k} {ms:.0f}" for k, ms in sorted(medians.items(), key=lambda kv: kv[1]))
 
 
 def main():

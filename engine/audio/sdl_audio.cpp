@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <span>
 #include <string>
@@ -74,6 +75,7 @@ struct SdlAudio::Impl {
 
     std::map<std::string, MusicPtr, std::less<>> music;
     std::map<std::string, std::map<int, Effect>, std::less<>> effects;  // path -> pitch -> sound
+    std::deque<std::string> deferred;  // effects noted for loadDeferredEffect, oldest first
 
     Mix_Music* current = nullptr;
     bool musicPaused = false;
@@ -92,6 +94,7 @@ struct SdlAudio::Impl {
     std::optional<std::filesystem::path> resolve(std::string_view path) const;
     Mix_Music* loadMusic(std::string_view path);
     const Effect* loadEffect(std::string_view path, int pitchKey);
+    bool decoded(std::string_view path) const;
     int pickChannel() const;
     void applyVolumes() const;
     static void limitMix(void* self, Uint8* stream, int bytes);
@@ -234,6 +237,11 @@ const Effect* SdlAudio::Impl::loadEffect(std::string_view path, int pitchKey) {
     return &byPitch.emplace(pitchKey, std::move(e)).first->second;
 }
 
+bool SdlAudio::Impl::decoded(std::string_view path) const {
+    auto byPath = effects.find(path);
+    return byPath != effects.end() && byPath->second.contains(kUnchangedPitch);
+}
+
 // A free channel, else the one that started longest ago (its sound is cut). Mix_GroupOldest
 // cannot tell apart sounds started in the same millisecond, so the order is kept here.
 int SdlAudio::Impl::pickChannel() const {
@@ -299,7 +307,24 @@ bool SdlAudio::isMusicPlaying() const {
            Mix_PausedMusic() == 0;
 }
 
-void SdlAudio::preloadEffect(std::string_view path) { impl_->loadEffect(path, kUnchangedPitch); }
+void SdlAudio::preloadEffect(std::string_view path) {
+    if (impl_->options.deferEffectPreloads)
+        impl_->deferred.emplace_back(path);
+    else
+        impl_->loadEffect(path, kUnchangedPitch);
+}
+
+bool SdlAudio::loadDeferredEffect() {
+    Impl& a = *impl_;
+    while (!a.deferred.empty()) {
+        const std::string path = std::move(a.deferred.front());
+        a.deferred.pop_front();
+        if (a.decoded(path)) continue;  // played, or noted twice
+        a.loadEffect(path, kUnchangedPitch);
+        return true;
+    }
+    return false;
+}
 
 int SdlAudio::playEffect(std::string_view path, bool loop, float pitch, float pan, float gain) {
     Impl& a = *impl_;

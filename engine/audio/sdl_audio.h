@@ -28,6 +28,10 @@ struct SdlAudioOptions {
     int bufferFrames = 1024;              // device buffer; smaller is quicker to react, costlier
     float limiterCeiling = 0.891f;        // of full scale (-1 dBFS)
     float limiterReleaseSeconds = 0.15f;  // the limiter's return to unity gain
+    // preloadEffect only notes the file, and loadDeferredEffect() decodes the noted files one
+    // at a time: for a start that must show its first picture before anything else (a page).
+    // An effect played before its turn is decoded on the spot, as without a preload.
+    bool deferEffectPreloads = false;
 };
 
 class SdlAudio final : public Audio {
@@ -48,6 +52,10 @@ public:
     void resumeAll() override;
     void setMusicGain(float gain) override;
     void setMuted(bool muted) override;
+
+    // Decodes the oldest effect noted under deferEffectPreloads that is not decoded yet; false
+    // when there was none left (nothing done).
+    bool loadDeferredEffect();
 
     // Whether the effect with this id is still sounding (or paused by pauseAll).
     bool isEffectPlaying(int id) const;

@@ -51,6 +51,8 @@ constexpr std::array<RequiredFile, 11> kRequiredFiles = {{
 }};
 constexpr std::string_view kItemLayer = "itemground";
 
+std::string mapPath(int i) { return eng::log::format("map/map%d.tmx", i); }
+
 void addLine(std::string* error, std::string_view line) {
     if (error == nullptr) return;
     if (!error->empty()) error->push_back('\n');
@@ -145,25 +147,36 @@ bool holdsAnyGameFile() {
         if (eng::files().resolve(f.path)) return true;
     for (std::string_view path : SOUND_FILES)
         if (eng::files().resolve(path)) return true;
-    return eng::files().resolve("map/map0.tmx").has_value();
+    return eng::files().resolve(mapPath(0)).has_value();
+}
+
+bool reportWrongFolder(std::string* error) {
+    std::string where;
+    for (const std::filesystem::path& root : eng::files().roots())
+        where += (where.empty() ? "" : ", ") + root.string();
+    addLine(error, "ASSETS: " + where +
+                       ": none of the game's files are there (not the "
+                       "game's asset folder)");
+    return false;
 }
 
 }  // namespace
 
+bool checkRequiredFilesPresent(std::string* error) {
+    if (!holdsAnyGameFile()) return reportWrongFolder(error);
+    bool ok = true;
+    for (std::string_view path : {kMenuLayout, kGameLayout}) ok = checkFile(path, error) && ok;
+    for (const RequiredFile& f : kRequiredFiles) ok = checkFile(f.path, error) && ok;
+    for (int i = 0; i < kMapCount; ++i) ok = checkFile(mapPath(i), error) && ok;
+    for (std::string_view path : SOUND_FILES) ok = checkFile(path, error) && ok;
+    return ok;
+}
+
 bool checkRequiredAssets(std::string* error) {
-    if (!holdsAnyGameFile()) {
-        std::string where;
-        for (const std::filesystem::path& root : eng::files().roots())
-            where += (where.empty() ? "" : ", ") + root.string();
-        addLine(error, "ASSETS: " + where +
-                           ": none of the game's files are there (not the "
-                           "game's asset folder)");
-        return false;
-    }
+    if (!holdsAnyGameFile()) return reportWrongFolder(error);
     bool ok = checkLayouts(error);
     for (const RequiredFile& f : kRequiredFiles) ok = checkRequired(f, error) && ok;
-    for (int i = 0; i < kMapCount; ++i)
-        ok = checkMap(eng::log::format("map/map%d.tmx", i), error) && ok;
+    for (int i = 0; i < kMapCount; ++i) ok = checkMap(mapPath(i), error) && ok;
     for (std::string_view path : SOUND_FILES) ok = checkSound(path, error) && ok;
     return ok;
 }

@@ -20,6 +20,12 @@ std::unique_ptr<eng::Application> makeGameApplication();
 // fault, e.g. "LAYOUT: ui/GamePage.json: tag 206 (parent 0) missing".
 bool checkLayouts(std::string* error);
 
-// checkLayouts, plus the presence of every other file the game names (pictures, sheets,
-// armature, particles, maps, sounds). *error lists the faults, one per line.
+// checkLayouts, plus every other file the game names (pictures, sheets, armature, particles,
+// maps, sounds), each read through the loader the game will use. *error lists the faults, one
+// per line.
 bool checkRequiredAssets(std::string* error);
+
+// The presence of every file checkRequiredAssets reads, reading none of them: for assets whose
+// contents are vouched for otherwise (the browser's package, checked against the build's list
+// of sizes and checksums). *error lists the missing files as checkRequiredAssets does.
+bool checkRequiredFilesPresent(std::string* error);

@@ -11,8 +11,9 @@ uncaught exception on the way:
   - the best score and the sound setting survive a reload (IndexedDB); a damaged store file is
     moved aside and replaced;
   - touch only (touch emulation): a second finger is ignored, a first finger presses buttons;
-  - a broken asset package, a missing one, a browser without WebGL or without WebAssembly's
-    exception handling: the page shows a readable error (naming the file where one is at fault);
+  - a broken asset package, a missing one, one damaged file inside a package of the right
+    size, a browser without WebGL or without WebAssembly's exception handling: the page shows a
+    readable error (naming the file where one is at fault);
   - no IndexedDB (private modes): the game runs on in-memory saves and the page says so.
 Usage: browser_test.py PAGE_DIR DESKTOP_UPDRAFT_BINARY
 """
@@ -21,6 +22,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -168,6 +170,27 @@ class Game:
         return travel
 
 
+# A map the menu does not read: damage to it would otherwise surface only in play.
+DAMAGED_FILE = "map/map3.tmx"
+
+
+def damage_packed_file(page, name):
+    """Changes bytes in the middle of one file inside the page's asset package, keeping the
+    package's size; where each file sits is in the program's package list (updraft.js)."""
+    with open(os.path.join(page, "updraft.js")) as f:
+        program = f.read()
+    m = re.search(r'"filename":\s*"/assets/%s",\s*"start":\s*(\d+),\s*"end":\s*(\d+)'
+                  % re.escape(name), program)
+    if not m:
+        raise cdp.CdpError(f"{name} is not in the asset package's list")
+    start, end = int(m.group(1)), int(m.group(2))
+    with open(os.path.join(page, "updraft.data"), "r+b") as f:
+        f.seek((start + end) // 2)
+        middle = f.read(4)
+        f.seek((start + end) // 2)
+        f.write(bytes(b ^ 0x20 for b in middle))
+
+
 def desktop_menu(binary, workdir):
     shot = os.path.join(workdir, "menu.png")
     subprocess.run([binary, "--headless", "--seconds", "2.5", "--screenshot", f"2:{shot}",
@@ -195,9 +218,13 @@ def run_in(work, page_dir, desktop_binary):
     missing = os.path.join(work, "missing")
     shutil.copytree(page_dir, missing)
     os.remove(os.path.join(missing, "updraft.data"))
+    damaged = os.path.join(work, "damaged")
+    shutil.copytree(page_dir, damaged)
+    damage_packed_file(damaged, DAMAGED_FILE)
 
     reference = desktop_menu(desktop_binary, work)
     server, bad_server, missing_server = Server(site), Server(broken), Server(missing)
+    damaged_server = Server(damaged)
     browser = cdp.Browser(WIDTH, HEIGHT)
     try:
         browser.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT,
@@ -297,11 +324,20 @@ def run_in(work, page_dir, desktop_binary):
         check("updraft.data" in text and "404" in text,
               "a package that cannot be downloaded is named with the server's answer: " +
               text.replace("\n", " | "))
+        # One file damaged inside a package of the right size: named before the game starts.
+        browser.navigate(damaged_server.url + "index.html")
+        text = browser.wait_for("window.updraftError", timeout=30, what="the error message")
+        shown = browser.evaluate("!document.getElementById('error').hidden && "
+                                 "document.getElementById('canvas').hidden")
+        check(shown and DAMAGED_FILE in text and "damaged" in text,
+              "a damaged file inside a package of the right size is named: " +
+              text.replace("\n", " | "))
     finally:
         browser.close()
         server.close()
         bad_server.close()
         missing_server.close()
+        damaged_server.close()
 
     # A browser that gives the page no IndexedDB (as some private modes do): the game runs on
     # in-memory saves and the page says so once.

@@ -44,6 +44,46 @@
     }
   }
 
+  // WebGL is checked while everything else starts. A browser's first WebGL context starts its
+  // GPU side, which takes a while (0.4-0.6 s in a fresh headless Chromium) and holds the thread
+  // that asks: a worker asks with an OffscreenCanvas, so the page's thread downloads and starts
+  // the program meanwhile, and the game's own context later finds the GPU side ready. Where
+  // the worker cannot make one (no workers, no OffscreenCanvas, no WebGL in workers, a policy
+  // refusing the worker), the page asks itself. A worker's yes is not the last word: Chromium
+  // gives workers WebGL even where it is switched off for pages, and the program then refuses
+  // to start without it (see fatal below). Resolves to whether WebGL works.
+  function checkWebGL() {
+    if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function' || !window.Blob ||
+        !window.URL || !URL.createObjectURL) {
+      return Promise.resolve().then(webglWorks);
+    }
+    return new Promise(function (resolve) {
+      var url, worker, done = false;
+      var answer = function (works) {
+        if (done) return;
+        done = true;
+        if (worker) worker.terminate();
+        if (url) URL.revokeObjectURL(url);
+        resolve(works === true || webglWorks());
+      };
+      try {
+        url = URL.createObjectURL(new Blob([
+          'var works = false;' +
+          'try { var c = new OffscreenCanvas(1, 1);' +
+          ' works = !!(c.getContext("webgl") || c.getContext("experimental-webgl")); } catch (e) {}' +
+          'postMessage(works);'], { type: 'text/javascript' }));
+        worker = new Worker(url);
+        worker.onmessage = function (e) { answer(e.data); };
+        worker.onerror = function (e) {
+          if (e && e.preventDefault) e.preventDefault();
+          answer(false);
+        };
+      } catch (e) {
+        answer(false);
+      }
+    });
+  }
+
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('This browser cannot run the game: it has no WebAssembly.',
       'Use a current Chrome, Firefox, Safari or Edge (or turn WebAssembly back on).');
@@ -58,10 +98,14 @@
       'Use Chrome or Edge 95 or later, Firefox 100 or later, or Safari 15.2 or later.');
     return;
   }
-  if (!webglWorks()) {
+  // Downloads that a failed check makes useless are stopped.
+  var stopDownloads = typeof AbortController === 'function' ? new AbortController() : null;
+  var fetchOptions = { cache: 'no-cache' };
+  if (stopDownloads) fetchOptions.signal = stopDownloads.signal;
+  function noWebGL() {
+    if (stopDownloads) stopDownloads.abort();
     fail('This browser cannot draw the game: WebGL is off or missing.',
       'Turn on hardware acceleration (or WebGL) in the browser\'s settings, or try another browser.');
-    return;
   }
 
   // --- downloads with progress -------------------------------------------------------------
@@ -80,7 +124,7 @@
   function download(name) {
     sizes[name] = 0;
     loaded[name] = 0;
-    return fetch(name, { cache: 'no-cache' }).then(function (response) {
+    return fetch(name, fetchOptions).then(function (response) {
       if (!response.ok) {
         throw new Error('Could not download ' + name + ' (HTTP ' + response.status + ' ' +
           response.statusText + ').');
@@ -117,7 +161,7 @@
   function downloadProgram() {
     sizes[WASM] = 0;
     loaded[WASM] = 0;
-    return fetch(WASM, { cache: 'no-cache' }).then(function (response) {
+    return fetch(WASM, fetchOptions).then(function (response) {
       if (!response.ok) {
         throw new Error('Could not download ' + WASM + ' (HTTP ' + response.status + ' ' +
           response.statusText + ').');
@@ -165,6 +209,12 @@
       n.hidden = false;
     },
     fatal: function (text) {
+      // A start that failed for want of WebGL (the program can reach its window before the
+      // check answers, or past a worker's yes) says so in the page's words.
+      if (!webglWorks()) {
+        noWebGL();
+        return;
+      }
       fail('The game could not start.', text);
     },
     firstFrame: function () {
@@ -175,6 +225,9 @@
       canvas.focus();
       // No sensor after a moment (a desktop, a refused permission): say how to steer.
       setTimeout(function () { if (!motionSeen) showHint(); }, 2500);
+    },
+    milestone: function (name) {
+      times[name] = performance.now();
     },
     motion: function (active) {
       motionSeen = motionSeen || active;
@@ -244,16 +297,48 @@
   }
 
   // --- start --------------------------------------------------------------------------------
+  // The program's script, fetched with the rest and run once they are here.
+  function preloadProgramScript() {
+    var link = document.createElement('link');
+    if (!link.relList || !link.relList.supports || !link.relList.supports('preload')) return;
+    link.rel = 'preload';
+    link.as = 'script';
+    link.href = PROGRAM;
+    document.head.appendChild(link);
+  }
+
+  // SDL's Web Audio output takes the AudioContext it finds on Module.SDL2: made here while the
+  // downloads run, since making one holds the thread a while (60 ms in a fresh Chromium).
+  // Without one, SDL makes its own as before.
+  function audioForSdl() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (typeof Context !== 'function') return undefined;
+    try {
+      return { audioContext: new Context() };
+    } catch (e) {
+      return undefined;
+    }
+  }
+
+  // Everything else of the start happens while the downloads run.
   status('Loading…', 0);
   var wasm = downloadProgram();
   var data = download(PACKAGE);
+  preloadProgramScript();
+  checkWebGL().then(function (works) {
+    times.webglChecked = performance.now();
+    if (!works) noWebGL();
+  });
+  var sound = audioForSdl();
 
   Promise.all([wasm, data]).then(function (got) {
-    var program = got[0], packageBytes = got[1];
     times.downloaded = performance.now();
+    if (failed) return;
+    var program = got[0], packageBytes = got[1];
     status('Starting…', 1);
     window.Module = {
       canvas: canvas,
+      SDL2: sound,
       updraftPage: page,
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },

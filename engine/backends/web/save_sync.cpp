@@ -4,23 +4,37 @@ namespace eng {
 
 bool SaveSync::begin() {
     running_ = true;
-    pending_ = false;
+    dirty_ = false;
     ++started_;
     return true;
 }
 
 bool SaveSync::request() {
-    if (running_) {
-        pending_ = true;
-        return false;
-    }
+    dirty_ = true;
+    // A running sync is followed by one more when it ends (finished), an arranged one covers
+    // this write too.
+    if (running_ || arranged_) return false;
+    arranged_ = true;
+    return true;
+}
+
+bool SaveSync::due() {
+    arranged_ = false;
+    if (running_ || !dirty_) return false;
+    return begin();
+}
+
+bool SaveSync::leaving() {
+    dirty_ = true;
+    if (running_) return false;
     return begin();
 }
 
 bool SaveSync::finished(bool ok) {
     running_ = false;
     if (!ok) ++failures_;
-    if (pending_) return begin();
+    // With a call of due() on its way, that call starts the next sync.
+    if (dirty_ && !arranged_) return begin();
     return false;
 }
 

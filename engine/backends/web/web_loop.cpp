@@ -65,7 +65,21 @@ bool WebLoop::frame(double timeMs) {
     times_.stepMs[at] = drawStart - stepStart;
     times_.drawMs[at] = end - drawStart;
     ++times_.count;
+    scheduleDeferredWork();
     return !stage_.endRequested();
+}
+
+void WebLoop::scheduleDeferredWork() {
+    if (!options_.deferredWork || workScheduled_) return;
+    workScheduled_ = true;
+    emscripten_async_call(&WebLoop::runDeferredWork, this, 0);
+}
+
+void WebLoop::runDeferredWork(void* self) {
+    auto* loop = static_cast<WebLoop*>(self);
+    loop->workScheduled_ = false;
+    if (loop->options_.deferredWork && !loop->options_.deferredWork())
+        loop->options_.deferredWork = nullptr;
 }
 
 }  // namespace eng::web

@@ -27,6 +27,10 @@ class WebEvents;
 struct WebLoopOptions {
     // After the first picture is drawn (the page drops its loading screen).
     std::function<void()> firstFrame;
+    // Work the start put off until the game shows, in small pieces: after each drawn frame one
+    // call, from a zero-delay timeout (after the frame, not inside its callback); it returns
+    // true while pieces remain.
+    std::function<bool()> deferredWork;
 };
 
 // Main-loop CPU time of recent frames (the callback's own time, without the browser's): all
@@ -56,6 +60,8 @@ public:
 private:
     bool frame(double timeMs);
     void setHidden(bool hidden);
+    void scheduleDeferredWork();
+    static void runDeferredWork(void* self);
 
     Stage& stage_;
     SdlWindow& window_;
@@ -67,6 +73,7 @@ private:
     std::uint64_t drawn_ = 0;
     double now_ = 0;
     bool hidden_ = false;
+    bool workScheduled_ = false;
 };
 
 }  // namespace eng::web

@@ -16,6 +16,7 @@ void updraft_page_notice(const char* text);
 void updraft_page_fatal(const char* text);
 void updraft_page_first_frame();
 void updraft_page_motion(int active);
+void updraft_page_milestone(const char* name);
 }
 
 namespace eng::web {
@@ -50,5 +51,6 @@ void notice(std::string_view text) { updraft_page_notice(std::string(text).c_str
 void fatal(std::string_view text) { updraft_page_fatal(std::string(text).c_str()); }
 void firstFrameDrawn() { updraft_page_first_frame(); }
 void motionActive(bool active) { updraft_page_motion(active ? 1 : 0); }
+void milestone(std::string_view name) { updraft_page_milestone(std::string(name).c_str()); }
 
 }  // namespace eng::web

@@ -44,5 +44,8 @@ void firstFrameDrawn();
 // The motion sensor started (or stopped) giving samples: the page shows or hides its steering
 // hint and the tilt-flip control.
 void motionActive(bool active);
+// A step of the start is done: the page notes the time under this name (the benchmarks read
+// the milestones).
+void milestone(std::string_view name);
 
 }  // namespace eng::web

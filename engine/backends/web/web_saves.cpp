@@ -1,5 +1,7 @@
 #include "engine/backends/web/web_saves.h"
 
+#include <emscripten/emscripten.h>
+
 #include "engine/backends/web/web_page.h"
 #include "engine/core/log.h"
 
@@ -31,7 +33,13 @@ std::unique_ptr<Prefs> WebSaves::open() {
 }
 
 void WebSaves::request() {
-    if (sync_.request()) syncSaves(&WebSaves::synced, this);
+    // A zero-delay timeout: after the frame whose step wrote, not inside its callback.
+    if (sync_.request()) emscripten_async_call(&WebSaves::due, this, 0);
+}
+
+void WebSaves::due(void* self) {
+    auto* saves = static_cast<WebSaves*>(self);
+    if (saves->sync_.due()) syncSaves(&WebSaves::synced, saves);
 }
 
 void WebSaves::synced(bool ok, void* self) {
@@ -39,6 +47,9 @@ void WebSaves::synced(bool ok, void* self) {
     if (saves->sync_.finished(ok)) syncSaves(&WebSaves::synced, saves);
 }
 
-void WebSaves::leaving(void* self) { static_cast<WebSaves*>(self)->request(); }
+void WebSaves::leaving(void* self) {
+    auto* saves = static_cast<WebSaves*>(self);
+    if (saves->sync_.leaving()) syncSaves(&WebSaves::synced, saves);
+}
 
 }  // namespace eng::web

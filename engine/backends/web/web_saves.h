@@ -1,11 +1,11 @@
 // WebSaves: the settings store of a browser game. The store is the same SQLite file as on the
 // desktop, in the folder the page mounted on IndexedDB (filled from it before the program
-// started); after every write the store acknowledges, and whenever the page is hidden or left,
-// the folder is copied back to IndexedDB (one sync at a time, see SaveSync), so a reload or a
-// closed tab keeps the player's values. A store found unusable is moved aside by Prefs::open
-// as on the desktop. Without IndexedDB (some private modes) the store is in memory and the
-// page says once that progress lasts only while it is open.
-// Browser only (emscripten). Main thread only; lives as long as the page.
+// started); after the writes the store acknowledges (once per frame, after it) and whenever
+// the page is hidden or left (at once), the folder is copied back to IndexedDB (one sync at a
+// time, see SaveSync), so a reload or a closed tab keeps the player's values. A store found
+// unusable is moved aside by Prefs::open as on the desktop. Without IndexedDB (some private modes)
+// the store is in memory and the page says once that progress lasts only while it is open. Browser
+// only (emscripten). Main thread only; lives as long as the page.
 #pragma once
 
 #include <memory>
@@ -30,6 +30,7 @@ public:
 
 private:
     void request();
+    static void due(void* self);
     static void synced(bool ok, void* self);
     static void leaving(void* self);
 

@@ -134,6 +134,30 @@ TEST_F(SdlAudioTest, MissingAndBrokenFilesWarnOnceAndPlayNothing) {
     }
 }
 
+TEST_F(SdlAudioTest, DeferredPreloadsDecodeOneAtATimeInOrderAndSkipWhatWasPlayed) {
+    eng::SdlAudioOptions options;
+    options.deferEffectPreloads = true;
+    SdlAudio audio(resolveFixture, options);
+    ::testing::internal::CaptureStderr();
+    for (const char* file : {"fixture/tone.ogg", "fixture/broken.ogg", "fixture/missing.ogg"})
+        audio.preloadEffect(file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "noted only, nothing decoded";
+
+    // Played before its turn: decoded on the spot, and its turn is skipped.
+    const int id = audio.playEffect("fixture/tone.ogg", false, 1, 0, 1);
+    EXPECT_GT(id, 0);
+    const char* warnings[] = {"fixture/broken.ogg: cannot decode",
+                              "fixture/missing.ogg: not found"};
+    for (const char* warning : warnings) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(audio.loadDeferredEffect());
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(warning), std::string::npos) << log;
+    }
+    EXPECT_FALSE(audio.loadDeferredEffect());
+}
+
 TEST_F(SdlAudioTest, PitchPanAndGainOddValuesStillPlay) {
     SdlAudio audio(resolveFixture);
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -84,7 +85,28 @@ TEST_F(GameEntryTest, TheRealAssetsPass) {
     std::string error;
     EXPECT_TRUE(checkLayouts(&error)) << error;
     EXPECT_TRUE(checkRequiredAssets(&error)) << error;
+    EXPECT_TRUE(checkRequiredFilesPresent(&error)) << error;
     EXPECT_EQ(error, "");
+}
+
+TEST_F(GameEntryTest, ThePresenceCheckReadsNoFileAndNamesTheWrongFolderInOneLine) {
+    // Every file the game names, each a few garbage bytes: present, though nothing decodes.
+    const fs::path root = dir / "garbage";
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(kAssets)) {
+        if (!e.is_regular_file()) continue;
+        const fs::path copy = root / fs::relative(e.path(), kAssets);
+        fs::create_directories(copy.parent_path());
+        std::ofstream(copy) << "garbage";
+    }
+    eng::files().setRoots({root});
+    std::string error;
+    EXPECT_TRUE(checkRequiredFilesPresent(&error)) << error;
+    EXPECT_FALSE(checkRequiredAssets(nullptr));
+
+    eng::files().setRoots({dir / "no-such-folder"});
+    EXPECT_FALSE(checkRequiredFilesPresent(&error));
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 0) << error;
+    EXPECT_NE(error.find("none of the game's files are there"), std::string::npos) << error;
 }
 
 TEST_F(GameEntryTest, ALayoutLackingAWidgetIsNamedWithFileTagAndParent) {
@@ -143,6 +165,9 @@ TEST_F(GameEntryTest, AMissingFileIsNamed) {
     std::string error;
     EXPECT_TRUE(checkLayouts(&error)) << error;
     EXPECT_FALSE(checkRequiredAssets(&error));
+    EXPECT_EQ(error, "ASSETS: common/help.png: not found");
+    error.clear();
+    EXPECT_FALSE(checkRequiredFilesPresent(&error));
     EXPECT_EQ(error, "ASSETS: common/help.png: not found");
 }
 

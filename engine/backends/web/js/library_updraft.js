@@ -86,6 +86,11 @@ mergeInto(LibraryManager.library, {
     if (page && page.firstFrame) page.firstFrame();
   },
 
+  updraft_page_milestone: function(name) {
+    var page = Module['updraftPage'];
+    if (page && page.milestone) page.milestone(UTF8ToString(name));
+  },
+
   updraft_page_motion: function(active) {
     var page = Module['updraftPage'];
     if (page && page.motion) page.motion(!!active);
