@@ -161,12 +161,9 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
     // The world's offset from the bounce on, until the fall after it would end.
     const double move = last.jump * rules::kJumpSecondsPerScreen / rules::kScreenHeight;
     const int samples = std::min(kMaxSamples, static_cast<int>((move + kFall - kMoveMargin) / kDt));
-    // The offset at this bounce: the one at the bounce before plus that jump's move until now
-    // (summed in the same order as a walk along the chain would).
+    // The offset at this bounce; later bounces have it from the flight before (see Hop).
     Hop& self = hops_[n - 1];
-    self.base = n == 1 ? motion_->offsetChange(last.at)
-                       : hops_[n - 2].base +
-                             motion_->jumpOffset(hops_[n - 2].jump, last.at - hops_[n - 2].at);
+    if (n == 1) self.base = motion_->offsetChange(last.at);
     Flight f;
     fillFlight(self.base, jumpCurve(last.jump), samples, f);
     f.safeFrom = static_cast<int>(std::ceil((limits_.spikesSafeUntil - last.at) / kDt));
@@ -214,7 +211,7 @@ float ChainSearch::expand(int n, int depth, bool& followed) {
             --budget_;
             continue;
         }
-        hops_[n] = Hop{last.at + hit * kDt, e.jump, child, e.x, e.y};
+        hops_[n] = Hop{last.at + hit * kDt, e.jump, child, e.x, e.y, f.off[hit]};
         bool deeper = false;
         const float apex =
             e.safeAfter ? ownApex(e.y, e.jump, true) : expand(n + 1, depth - 1, deeper);

@@ -53,7 +53,9 @@ private:
         float jump;
         int entry;  // index into bouncers_, -1 for the first
         float x, y;
-        float base = 0;  // the world's offset change at the bounce, set when it is expanded
+        // The world's offset change at the bounce: the previous bounce's flight holds it at the
+        // sample the hero gets there (the first bounce's comes from the motion model).
+        float base = 0;
     };
     static constexpr int kMaxChildren = 12;
     static constexpr int kMaxSpikes = 48;

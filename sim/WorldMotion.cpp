@@ -7,6 +7,7 @@
 
 #include "engine/core/portable_math.h"
 #include "game/actors/Hero.h"
+#include "sim/Easing.h"
 #include "sim/GameRules.h"
 
 namespace sim {
@@ -27,13 +28,6 @@ constexpr float kRestartFactor = 1.15f;
 constexpr float kRestartSlack = 30;  // points per second
 constexpr double kFullSpeedFrames = 2.5;
 constexpr double kFullSpeed = 0.995;
-
-double sineOut(double t) {
-    return eng::portable::sin(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
-}
-double sineIn(double t) {
-    return 1 - eng::portable::cos(std::clamp(t, 0.0, 1.0) * std::numbers::pi / 2);
-}
 
 // sin and cos for 0 < x <= kSeriesUpTo from their Taylor series, to about 1e-13: good enough
 // to find a root, never used for a result.
@@ -194,8 +188,8 @@ float WorldMotion::jumpOffset(float distance, double t) const {
                                        : kMovePerScreen) /
                             kScreen;
     const double move = distance * perPoint;
-    if (t <= move) return static_cast<float>(-distance * sineOut(t / move));
-    return static_cast<float>(-distance + kFallDistance * sineIn((t - move) / fallDuration_));
+    if (t <= move) return -distance * sineOut(t / move);
+    return -distance + kFallDistance * sineIn((t - move) / fallDuration_);
 }
 
 float WorldMotion::offsetChangeAfterBounce(double bounceAt, float distance, double ahead) const {
@@ -205,16 +199,15 @@ float WorldMotion::offsetChangeAfterBounce(double bounceAt, float distance, doub
 float WorldMotion::motionOffset(double t) const {
     switch (mode_) {
         case Mode::Still: return 0;
-        case Mode::Falling: return static_cast<float>(kFallDistance * sineIn(t / duration_));
+        case Mode::Falling: return kFallDistance * sineIn(t / duration_);
         case Mode::Rising: {
             if (t <= duration_) {
-                const double p =
-                    linear_ ? std::clamp(t / duration_, 0.0, 1.0) : sineOut(t / duration_);
-                return static_cast<float>(-distance_ * p);
+                const float p = linear_ ? static_cast<float>(std::clamp(t / duration_, 0.0, 1.0))
+                                        : sineOut(t / duration_);
+                return -distance_ * p;
             }
             // The fall follows the rise.
-            return static_cast<float>(-distance_ +
-                                      kFallDistance * sineIn((t - duration_) / fallDuration_));
+            return -distance_ + kFallDistance * sineIn((t - duration_) / fallDuration_);
         }
     }
     return 0;
