@@ -36,6 +36,9 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 constexpr const char* kBestScoreKey = "historyScore";
+// Only against a hang: the sanitized program on two loaded cores takes minutes to play these
+// sessions.
+constexpr std::chrono::seconds kHangGuard{600};
 
 int count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -146,7 +149,7 @@ protected:
 
 TEST_F(FullDiskTest, TheLogNeverFillsASmallDisk) {
     reliability::ChildProcess child(UPDRAFT_BIN, args(3000), env());
-    const auto exit = child.finish(milliseconds(120'000));
+    const auto exit = child.finish(kHangGuard);
     ASSERT_FALSE(exit.signaled);
     ASSERT_EQ(exit.code, 0) << child.err();
     const Trace t = readTrace(child.err());
@@ -199,8 +202,7 @@ TEST_F(FullDiskTest, ADiskKeptFullForAWhileLosesNothing) {
             filler->stop();
             freed = true;
         }
-        // Only against a hang: the sanitized program on two loaded cores takes minutes.
-        ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(600));
+        ASSERT_LT(std::chrono::steady_clock::now() - t0, kHangGuard);
     }
     const auto exit = child.wait();
     ASSERT_TRUE(filled && freed) << "the disk never ran full (exit " << exit.code << "):\n"
@@ -230,7 +232,7 @@ TEST_F(FullDiskTest, ADiskKeptFullForAWhileLosesNothing) {
 TEST_F(FullDiskTest, StartingOnAFullDiskPlaysWithTheSavesAndTouchesNothing) {
     {
         reliability::ChildProcess first(UPDRAFT_BIN, args(300), env());
-        ASSERT_EQ(first.finish(milliseconds(60'000)).code, 0) << first.err();
+        ASSERT_EQ(first.finish(kHangGuard).code, 0) << first.err();
     }
     const fs::path file = data_ / "prefs.sqlite3";
     const std::string before = readFile(file);
@@ -243,7 +245,7 @@ TEST_F(FullDiskTest, StartingOnAFullDiskPlaysWithTheSavesAndTouchesNothing) {
     Filler filler(mount_ / "filler");
     std::this_thread::sleep_for(milliseconds(200));
     reliability::ChildProcess child(UPDRAFT_BIN, args(300), env());
-    const auto exit = child.finish(milliseconds(60'000));
+    const auto exit = child.finish(kHangGuard);
     filler.stop();
     ASSERT_EQ(exit.code, 0) << child.err();
     EXPECT_EQ(count(child.err(), "progress will not be kept"), 1) << child.err();
