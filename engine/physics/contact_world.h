@@ -10,7 +10,9 @@
 // the earlier body of the pair, then the later). A listener returning false tells the world to
 // ignore the contact: no separate event follows it (there is no collision response either way).
 // Bodies added or removed during a callback take effect from the next step; a body whose node
-// leaves the scene leaves the world. Static bodies are kept in their parent's space, sorted by
+// leaves the scene leaves the world. A body that left forgets its contacts (no separate event
+// follows them): put back, it is a new body, last in body order, and begins with whatever it
+// touches then. Static bodies are kept in their parent's space, sorted by
 // height, so a step costs about the few items near each mover, not the number of items: a
 // parent that scrolls costs nothing, an item that moves in its parent is placed again.
 #pragma once

@@ -108,59 +108,67 @@ struct LayerScene : ::testing::Test {
 
 // A long scroll over a column of items, some of them packed at the same heights, with the layer
 // scaled or mirrored, items moved in the layer, turned, taken out and put back between steps.
+// An item put back is a new body: it begins afresh with whatever it touches then.
 TEST_F(LayerScene, ReportsWhatWorldRectanglesTouchWhileTheLayerScrolls) {
     struct Case {
         Vec2 layerScale;
         float edgeWidth;
     };
     const Case cases[] = {{{1, 1}, 1}, {{0.5f, 2}, 3}, {{-1, 1}, 1}, {{1, -0.75f}, 6}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.layerScale.x << "," << c.layerScale.y);
-        layer->removeAllChildren();
-        items.clear();
-        if (hero) hero->removeFromParent();
-        layer->setScale(c.layerScale.x, c.layerScale.y);
-        layer->setPosition({c.layerScale.x < 0 ? 540.0f : 0.0f, 0});
-        std::mt19937 rng(7);
-        std::uniform_int_distribution<int> x(0, 540), size(8, 120);
-        int tag = 100;
-        for (int row = 0; row < 150; ++row) {
-            // Every tenth row is a crowd of items at one height.
-            const int count = row % 10 == 0 ? 25 : 3;
-            for (int k = 0; k < count; ++k)
-                addItem(tag++, {static_cast<float>(x(rng)), row * 37.0f},
-                        {static_cast<float>(size(rng)), static_cast<float>(size(rng))},
-                        c.edgeWidth);
+    // Each seed lays out and moves the items its own way; these put back touching items too.
+    const unsigned seeds[] = {7, 2, 3, 8, 13};
+    int backWhileTouching = 0;
+    for (unsigned seed : seeds)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", scale " << c.layerScale.x
+                                            << "," << c.layerScale.y);
+            layer->removeAllChildren();
+            items.clear();
+            if (hero) hero->removeFromParent();
+            layer->setScale(c.layerScale.x, c.layerScale.y);
+            layer->setPosition({c.layerScale.x < 0 ? 540.0f : 0.0f, 0});
+            std::mt19937 rng(seed);
+            std::uniform_int_distribution<int> x(0, 540), size(8, 120);
+            int tag = 100;
+            for (int row = 0; row < 150; ++row) {
+                // Every tenth row is a crowd of items at one height.
+                const int count = row % 10 == 0 ? 25 : 3;
+                for (int k = 0; k < count; ++k)
+                    addItem(tag++, {static_cast<float>(x(rng)), row * 37.0f},
+                            {static_cast<float>(size(rng)), static_cast<float>(size(rng))},
+                            c.edgeWidth);
+            }
+            addHero({270, 300}, {50, 60});
+            std::set<int> before;
+            std::uniform_int_distribution<int> pick(0, static_cast<int>(items.size()) - 1);
+            for (int f = 0; f < 1500; ++f) {
+                layer->setPositionY(layer->position().y - 3.5f * std::fabs(c.layerScale.y) *
+                                                              (c.layerScale.y < 0 ? -1.0f : 1.0f));
+                hero->setPosition({270 + 200 * std::sin(f * 0.05f), 300 + 40 * std::sin(f * 0.3f)});
+                if (f % 7 == 0) {  // an item pulled across the layer, as the magnet does
+                    Node* n = items[static_cast<std::size_t>(pick(rng))];
+                    const Vec2 to = layer->toLocal(hero->position());
+                    n->setPosition(n->position() + (to - n->position()) * 0.5f);
+                }
+                if (f % 11 == 0) items[static_cast<std::size_t>(pick(rng))]->setScale(1.5f);
+                if (f % 13 == 0) {  // turned, then back upright
+                    Node* n = items[static_cast<std::size_t>(pick(rng))];
+                    n->setRotation(n->rotation() == 0 ? 90.0f : 0.0f);
+                }
+                if (f % 17 == 0) {  // out and back in: it joins the end of the list
+                    Node* n = items[static_cast<std::size_t>(pick(rng))];
+                    Ptr<Node> keep(n);
+                    n->removeFromParent();
+                    std::erase(items, n);
+                    layer->addChild(n);
+                    items.push_back(n);
+                    backWhileTouching += before.erase(n->tag()) > 0 ? 1 : 0;
+                }
+                stepAndCheck(before, f);
+                if (HasFatalFailure()) return;
+            }
         }
-        addHero({270, 300}, {50, 60});
-        std::set<int> before;
-        std::uniform_int_distribution<int> pick(0, static_cast<int>(items.size()) - 1);
-        for (int f = 0; f < 1500; ++f) {
-            layer->setPositionY(layer->position().y - 3.5f * std::fabs(c.layerScale.y) *
-                                                          (c.layerScale.y < 0 ? -1.0f : 1.0f));
-            hero->setPosition({270 + 200 * std::sin(f * 0.05f), 300 + 40 * std::sin(f * 0.3f)});
-            if (f % 7 == 0) {  // an item pulled across the layer, as the magnet does
-                Node* n = items[static_cast<std::size_t>(pick(rng))];
-                const Vec2 to = layer->toLocal(hero->position());
-                n->setPosition(n->position() + (to - n->position()) * 0.5f);
-            }
-            if (f % 11 == 0) items[static_cast<std::size_t>(pick(rng))]->setScale(1.5f);
-            if (f % 13 == 0) {  // turned, then back upright
-                Node* n = items[static_cast<std::size_t>(pick(rng))];
-                n->setRotation(n->rotation() == 0 ? 90.0f : 0.0f);
-            }
-            if (f % 17 == 0) {  // out and back in: it joins the end of the list
-                Node* n = items[static_cast<std::size_t>(pick(rng))];
-                Ptr<Node> keep(n);
-                n->removeFromParent();
-                std::erase(items, n);
-                layer->addChild(n);
-                items.push_back(n);
-            }
-            stepAndCheck(before, f);
-            if (HasFatalFailure()) return;
-        }
-    }
+    EXPECT_GT(backWhileTouching, 0);
 }
 
 // Sized for what comes: a crowd comes down over the hero (every item touching it at once),
