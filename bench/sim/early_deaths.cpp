@@ -16,6 +16,7 @@ namespace mc = tools::mapcheck;
 namespace {
 
 constexpr int kGameMaps = 30;
+constexpr int kStartThrough = 3;  // the last segment (by index) a start stretch may hold
 
 }  // namespace
 
@@ -58,14 +59,18 @@ DeathCause StretchJudge::judge(const std::vector<PlacedSegment>& placed, int gre
     // Where the hero's box got highest: the height plus its flight height on screen.
     const float top = static_cast<float>(greatestHeight) + rules::kHeroRestY + rules::kHeroJumpRise;
     const int at = std::max(segmentAt(placed, top), 0);
-    const bool start = at <= 2;
-    if (placed.size() < 3 || (!start && static_cast<std::size_t>(at) >= placed.size()))
+    // The launch lands the hero in the third segment; one that got no further than the fourth
+    // is judged on the start through it (the seam into it assumes a climb from below).
+    const bool start = at <= kStartThrough;
+    const std::size_t starting = at < 3 ? 3 : kStartThrough + 1;
+    if (placed.size() < starting || (!start && static_cast<std::size_t>(at) >= placed.size()))
         return {false, "no stretch (too few segments placed)", ""};
     std::vector<const mc::Segment*> stretch;
     mc::Segment first;
     if (start) {
         first = mc::launchedThrough(*segment(0));
-        stretch = {&first, segment(1), segment(2)};
+        stretch = {&first};
+        for (std::size_t i = 1; i < starting; ++i) stretch.push_back(segment(i));
     } else {
         stretch = {segment(static_cast<std::size_t>(at) - 1),
                    segment(static_cast<std::size_t>(at))};

@@ -1,6 +1,7 @@
 // StretchJudge: whose fault an early death is. From the segments a run placed and its greatest
 // height it finds the stretch the hero could climb no higher in (the start of the run: the
-// launch through its first three segments; later, the seam into the segment it had reached)
+// launch through its first three segments, or four when it got into the fourth; later, the seam
+// into the segment it had reached)
 // and asks the map checker whether a player can climb that stretch: when not, the map is at
 // fault; when so, the bot made the mistake. Verdicts are kept per stretch.
 #pragma once

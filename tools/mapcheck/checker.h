@@ -39,8 +39,8 @@ ClimbVerdict checkClimb(std::span<const Segment* const> segments, const ItemSize
 // every such segment.
 Segment launchedThrough(const Segment& s);
 
-// Climbs the start of a run: the launch through `segments` (the run's first three), to the
-// bottom row of the segment after them, at every phase of the 0.1 s step.
+// Climbs the start of a run: the launch through `segments` (the run's first three, or four), to
+// the bottom row of the segment after them, at every phase of the 0.1 s step.
 ClimbVerdict checkStart(std::span<const Segment* const> segments, const ItemSizes& sizes,
                         const CheckOptions& options);
 

@@ -57,7 +57,8 @@ struct Burst {  // a paid spike whose coins fly out
 
 class ClimbState final {
 public:
-    static constexpr int kMaxGroups = 4;
+    // Segments a stretch may place, its target row's included: a start through four segments.
+    static constexpr int kMaxGroups = 5;
 
     // At rest on the floor of a stretch: the opening jump starts at `height`.
     static ClimbState start(float height, std::int64_t frame, std::size_t itemCount);
