@@ -255,7 +255,9 @@ double Autopilot::steer(const eng::Stage& stage) {
     g.sentSince = std::span<const double>(sentSince_.data(), sent);
     g.seenHeroX = seen.hero.x;
     g.avoidStaying = limits.skipReusable && !restlessHopping_;
-    const GuardResult guard = guardSpikes(seen, motion_, plan_.x, g);
+    // Kept beside an item the skill jump would take before it can bounce the hero.
+    const float headFor = plan_.asideUntil > stage.time() ? plan_.asideX : plan_.x;
+    const GuardResult guard = guardSpikes(seen, motion_, headFor, g);
     // The plan stands; only this frame's aim gives way to the guard.
     aimX_ = guard.x;
     const float d = wrapDelta(x, aimX_);

@@ -177,7 +177,12 @@ struct Candidate {
     const ItemView* item;
     double arrival;
     double cost;
+    double asideUntil = 0;  // seconds after the snapshot: keep out of its way until then
 };
+
+// Keeping beside an item: this far between the boxes, and the time to step over from there.
+constexpr float kAsideGap = 8;
+constexpr double kStepIn = 0.1;
 
 }  // namespace
 
@@ -285,8 +290,20 @@ void gatherCandidates(const Planning& p) {
         // The ground manager removes what the rise takes this far below the view before it
         // comes back.
         if (item.screen.y + curve.lowestOff < kGoneBelow && w->enter > curve.lowestAt) continue;
-        const double arrival = std::max({enter, travel, 0.0});
-        candidates.push_back({&item, arrival, arrival + 0.1 * dx / (kScreenWidth / 2)});
+        double arrival = std::max({enter, travel, 0.0});
+        // The skill jump takes what it meets on the way: an item that passes the hero's height
+        // during it is met only by keeping out of its way until it has passed (or the jump
+        // ended, if it is still there), then stepping over.
+        double aside = 0;
+        if (bouncesFrom > 0) {
+            if (const auto during = verticalWindow(item, p.seen, curve, 1.0f);
+                during && during->enter < bouncesFrom) {
+                aside = std::min(during->leave, bouncesFrom);
+                arrival = std::max(arrival, aside + kStepIn - p.limits.lead);
+                if (arrival + p.limits.lead > w->leave) continue;
+            }
+        }
+        candidates.push_back({&item, arrival, arrival + 0.1 * dx / (kScreenWidth / 2), aside});
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
@@ -322,6 +339,15 @@ void aimAt(SteeringPlan& plan, const ItemView& item, double arrival) {
     plan.kind = item.kind;
     plan.arrival = arrival;
     plan.item = item.id;
+    plan.asideUntil = 0;
+}
+
+// Beside the item on the hero's side, clear of its box.
+void waitBeside(SteeringPlan& plan, const Planning& p, const ItemView& item, double until) {
+    const float clear = (item.size.width + p.seen.heroBox.width) / 2 + kAsideGap;
+    const float d = wrapDelta(item.screen.x, p.heroX);
+    plan.asideX = wrapX(item.screen.x + (d < 0 ? -clear : clear));
+    plan.asideUntil = p.seen.time + until;
 }
 
 // The cheapest candidate: first keeping clear of every spike, paid or not; only when that
@@ -359,6 +385,7 @@ void chooseBounce(const Planning& p, SteeringPlan& plan) {
             if (cost < best) {
                 best = cost;
                 aimAt(plan, *c.item, c.arrival);
+                if (c.asideUntil > 0) waitBeside(plan, p, *c.item, c.asideUntil);
             }
         }
     }

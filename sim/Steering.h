@@ -29,6 +29,10 @@ struct SteeringPlan {
     int kind = 0;                // the item aimed at (0: none, only evading or holding)
     double arrival = 0;          // seconds from now until the hero meets it
     const void* item = nullptr;  // the item aimed at (ItemView::id)
+    // During a skill jump the hero takes an item it touches without a bounce: one the jump
+    // brings past the hero's height is waited for beside it, at asideX, until this game time.
+    double asideUntil = 0;
+    float asideX = 0;
 };
 
 // Seconds after the snapshot during which spikes are harmless (skill jump, magnet, shield).

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/actors/Hero.h"
 #include "game/actors/ItemType.h"
+#include "game/data/GameRules.h"
 
 namespace {
 
@@ -151,6 +153,37 @@ TEST_F(FallingWorld, StepsAsideFromASpikeWithNothingToReach) {
     const sim::SteeringPlan p = plan(270);
     EXPECT_FALSE(p.hasTarget);
     EXPECT_GE(std::fabs(sim::wrapDelta(270, p.x)), (48 + 40) / 2.0f);
+    EXPECT_EQ(p.asideUntil, 0);
+}
+
+// The launch: a skill jump, the world moving down at constant speed; whatever the hero touches
+// meanwhile is taken without a bounce.
+TEST_F(FallingWorld, DuringASkillJumpWaitsBesideWhatTheJumpBringsPastTheHero) {
+    seen.hero = {270, 720};
+    seen.heroState = HERO_SKILL;
+    seen.rising = seen.skill = true;
+    const float perFrame = rules::kSkillJumpDistance / 135;  // 3000 in 2.25 s
+    // At the hero's height when the jump's move ends, then carried back up past it by the fall.
+    add(ITEM_SMALLMONEY, 400, 720 + rules::kSkillJumpDistance - perFrame);
+    sim::WorldMotion motion;
+    sim::WorldSnapshot a = seen;
+    a.time = 0;
+    motion.observe(a);
+    sim::WorldSnapshot b = seen;
+    b.time = 1.0 / 60;
+    b.worldY = -perFrame;
+    for (sim::ItemView& v : b.items) v.screen.y -= perFrame;
+    motion.observe(b);
+    ASSERT_EQ(motion.mode(), sim::WorldMotion::Mode::Rising);
+    const double jumpEnds = b.time + motion.riseEndsIn();
+    const sim::SteeringPlan p = sim::planSteering(b, motion, 270, limits);
+    ASSERT_TRUE(p.hasTarget);
+    EXPECT_FLOAT_EQ(p.x, 400);
+    // Beside it, on the hero's side, until the jump is over; then over to it.
+    EXPECT_NEAR(p.asideUntil, jumpEnds, 0.05);
+    EXPECT_LT(p.asideX, 400);
+    EXPECT_GE(std::fabs(sim::wrapDelta(p.asideX, 400)), (32 + 40) / 2.0f);
+    EXPECT_GT(p.arrival + b.time + limits.lead, jumpEnds);
 }
 
 }  // namespace
