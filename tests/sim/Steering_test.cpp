@@ -45,15 +45,23 @@ protected:
         v.visible = v.attached = v.takeable = true;
         seen.items.push_back(v);
     }
-    sim::SteeringPlan plan(float heroX) {
-        seen.hero.x = heroX;
-        sim::WorldMotion motion;
+    // The motion model after `seen` and, a frame later, `seen` with the world moved by `move`
+    // (the second snapshot is `now`).
+    void watch(float move, sim::WorldMotion& motion, sim::WorldSnapshot& now) const {
         sim::WorldSnapshot a = seen;
         a.time = 0;
         motion.observe(a);
-        sim::WorldSnapshot b = seen;
-        b.time = 1.0 / 60;
-        motion.observe(b);
+        now = seen;
+        now.time = 1.0 / 60;
+        now.worldY += move;
+        for (sim::ItemView& v : now.items) v.screen.y += move;
+        motion.observe(now);
+    }
+    sim::SteeringPlan plan(float heroX) {
+        seen.hero.x = heroX;
+        sim::WorldMotion motion;
+        sim::WorldSnapshot b;
+        watch(0, motion, b);
         EXPECT_EQ(motion.mode(), sim::WorldMotion::Mode::Falling);
         return sim::planSteering(b, motion, heroX, limits);
     }
@@ -166,14 +174,8 @@ TEST_F(FallingWorld, DuringASkillJumpWaitsBesideWhatTheJumpBringsPastTheHero) {
     // At the hero's height when the jump's move ends, then carried back up past it by the fall.
     add(ITEM_SMALLMONEY, 400, 720 + rules::kSkillJumpDistance - perFrame);
     sim::WorldMotion motion;
-    sim::WorldSnapshot a = seen;
-    a.time = 0;
-    motion.observe(a);
-    sim::WorldSnapshot b = seen;
-    b.time = 1.0 / 60;
-    b.worldY = -perFrame;
-    for (sim::ItemView& v : b.items) v.screen.y -= perFrame;
-    motion.observe(b);
+    sim::WorldSnapshot b;
+    watch(-perFrame, motion, b);
     ASSERT_EQ(motion.mode(), sim::WorldMotion::Mode::Rising);
     const double jumpEnds = b.time + motion.riseEndsIn();
     const sim::SteeringPlan p = sim::planSteering(b, motion, 270, limits);

@@ -94,16 +94,21 @@ std::string describeFailure(const Stretch& stretch, const SearchResult& r, int p
     return why;
 }
 
-}  // namespace
-
-ClimbVerdict checkClimb(std::span<const Segment* const> segments, const ItemSizes& sizes,
-                        const CheckOptions& options, bool measure) {
+SearchOptions searchOptions(const ItemSizes& sizes, const CheckOptions& options) {
     SearchOptions so;
     so.maxTilt = options.maxTilt;
     so.reaction = options.reaction;
     so.heroWidth = sizes.hero.width;
     so.heroHeight = sizes.hero.height;
     so.maxStates = options.maxStates;
+    return so;
+}
+
+}  // namespace
+
+ClimbVerdict checkClimb(std::span<const Segment* const> segments, const ItemSizes& sizes,
+                        const CheckOptions& options, bool measure) {
+    SearchOptions so = searchOptions(sizes, options);
     ClimbVerdict verdict;
     verdict.ok = true;
     verdict.slack = std::numeric_limits<double>::infinity();
@@ -147,12 +152,7 @@ ClimbVerdict checkClimb(std::span<const Segment* const> segments, const ItemSize
 
 ClimbVerdict checkStart(std::span<const Segment* const> segments, const ItemSizes& sizes,
                         const CheckOptions& options) {
-    SearchOptions so;
-    so.maxTilt = options.maxTilt;
-    so.reaction = options.reaction;
-    so.heroWidth = sizes.hero.width;
-    so.heroHeight = sizes.hero.height;
-    so.maxStates = options.maxStates;
+    SearchOptions so = searchOptions(sizes, options);
     ClimbVerdict verdict;
     verdict.ok = true;
     SearchSpace space;
