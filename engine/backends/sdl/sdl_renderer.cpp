@@ -1,12 +1,12 @@
 #include "engine/backends/sdl/sdl_renderer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "engine/core/bit_cast.h"
 #include "engine/core/log.h"
 #include "engine/scene/stage.h"
 #include "engine/scene/texture.h"
@@ -34,7 +34,7 @@ float unitClamped(float t) {
 // (designToLogical).
 SDL_Vertex logical(const Vertex& v, float height) {
     return {{v.pos.x, height - v.pos.y},
-            std::bit_cast<SDL_Color>(v.color),
+            bitCast<SDL_Color>(v.color),
             {unitClamped(v.u), unitClamped(v.v)}};
 }
 
