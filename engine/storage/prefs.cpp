@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -15,16 +16,25 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/storage/detail/aside_name.h"
 #include "engine/storage/detail/log_folder.h"
 #include "engine/storage/detail/prefs_db.h"
+#include "engine/storage/detail/prefs_trace.h"
+#include "engine/storage/detail/set_file.h"
+#include "engine/storage/detail/set_layout.h"
+#include "engine/storage/detail/set_slots.h"
 #include "engine/storage/detail/sqlite_heap.h"
+#include "engine/storage/detail/store_thread.h"
+#include "engine/storage/detail/write_faults.h"
 
 namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
+namespace sets = detail::sets;
 using detail::PrefKind;
 using detail::PrefsDb;
+using detail::traceLine;
 
 constexpr std::string_view kTag = "Prefs";
 constexpr const char* kFileName = "prefs.sqlite3";
@@ -49,23 +59,11 @@ Result<void> ensureDir(const fs::path& dir, int& err) {
     return {};
 }
 
-std::string utcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
 // Renames file (and its WAL, which belongs to it) to file.broken-<stamp>[-n]; drops the -shm
 // index, which is rebuilt from nothing. Returns the new name of the file.
 Result<fs::path> moveAside(const fs::path& file) {
     std::error_code ec;
-    const std::string base = file.string() + ".broken-" + utcStamp();
-    fs::path target = base;
-    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
-        target = base + "-" + std::to_string(n);
+    const fs::path target = detail::asideName(file);
     fs::rename(file, target, ec);
     if (ec)
         return makeError(kTag, file.string(),
@@ -76,61 +74,50 @@ Result<fs::path> moveAside(const fs::path& file) {
     return target;
 }
 
-// UPDRAFT_PREFS_TRACE=1 reports every write on stderr, for the kill tests that check what
-// survives a crash: "PREFS: write key=value" before the commit starts, "PREFS: set key=value"
-// once it has returned. One write(2) per line, so a killed process leaves whole lines only.
-bool traceEnabled() {
-    const char* env = std::getenv("UPDRAFT_PREFS_TRACE");
-    return env != nullptr && env[0] != '\0' && std::strcmp(env, "0") != 0;
-}
-
-void traceLine(std::string_view what, std::string_view key, int value) {
-    std::string line = "PREFS: ";
-    line.append(what)
-        .append(" ")
-        .append(key)
-        .append("=")
-        .append(std::to_string(value))
-        .append("\n");
-    for (std::string_view rest = line; !rest.empty();) {
-        const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-        if (n <= 0 && errno != EINTR) return;
-        if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 }  // namespace
 
 struct Prefs::Impl {
+    // A key's place in the side file: its slot, or one of these.
+    static constexpr int kNoSlotYet = -1;
+    static constexpr int kNoSlot = -2;  // too long for a slot, or none left: written directly
+
     struct Value {
         PrefKind kind = PrefKind::Int;
         int value = 0;
+        int slot = kNoSlotYet;
     };
+
+    explicit Impl(fs::path f = {})
+        : file(std::move(f)), faults(file, "in memory", "progress is not being saved") {}
 
     ~Impl() {
         if (!db || readOnly) return;  // read-only: said at open that nothing is kept
-        stopFolding();                // its fold finishes first
+        if (worker && worker->broken() != 0) replaceBrokenStore(worker->broken());
+        stopFolding();  // its fold finishes first; the side file's thread tries once more
         if (!unsaved.empty()) saveUnsaved();
         if (!unsaved.empty()) {
             log::warn(kTag, file.string() + ": " +
                                 log::format("%d", static_cast<int>(unsaved.size())) +
-                                " value(s) could not be saved before closing (" + lastFault +
+                                " value(s) could not be saved before closing (" + faults.last() +
                                 "); the store keeps the values saved before");
         }
+        closeSideFile();
     }
 
     fs::path file;
     std::map<std::string, Value, std::less<>> values;
-    std::unique_ptr<PrefsDb> db;                // null for an in-memory store
-    std::unique_ptr<detail::LogFolder> folder;  // null without the folding thread
+    std::unique_ptr<PrefsDb> db;                  // null for an in-memory store
+    std::unique_ptr<detail::LogFolder> folder;    // direct writes with a thread: folds the log
+    std::unique_ptr<detail::SetSlots> slots;      // the side file, when sets go through it
+    std::unique_ptr<detail::StoreThread> worker;  // with slots: applies them, folds the log
     std::set<std::string, std::less<>> unsaved;
-    std::set<int> reportedFaults;  // primary SQLite codes already logged
-    std::string lastFault;         // what the latest failed write met
-    std::function<void()> saved;   // setWriteObserver()
-    bool noRoom = false;           // writes are failing for lack of room; said once
-    bool readOnly = false;         // opened read-only: no write can work
-    bool threaded = false;         // Folding::Thread asked for
-    bool tracing = false;          // UPDRAFT_PREFS_TRACE
+    detail::WriteFaults faults;     // of the direct writes
+    std::function<void()> saved;    // setWriteObserver()
+    std::uint64_t setsApplied = 0;  // the store's mark of the side file's values, at open
+    std::uint64_t sideMark = 0;     // to record once `unsaved` is saved (see applyFound)
+    bool readOnly = false;          // opened read-only: no write can work
+    bool threaded = false;          // Folding::Thread asked for
+    bool tracing = false;           // UPDRAFT_PREFS_TRACE
 
     const Value* find(std::string_view key) const {
         auto it = values.find(key);
@@ -140,20 +127,51 @@ struct Prefs::Impl {
     void set(std::string_view key, PrefKind kind, int value) {
         auto it = values.find(key);
         if (it == values.end()) it = values.emplace(std::string(key), Value{}).first;
-        it->second = {kind, value};
+        Value& v = it->second;
+        v.kind = kind;
+        v.value = value;
         if (!db) {
             if (!file.empty()) unsaved.insert(it->first);  // a store that could not be read
             return;
         }
-        if (!save(it->first, it->second)) {
-            unsaved.insert(it->first);
+        if (worker && worker->broken() != 0) replaceBrokenStore(worker->broken());
+        if (worker && slotOf(it->first, v) >= 0) {
+            setInSlot(it->first, v);
+            return;
+        }
+        setDirectly(it->first, v);
+    }
+
+    int slotOf(const std::string& key, Value& v) {
+        if (v.slot == kNoSlotYet) {
+            v.slot = slots->assign(key);
+            if (v.slot < 0) v.slot = kNoSlot;
+        }
+        return v.slot;
+    }
+
+    // The side file's way: once the slot is written the value outlives a kill; the store's
+    // thread puts it into the store later.
+    void setInSlot(const std::string& key, const Value& v) {
+        if (tracing) traceLine("write", key, v.value);
+        slots->write(v.slot, v.kind, v.value);
+        if (tracing) traceLine("set", key, v.value);
+        worker->wake();
+        written();
+    }
+
+    // The direct way: committed to the store before returning.
+    void setDirectly(const std::string& key, const Value& v) {
+        if (!save(key, v)) {
+            unsaved.insert(key);
             return;
         }
         if (auto u = unsaved.find(key); u != unsaved.end()) unsaved.erase(u);
         // The disk takes writes again: bring back the values that failed before.
         if (!unsaved.empty()) saveUnsaved();
+        noteSavedAll();
         written();
-        if (db->logFrames() >= kMaxLogFrames) {
+        if (!worker && db->logFrames() >= kMaxLogFrames) {
             // No quiet moment for far too long, or writes faster than the thread can fold:
             // bound the log here, at the cost of a stall.
             if (folder) folder->settle();
@@ -170,6 +188,15 @@ struct Prefs::Impl {
             if (v != nullptr && !save(k, *v)) break;
             unsaved.erase(k);
         }
+        noteSavedAll();
+    }
+
+    // Values of a side file that could not be applied at open were kept in `unsaved`; once
+    // those are saved, the store records that the side file has nothing newer, so that a
+    // later open does not apply them over what this session wrote.
+    void noteSavedAll() {
+        if (sideMark == 0 || !unsaved.empty()) return;
+        if (db->writeBatch({}, sideMark, PrefsDb::Sync::Normal) == 0) sideMark = 0;
     }
 
     void written() const {
@@ -197,45 +224,20 @@ struct Prefs::Impl {
             err = db->systemErrno();
         }
         if (tracing) traceLine("unsaved", key, v.value);
-        lastFault = describe(rc, err);
-        if (PrefsDb::isNoRoom(rc, err)) {
-            if (!noRoom) {
-                log::warn(kTag, file.string() + ": no room to save (" + lastFault +
-                                    "): progress is not being saved; the values are kept in "
-                                    "memory and saved as soon as there is room");
-            }
-            noRoom = true;
-        } else if (reportedFaults.insert(PrefsDb::primary(rc)).second) {
-            log::warn(kTag,
-                      file.string() + ": cannot save \"" + key + "\": " + lastFault +
-                          "; the value is kept in memory and saved with the next write that works"
-                          " (further failures of this kind are not logged)");
-        }
+        faults.failed(key, rc, err);
         return false;
-    }
-
-    static std::string describe(int rc, int err) {
-        std::string text = PrefsDb::describe(rc);
-        if (err != 0) text.append(": ").append(std::strerror(err));
-        return text;
     }
 
     // A full disk may be full of our own log: fold it into the store file and cut it to zero
     // bytes. True when there was a log to cut and it is gone.
     bool makeRoom() {
-        std::error_code ec;
-        const auto size = fs::file_size(file.string() + "-wal", ec);
-        if (ec || size == 0) return false;
         if (folder) folder->settle();
-        return db->fold(PrefsDb::Fold::Truncate) == 0;
+        return db->cutLog();
     }
 
     bool acknowledged(const std::string& key, const Value& v) {
         if (tracing) traceLine("set", key, v.value);
-        if (noRoom) {
-            noRoom = false;
-            log::warn(kTag, file.string() + ": there is room again; progress is being saved");
-        }
+        faults.succeeded();
         return true;
     }
 
@@ -273,6 +275,10 @@ struct Prefs::Impl {
                 unsaved.insert(k);
             }
         }
+        // Memory holds every value the side file does: the fresh store has them all now.
+        if (slots && unsaved.empty() &&
+            db->writeBatch({}, slots->lastSeq(), PrefsDb::Sync::Normal) == 0)
+            slots->markAllApplied();
         startFolding();
         return true;
     }
@@ -280,9 +286,15 @@ struct Prefs::Impl {
     void stopFolding() {
         if (db) db->onCommit({});
         folder.reset();
+        worker.reset();
     }
 
     void startFolding() {
+        if (slots) {
+            worker = detail::StoreThread::start({file, slots.get(), kFoldFrames, tracing});
+            if (worker) return;
+            dropSideFile();
+        }
         if (threaded) folder = detail::LogFolder::start(file);
         detail::LogFolder* f = folder.get();
         if (f == nullptr) return;
@@ -290,6 +302,108 @@ struct Prefs::Impl {
             f->noteCommit();
             if (frames >= kFoldFrames) f->request();
         });
+    }
+
+    // The side file's thread cannot run (its connection cannot be opened): values not in the
+    // store yet wait in memory like values whose write failed, and every set goes directly.
+    void dropSideFile() {
+        for (int i = 0; i < slots->used(); ++i) {
+            if (slots->read(i).seq > slots->applied(i)) unsaved.insert(std::string(slots->key(i)));
+        }
+        for (auto& [k, v] : values) v.slot = kNoSlot;
+        slots->file().clear();
+        slots->file().remove();
+        slots.reset();
+    }
+
+    // At close, once the store has every value of the side file, the side file goes; if not,
+    // it stays, and the next open applies what it holds.
+    void closeSideFile() {
+        if (!slots) return;
+        const int pending = slots->pending();
+        if (pending == 0) {
+            db.reset();  // the last connection: closing it folds the log into the store file
+            slots->file().remove();
+            return;
+        }
+        log::warn(kTag, file.string() + ": " + log::format("%d", pending) +
+                            " value(s) could not be written to the store before closing; they "
+                            "are kept in " +
+                            slots->file().path().filename().string() +
+                            " and written at the next start");
+    }
+
+    // A side file left by a session that was killed holds values the store may lack: those
+    // newer than the store's mark are written to it (the log synced, so that the side file may
+    // be blanked) and read into memory. Then the side file takes this session's sets, if it
+    // can be had and a thread may run.
+    void takeOverSideFile(bool sidePath) {
+        const fs::path side = detail::SetFile::pathFor(file);
+        detail::SetFile::Opened got = detail::SetFile::open(side, sidePath);
+        if (!got.warning.empty()) log::warn(kTag, got.warning);
+        switch (got.outcome) {
+            case detail::SetFile::Outcome::Opened: break;
+            case detail::SetFile::Outcome::Missing: return;
+            case detail::SetFile::Outcome::Busy:
+                // Another process of ours has the store open: see its values, leave them be.
+                readSideFileAsIs(side);
+                return;
+            case detail::SetFile::Outcome::Unavailable:
+                log::debug(kTag, side.string() + ": " + got.reason + "; values are set directly");
+                if (detail::SetFile::AsIs found = detail::SetFile::read(side); found.contents)
+                    applyFound(*found.contents);
+                return;
+        }
+        const sets::Contents found = sets::readSlots(got.file->bytes());
+        if (found.unreadable > 0) {
+            log::warn(kTag, side.string() + ": " + log::format("%d", found.unreadable) +
+                                " damaged slot(s) ignored; those keys keep the stored values");
+        }
+        if (!applyFound(found)) return;  // left as it is for the next start
+        got.file->clear();
+        if (!sidePath) {
+            got.file->remove();
+            return;
+        }
+        slots = std::make_unique<detail::SetSlots>(std::move(got.file),
+                                                   std::max(setsApplied, found.maxSeq) + 1);
+    }
+
+    // Values of found newer than the store's mark, into memory and the store. False when the
+    // store would not take them: they are then kept in `unsaved` (and the mark is written once
+    // they are saved).
+    bool applyFound(const sets::Contents& found) {
+        std::vector<detail::PrefWrite> rows;
+        for (const sets::SlotValue& v : found.values) {
+            if (v.seq <= setsApplied) continue;  // in the store already (or older than it)
+            values[v.key] = {v.kind, v.value};
+            rows.push_back({v.key, v.kind, v.value});
+        }
+        if (rows.empty()) return true;
+        int rc = db->writeBatch(rows, found.maxSeq, PrefsDb::Sync::Full);
+        if (rc != 0 && PrefsDb::isNoRoom(rc, db->systemErrno()) && db->cutLog())
+            rc = db->writeBatch(rows, found.maxSeq, PrefsDb::Sync::Full);
+        if (rc == 0) {
+            log::debug(kTag, file.string() + ": " +
+                                 log::format("%d", static_cast<int>(rows.size())) +
+                                 " value(s) from the side file written");
+            return true;
+        }
+        faults.failed(rows.front().key, rc, db->systemErrno());
+        for (const detail::PrefWrite& r : rows) unsaved.insert(std::string(r.key));
+        sideMark = found.maxSeq;
+        return false;
+    }
+
+    // For a store that is only read: the side file's newer values, read as they are.
+    void readSideFileAsIs(const fs::path& side) {
+        const detail::SetFile::AsIs found = detail::SetFile::read(side);
+        if (!found.reason.empty())
+            log::warn(kTag, side.string() + ": " + found.reason + "; ignored");
+        if (!found.contents) return;
+        for (const sets::SlotValue& v : found.contents->values) {
+            if (v.seq > setsApplied) values[v.key] = {v.kind, v.value};
+        }
     }
 };
 
@@ -307,8 +421,7 @@ Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir, Folding folding)
         if (why.starts_with(kTag)) why.remove_prefix(kTag.size() + 2);  // the log says "Prefs"
         log::warn(kTag, std::string(why) +
                             ": playing without saves; progress will not be kept this session");
-        auto impl = std::make_unique<Impl>();
-        impl->file = file;
+        auto impl = std::make_unique<Impl>(file);
         impl->readOnly = true;
         return std::make_unique<Prefs>(Key{}, std::move(impl));
     }
@@ -337,14 +450,15 @@ Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir, Folding folding)
         log::warn(kTag, file.string() + ": opened read-only; changes will not be saved");
     }
 
-    auto impl = std::make_unique<Impl>();
-    impl->file = file;
-    impl->tracing = traceEnabled();
+    auto impl = std::make_unique<Impl>(file);
+    impl->tracing = detail::traceEnabled();
     impl->threaded = folding == Folding::Thread;
+    impl->setsApplied = opened.setsApplied;
     for (detail::PrefRow& row : opened.rows)
         impl->values[std::move(row.key)] = {row.kind, row.value};
     if (opened.db && !opened.readOnly) {
         impl->db = std::move(opened.db);
+        impl->takeOverSideFile(impl->threaded && detail::kStoreThreads);
         // A log left by a session that was killed, or by an older version, is folded now,
         // while nobody plays (a fold that fails, e.g. on a full disk, leaves it as it is).
         impl->db->fold(PrefsDb::Fold::Passive);
@@ -353,9 +467,10 @@ Result<std::unique_ptr<Prefs>> Prefs::open(const fs::path& dir, Folding folding)
         // Read-only (or nothing could be read at all): values live in memory, and the one
         // warning above stands for every write that cannot be made.
         impl->db = std::move(opened.db);
-        impl->reportedFaults.insert(PrefsDb::kReadOnly);
-        impl->noRoom = opened.noRoom;
+        impl->faults.known(PrefsDb::kReadOnly);
+        if (opened.noRoom) impl->faults.knownNoRoom();
         impl->readOnly = true;
+        impl->readSideFileAsIs(detail::SetFile::pathFor(file));
     }
     log::debug(kTag, file.string() + ": " +
                          log::format("%d", static_cast<int>(impl->values.size())) + " value(s)");
@@ -406,11 +521,14 @@ void Prefs::setBool(std::string_view key, bool value) {
 void Prefs::useQuietMoment() {
     Impl& m = *impl_;
     if (!m.db || m.readOnly) return;
+    if (m.worker && m.worker->broken() != 0) m.replaceBrokenStore(m.worker->broken());
     if (!m.unsaved.empty()) {
         m.saveUnsaved();
         if (m.unsaved.empty()) m.written();
     }
-    if (m.folder) {
+    if (m.worker) {
+        m.worker->quietMoment();
+    } else if (m.folder) {
         m.folder->request();
     } else {
         m.fold();
@@ -418,12 +536,15 @@ void Prefs::useQuietMoment() {
 }
 
 void Prefs::settle() {
+    if (impl_->worker) impl_->worker->settle();
     if (impl_->folder) impl_->folder->settle();
 }
 
 void Prefs::setWriteObserver(std::function<void()> observer) { impl_->saved = std::move(observer); }
 
-std::size_t Prefs::unsavedCount() const { return impl_->unsaved.size(); }
+std::size_t Prefs::unsavedCount() const {
+    return impl_->unsaved.size() + (impl_->worker ? impl_->worker->failing() : 0);
+}
 const fs::path& Prefs::file() const { return impl_->file; }
 
 }  // namespace eng

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <span>
 
 namespace eng::detail {
 namespace {
@@ -170,39 +171,81 @@ constexpr Column kColumns[] = {
 };
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value INTEGER NOT NULL)";
+// How far the side file's values are in the store: one row, id 1.
+constexpr Column kSetsColumns[] = {
+    {"id", "INTEGER", false, true},
+    {"applied", "INTEGER", true, false},
+};
+constexpr const char* kCreateSetsTable =
+    "CREATE TABLE prefs_sets (id INTEGER PRIMARY KEY, applied INTEGER NOT NULL)";
+constexpr const char* kReadSetsApplied = "SELECT applied FROM prefs_sets WHERE id = 1";
+constexpr const char* kWriteSetsApplied =
+    "INSERT INTO prefs_sets (id, applied) VALUES (1, ?1) "
+    "ON CONFLICT (id) DO UPDATE SET applied = excluded.applied";
 
 enum class Schema { Ours, Missing, Foreign, Wrong };
 
-Schema checkSchema(sqlite3* db, int& rc) {
-    StmtHandle s =
-        prepare(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')", rc);
+// Whether table has exactly the columns want (Missing when there is no such table).
+Schema checkColumns(sqlite3* db, const char* table, std::span<const Column> want, int& rc) {
+    StmtHandle s = prepare(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)", rc);
     if (rc != SQLITE_OK) return Schema::Wrong;
+    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
     size_t n = 0;
     bool same = true;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        if (n < std::size(kColumns)) {
-            const Column& want = kColumns[n];
-            same = same && columnText(s.get(), 0) == want.name &&
-                   strcasecmp(columnText(s.get(), 1).c_str(), want.type) == 0 &&
-                   (sqlite3_column_int(s.get(), 2) != 0) == want.notNull &&
-                   (sqlite3_column_int(s.get(), 3) != 0) == want.primaryKey;
+        if (n < want.size()) {
+            const Column& w = want[n];
+            same = same && columnText(s.get(), 0) == w.name &&
+                   strcasecmp(columnText(s.get(), 1).c_str(), w.type) == 0 &&
+                   (sqlite3_column_int(s.get(), 2) != 0) == w.notNull &&
+                   (sqlite3_column_int(s.get(), 3) != 0) == w.primaryKey;
         }
         ++n;
     }
     if (rc != SQLITE_DONE) return Schema::Wrong;
     rc = SQLITE_OK;
-    if (n == 0) {
-        StmtHandle t = prepare(db,
-                               "SELECT count(*) FROM sqlite_schema WHERE type IN ('table', 'view') "
-                               "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                               rc);
-        if (rc != SQLITE_OK) return Schema::Wrong;
-        rc = sqlite3_step(t.get());
-        if (rc != SQLITE_ROW) return Schema::Wrong;
-        rc = SQLITE_OK;
-        return sqlite3_column_int(t.get(), 0) == 0 ? Schema::Missing : Schema::Foreign;
+    if (n == 0) return Schema::Missing;
+    return same && n == want.size() ? Schema::Ours : Schema::Wrong;
+}
+
+Schema checkSchema(sqlite3* db, int& rc) {
+    const Schema prefs = checkColumns(db, "prefs", kColumns, rc);
+    if (prefs != Schema::Missing) return prefs;
+    StmtHandle t = prepare(db,
+                           "SELECT count(*) FROM sqlite_schema WHERE type IN ('table', 'view') "
+                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name != 'prefs_sets'",
+                           rc);
+    if (rc != SQLITE_OK) return Schema::Wrong;
+    rc = sqlite3_step(t.get());
+    if (rc != SQLITE_ROW) return Schema::Wrong;
+    rc = SQLITE_OK;
+    return sqlite3_column_int(t.get(), 0) == 0 ? Schema::Missing : Schema::Foreign;
+}
+
+// The side file's mark (0 when there is none, or none that reads as one). A writable store
+// gets the table when it lacks it; one a foreign hand changed is made again, as it holds
+// nothing but the mark.
+int prepareSetsApplied(sqlite3* db, bool writable, std::uint64_t& applied) {
+    applied = 0;
+    int rc = SQLITE_OK;
+    const Schema sets = checkColumns(db, "prefs_sets", kSetsColumns, rc);
+    if (rc != SQLITE_OK) return rc;
+    if (sets != Schema::Ours) {
+        if (!writable) return SQLITE_OK;
+        rc = exec(db, sets == Schema::Wrong ? "BEGIN; DROP TABLE prefs_sets; " : "BEGIN;");
+        if (rc == SQLITE_OK) rc = exec(db, kCreateSetsTable);
+        if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+        if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK");
+        return rc;
     }
-    return same && n == std::size(kColumns) ? Schema::Ours : Schema::Wrong;
+    StmtHandle s = prepare(db, kReadSetsApplied, rc);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW && sqlite3_column_type(s.get(), 0) == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(s.get(), 0);
+        applied = v > 0 ? static_cast<std::uint64_t>(v) : 0;
+    }
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 // Reads every row; rows a foreign hand could have put there (text values, kinds we do not
@@ -304,6 +347,8 @@ PrefsDb::Opened configure(sqlite3* d, bool immutable, bool fileWritable, bool& w
         if (rc != SQLITE_OK) return failWith(d, rc, "cannot read the values");
         StmtHandle upsert = prepare(d, kUpsert, rc);
         if (rc != SQLITE_OK) return failWith(d, rc, "cannot prepare the write");
+        rc = prepareSetsApplied(d, !readOnly, out.setsApplied);
+        if (rc != SQLITE_OK) return failWith(d, rc, "cannot read the side file's mark");
         writable = !readOnly;
     }
     out.readOnly = readOnly;
@@ -384,12 +429,19 @@ std::unique_ptr<PrefsDb> PrefsDb::openFolder(const fs::path& file) {
     return std::make_unique<PrefsDb>(Key{}, db.release(), false);
 }
 
+std::unique_ptr<PrefsDb> PrefsDb::openWriter(const fs::path& file) {
+    std::unique_ptr<PrefsDb> db = openFolder(file);
+    if (db) db->writable_ = true;
+    return db;
+}
+
 PrefsDb::PrefsDb(Key, sqlite3* db, bool writable) : db_(db), writable_(writable) {
     sqlite3_wal_hook(db_, walHook, this);
 }
 
 PrefsDb::~PrefsDb() {
     for (auto& [key, stmt] : perKey_) sqlite3_finalize(stmt);
+    for (sqlite3_stmt* stmt : {begin_, commit_, setsApplied_}) sqlite3_finalize(stmt);
     sqlite3_close_v2(db_);
 }
 
@@ -411,8 +463,8 @@ sqlite3_stmt* PrefsDb::statementFor(std::string_view key, int& rc) {
     return perKey_.emplace(std::string(key), s.release()).first->second;
 }
 
-int PrefsDb::write(std::string_view key, PrefKind kind, int value) {
-    if (!writable_) return SQLITE_READONLY;
+// Runs one key's upsert inside whatever transaction is open.
+int PrefsDb::upsert(std::string_view key, PrefKind kind, int value) {
     if (key.size() > static_cast<size_t>(INT_MAX)) return SQLITE_TOOBIG;
     int rc = SQLITE_OK;
     sqlite3_stmt* s = statementFor(key, rc);
@@ -420,13 +472,65 @@ int PrefsDb::write(std::string_view key, PrefKind kind, int value) {
     sqlite3_bind_int(s, 2, static_cast<int>(kind));
     sqlite3_bind_int(s, 3, value);
     rc = sqlite3_step(s);
-    lastErrno_ = rc == SQLITE_DONE ? 0 : sqlite3_system_errno(db_);
+    if (rc != SQLITE_DONE) lastErrno_ = sqlite3_system_errno(db_);
     sqlite3_reset(s);
-    if (rc == SQLITE_DONE) return SQLITE_OK;
-    // A failed commit normally rolls itself back; make sure no transaction stays open, or
-    // every later write would join it and never be committed.
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// A failed commit normally rolls itself back; make sure no transaction stays open, or every
+// later write would join it and never be committed.
+int PrefsDb::rollBack(int rc) {
     if (sqlite3_get_autocommit(db_) == 0) exec(db_, "ROLLBACK");
     return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+}
+
+int PrefsDb::write(std::string_view key, PrefKind kind, int value) {
+    if (!writable_) return SQLITE_READONLY;
+    const int rc = upsert(key, kind, value);
+    if (rc != SQLITE_OK) return rollBack(rc);
+    lastErrno_ = 0;
+    return SQLITE_OK;
+}
+
+sqlite3_stmt* PrefsDb::fixed(sqlite3_stmt*& slot, const char* sql, int& rc) {
+    rc = SQLITE_OK;
+    if (slot == nullptr) slot = prepare(db_, sql, rc).release();
+    return slot;
+}
+
+int PrefsDb::writeBatch(std::span<const PrefWrite> rows, std::uint64_t setsApplied, Sync sync) {
+    if (!writable_) return SQLITE_READONLY;
+    int rc = SQLITE_OK;
+    const auto step = [&](sqlite3_stmt* s) {
+        if (s == nullptr) return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+        const int r = sqlite3_step(s);
+        if (r != SQLITE_DONE) lastErrno_ = sqlite3_system_errno(db_);
+        sqlite3_reset(s);
+        return r == SQLITE_DONE ? SQLITE_OK : r;
+    };
+    if (sync == Sync::Full) exec(db_, "PRAGMA synchronous=FULL");
+    rc = step(fixed(begin_, "BEGIN IMMEDIATE", rc));
+    for (std::size_t i = 0; rc == SQLITE_OK && i < rows.size(); ++i)
+        rc = upsert(rows[i].key, rows[i].kind, rows[i].value);
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* mark = fixed(setsApplied_, kWriteSetsApplied, rc);
+        if (mark != nullptr) sqlite3_bind_int64(mark, 1, static_cast<sqlite3_int64>(setsApplied));
+        rc = step(mark);
+    }
+    if (rc == SQLITE_OK) rc = step(fixed(commit_, "COMMIT", rc));
+    if (sync == Sync::Full) exec(db_, "PRAGMA synchronous=NORMAL");
+    if (rc != SQLITE_OK) return rollBack(rc);
+    lastErrno_ = 0;
+    return SQLITE_OK;
+}
+
+bool PrefsDb::cutLog() {
+    const char* name = sqlite3_db_filename(db_, "main");
+    if (name == nullptr || *name == '\0') return false;
+    std::error_code ec;
+    const auto size = fs::file_size(std::string(name) + "-wal", ec);
+    if (ec || size == 0) return false;
+    return fold(Fold::Truncate) == SQLITE_OK;
 }
 
 int PrefsDb::checkpoint(Fold how, LogState* state) {

@@ -1,13 +1,15 @@
 // The SQLite side of Prefs: opens and validates one store file, loads its rows, writes one row
-// per transaction, and folds the write-ahead log back into the file. Used only by
-// engine/storage.
+// per transaction or a batch of rows in one, and folds the write-ahead log back into the file.
+// Used only by engine/storage.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,13 @@ enum class PrefKind : int { Int = 0, Bool = 1 };
 
 struct PrefRow {
     std::string key;
+    PrefKind kind = PrefKind::Int;
+    int value = 0;
+};
+
+// One row of a batch, its key owned by the caller.
+struct PrefWrite {
+    std::string_view key;
     PrefKind kind = PrefKind::Int;
     int value = 0;
 };
@@ -43,6 +52,9 @@ public:
         bool readOnly = false;   // opened, but writes will fail
         bool noRoom = false;     // read-only because the disk is full (readOnly is set too)
         bool reindexed = false;  // a damaged index was rebuilt from the table's rows
+        // Every value of the side file with a sequence number up to this one is in the store
+        // (0 when none ever was; see writeBatch).
+        std::uint64_t setsApplied = 0;
     };
 
     // Opens file, creating it (mode 0600) when missing, and loads every row. A store that can
@@ -51,6 +63,9 @@ public:
     // Another connection to a store open() has set up, for folding the log from another
     // thread; null when it cannot be opened. It never writes a value.
     static std::unique_ptr<PrefsDb> openFolder(const std::filesystem::path& file);
+    // Another connection to a store open() has set up that writes batches (the side file's
+    // thread); null when it cannot be opened.
+    static std::unique_ptr<PrefsDb> openWriter(const std::filesystem::path& file);
 
     ~PrefsDb();
     PrefsDb(const PrefsDb&) = delete;
@@ -60,6 +75,14 @@ public:
     // (SQLITE_OK on success). Each key keeps its own prepared statement, made on its first
     // write: after that a write allocates nothing.
     int write(std::string_view key, PrefKind kind, int value);
+    enum class Sync {
+        Normal,  // the store's setting: synced when the log is folded
+        Full,    // the log synced at the commit
+    };
+    // Inserts or updates rows and records setsApplied, all in one transaction, committed
+    // before returning: the side file's values up to that sequence number are then in the
+    // store. Returns an SQLite result code; nothing is changed when it is not SQLITE_OK.
+    int writeBatch(std::span<const PrefWrite> rows, std::uint64_t setsApplied, Sync sync);
 
     enum class Fold {
         Passive,   // copy what can be copied without waiting for anyone
@@ -79,6 +102,9 @@ public:
     int checkpoint(Fold how, LogState* state);
     // and, after a complete passive checkpoint with no write since, starts the log over.
     int restartLog();
+    // A full disk may be full of our own log: folds it and cuts it to zero bytes. True when
+    // there was a log and it is gone.
+    bool cutLog();
     // Frames in the log after the latest commit of this connection.
     int logFrames() const { return logFrames_.load(std::memory_order_relaxed); }
     // Called on the writing thread after each commit with the frames now in the log.
@@ -109,10 +135,16 @@ public:
 private:
     static int walHook(void* self, sqlite3* db, const char* name, int frames);
     sqlite3_stmt* statementFor(std::string_view key, int& rc);
+    int upsert(std::string_view key, PrefKind kind, int value);
+    sqlite3_stmt* fixed(sqlite3_stmt*& slot, const char* sql, int& rc);
+    int rollBack(int rc);
 
     sqlite3* db_;
     bool writable_;
     std::map<std::string, sqlite3_stmt*, std::less<>> perKey_;
+    sqlite3_stmt* begin_ = nullptr;  // the batch's statements, made on the first batch
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* setsApplied_ = nullptr;
     std::atomic<int> logFrames_{0};
     int lastErrno_ = 0;
     std::function<void(int)> onCommit_;

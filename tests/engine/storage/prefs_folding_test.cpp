@@ -1,5 +1,7 @@
-// The store's write-ahead log off the writing path: folded by the store's thread, or at quiet
-// moments (and at a bound) without it; a set allocating nothing; the saved-write observer.
+// The store's write-ahead log off the writing path when sets are written directly: folded by
+// the store's thread, or at quiet moments (and at a bound) without it; a set allocating
+// nothing, whichever way it goes; the saved-write observer. (The side file's own thread and
+// its folds: prefs_side_file_test.cpp.)
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "engine/storage/prefs.h"
+#include "tests/engine/storage/held_lock.h"
 #include "tests/engine/storage/thread_allocations.h"
 
 namespace {
@@ -38,7 +41,12 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    std::unique_ptr<Prefs> open(Prefs::Folding folding) {
+    // directly: sets are committed as they come, the side file held as another process
+    // would hold it.
+    std::unique_ptr<Prefs> open(Prefs::Folding folding, bool directly = true) {
+        held_.reset();
+        fs::create_directories(dir_);
+        if (directly) held_ = std::make_unique<test::HeldLock>(dir_ / "prefs.sqlite3-sets");
         auto r = Prefs::open(dir_, folding);
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
         return r.ok() ? std::move(r).value() : nullptr;
@@ -54,6 +62,7 @@ protected:
     }
 
     fs::path dir_;
+    std::unique_ptr<test::HeldLock> held_;
 };
 
 // A log that was folded starts over: later sets overwrite its beginning instead of growing
@@ -115,19 +124,28 @@ TEST_F(PrefsFoldingTest, TheLogIsBoundedWithoutQuietMoments) {
 
 TEST_F(PrefsFoldingTest, ASetAllocatesNothingOnTheCallingThread) {
     if (!test::countsAllocations()) GTEST_SKIP() << "a sanitizer owns malloc in this build";
-    for (Prefs::Folding folding : {Prefs::Folding::Thread, Prefs::Folding::QuietMoments}) {
+    struct Case {
+        const char* name;
+        Prefs::Folding folding;
+        bool directly;
+    };
+    const Case cases[] = {
+        {"side file", Prefs::Folding::Thread, false},
+        {"thread, written directly", Prefs::Folding::Thread, true},
+        {"quiet moments", Prefs::Folding::QuietMoments, true},
+    };
+    for (const Case& c : cases) {
         fs::remove_all(dir_);
-        auto p = open(folding);
+        auto p = open(c.folding, c.directly);
         ASSERT_TRUE(p);
-        sets(*p, 0, 8);  // each key's first write prepares its statement
+        sets(*p, 0, 8);  // each key's first write prepares its statement (or takes its slot)
         p->setBool("isSoundOn", true);
         const std::uint64_t before = test::threadAllocations();
         for (int i = 0; i < 600; ++i) {
             p->setInt(kKeys[i % std::size(kKeys)], 100 + i);
             if (i % 50 == 0) p->setBool("isSoundOn", i % 100 == 0);
         }
-        EXPECT_EQ(test::threadAllocations() - before, 0u)
-            << (folding == Prefs::Folding::Thread ? "thread" : "quiet moments");
+        EXPECT_EQ(test::threadAllocations() - before, 0u) << c.name;
     }
 }
 

@@ -20,10 +20,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/storage/held_lock.h"
+#include "tests/engine/storage/side_file_bytes.h"
+#include "tests/engine/storage/store_sql.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using eng::Prefs;
+using test::execSql;
+using test::queryColumn;
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -39,15 +51,6 @@ unsigned modeOf(const fs::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return 0;
     return st.st_mode & 0777;
-}
-
-void execSql(const fs::path& file, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
 }
 
 std::vector<fs::path> brokenFiles(const fs::path& dir) {
@@ -106,23 +109,9 @@ TEST_F(PrefsTest, FilesAreTheUsersOnly) {
     EXPECT_EQ(modeOf(dir_), 0700u);
     EXPECT_EQ(modeOf(file()), 0600u);
     EXPECT_EQ(modeOf(file().string() + "-wal"), 0600u);
-}
-
-std::vector<std::string> queryColumn(const fs::path& file, const char* sql) {
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_exec(
-            db, sql,
-            [](void* rows, int, char** values, char**) {
-                static_cast<std::vector<std::string>*>(rows)->push_back(values[0] ? values[0]
-                                                                                  : "NULL");
-                return 0;
-            },
-            &out, nullptr);
+    if (kThreads) {
+        EXPECT_EQ(modeOf(file().string() + "-sets"), 0600u);
     }
-    sqlite3_close(db);
-    return out;
 }
 
 TEST_F(PrefsTest, StoreFileHasTheDocumentedLayout) {
@@ -130,10 +119,14 @@ TEST_F(PrefsTest, StoreFileHasTheDocumentedLayout) {
     ASSERT_TRUE(prefs);
     prefs->setInt("gamemoney", 7);
     prefs->setBool("isSoundOn", true);
+    prefs->settle();  // from the side file into the store
     EXPECT_EQ(queryColumn(file(), "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     EXPECT_EQ(queryColumn(file(), "SELECT sql FROM sqlite_schema WHERE name = 'prefs'"),
               std::vector<std::string>{"CREATE TABLE prefs (key TEXT PRIMARY KEY, kind INTEGER NOT "
                                        "NULL, value INTEGER NOT NULL)"});
+    EXPECT_EQ(queryColumn(file(), "SELECT sql FROM sqlite_schema WHERE name = 'prefs_sets'"),
+              std::vector<std::string>{
+                  "CREATE TABLE prefs_sets (id INTEGER PRIMARY KEY, applied INTEGER NOT NULL)"});
     EXPECT_EQ(
         queryColumn(file(), "SELECT key || '=' || kind || ':' || value FROM prefs ORDER BY key"),
         (std::vector<std::string>{"gamemoney=0:7", "isSoundOn=1:1"}));
@@ -469,40 +462,73 @@ private:
     sighandler_t oldHandler_;
 };
 
+// Written directly, a value whose write fails waits in memory and the observer hears nothing
+// of it; set through the side file, the set itself works (it is on disk) and the value waits
+// there, safe from a kill, while the thread's commits fail. Either way the player is told
+// once, and all is saved once the disk takes writes again.
 TEST_F(PrefsTest, FailedWritesAreLoggedOnceKeptInMemoryAndSavedLater) {
-    auto prefs = open();
-    ASSERT_TRUE(prefs);
-    int written = 0;  // the write observer hears only of values that reached the file
-    prefs->setWriteObserver([&] { ++written; });
-    prefs->setInt("gamemoney", 1);
-    EXPECT_EQ(written, 1);
-    std::string log;
-    {
-        StderrToPipe capture;
-        FileSizeLimit full;
-        prefs->setInt("gamemoney", 2);
-        prefs->setInt("tiliCount", 9);
-        prefs->setBool("isSoundOn", false);
-        log = capture.text();
-    }
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find("cannot save \"gamemoney\""), std::string::npos) << log;
-    EXPECT_EQ(prefs->getInt("gamemoney", 0), 2);
-    EXPECT_EQ(prefs->getInt("tiliCount", 0), 9);
-    EXPECT_FALSE(prefs->getBool("isSoundOn", true));
-    EXPECT_EQ(prefs->unsavedCount(), 3u);
-    EXPECT_EQ(written, 1);
+    struct Case {
+        const char* name;
+        bool sideFile;
+        const char* said;       // in the one warning
+        int heardWhileFailing;  // by the write observer, after the first set and three failing
+    };
+    const Case cases[] = {
+        {"written directly (another process holds the side file)", false,
+         "cannot save \"gamemoney\"", 1},
+        {"through the side file", true, "prefs.sqlite3-sets", 4},
+    };
+    for (const Case& c : cases) {
+        if (c.sideFile && !kThreads) continue;
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::optional<test::HeldLock> held;
+        if (!c.sideFile) held.emplace(dir_ / "prefs.sqlite3-sets");
+        auto prefs = open();
+        ASSERT_TRUE(prefs);
+        int written = 0;  // the write observer hears only of values that reached the disk
+        prefs->setWriteObserver([&] { ++written; });
+        prefs->setInt("gamemoney", 1);
+        EXPECT_EQ(written, 1);
+        std::string log;
+        {
+            StderrToPipe capture;
+            FileSizeLimit full;
+            prefs->setInt("gamemoney", 2);
+            prefs->setInt("tiliCount", 9);
+            prefs->setBool("isSoundOn", false);
+            prefs->settle();  // the thread has tried
+            log = capture.text();
+        }
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        EXPECT_EQ(prefs->getInt("gamemoney", 0), 2);
+        EXPECT_EQ(prefs->getInt("tiliCount", 0), 9);
+        EXPECT_FALSE(prefs->getBool("isSoundOn", true));
+        EXPECT_EQ(prefs->unsavedCount(), 3u);
+        EXPECT_EQ(written, c.heardWhileFailing);
+        if (c.sideFile) {  // what a kill now would leave: the side file has them
+            auto beside = Prefs::open(dir_, Prefs::Folding::QuietMoments);
+            ASSERT_TRUE(beside.ok());
+            EXPECT_EQ(beside.value()->getInt("gamemoney", 0), 2);
+            EXPECT_EQ(beside.value()->getInt("tiliCount", 0), 9);
+            EXPECT_FALSE(beside.value()->getBool("isSoundOn", true));
+        }
 
-    prefs->setInt("skillCount", 4);  // the disk works again
-    EXPECT_EQ(prefs->unsavedCount(), 0u);
-    EXPECT_EQ(written, 2);
-    prefs.reset();
-    prefs = open();
-    ASSERT_TRUE(prefs);
-    EXPECT_EQ(prefs->getInt("gamemoney", 0), 2);
-    EXPECT_EQ(prefs->getInt("tiliCount", 0), 9);
-    EXPECT_FALSE(prefs->getBool("isSoundOn", true));
-    EXPECT_EQ(prefs->getInt("skillCount", 0), 4);
+        prefs->setInt("skillCount", 4);  // the disk works again
+        prefs->settle();
+        EXPECT_EQ(prefs->unsavedCount(), 0u);
+        EXPECT_EQ(written, c.heardWhileFailing + 1);
+        prefs.reset();
+        held.reset();
+        prefs = open();
+        ASSERT_TRUE(prefs);
+        EXPECT_EQ(prefs->getInt("gamemoney", 0), 2);
+        EXPECT_EQ(prefs->getInt("tiliCount", 0), 9);
+        EXPECT_FALSE(prefs->getBool("isSoundOn", true));
+        EXPECT_EQ(prefs->getInt("skillCount", 0), 4);
+    }
 }
 
 // Runs body in a child process as an unprivileged user (root ignores file permissions) and
@@ -535,12 +561,17 @@ TEST_F(PrefsTest, ReadOnlyFolderStillReadsAndKeepsChangesInMemory) {
     }
     ASSERT_TRUE(fs::exists(file()));
     ASSERT_FALSE(fs::exists(file().string() + "-wal"));  // closed cleanly
+    // And a value a killed session left in the side file, newer than the store's.
+    test::SideFileImage left;
+    left.put(0, 0, {"gamemoney", 0, 77, 1'000'000});
+    left.writeTo(dir_ / "prefs.sqlite3-sets");
     const int rc = runUnprivileged(root_, [&] {
         ::chmod(dir_.c_str(), 0500);
         auto r = Prefs::open(dir_);
         if (!r.ok()) return 10;
         Prefs& p = *r.value();
         if (p.getInt("historyScore", 0) != 5000) return 11;
+        if (p.getInt("gamemoney", 0) != 77) return 14;
         p.setInt("historyScore", 6000);
         if (p.getInt("historyScore", 0) != 6000) return 12;
         if (p.unsavedCount() != 1) return 13;
@@ -548,6 +579,7 @@ TEST_F(PrefsTest, ReadOnlyFolderStillReadsAndKeepsChangesInMemory) {
     });
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(brokenFiles(dir_).empty());
+    EXPECT_EQ(readFile(dir_ / "prefs.sqlite3-sets"), left.bytes()) << "read as it is";
 }
 
 TEST_F(PrefsTest, UnreadableFileIsMovedAside) {
