@@ -2,9 +2,10 @@
 // (about 6000 stored writes). With UPDRAFT_PREFS_TRACE=1 the store reports each write ("write"
 // before, "set" once on disk, "unsaved" when it failed). Checked after the program's exit:
 //  - on the empty small disk, no write fails (the log never fills it);
-//  - with the disk kept full by another writer for a while, the player is told once, every
-//    value acknowledged before is still there during the full spell, and afterwards (room came
-//    back) every key holds its last value and the best score never went down;
+//  - with the disk kept full by another writer for a while, every value acknowledged before is
+//    still there during the full spell, the player is told once if saving failed (a store that
+//    reuses its own log's room may never fail), and afterwards (room came back) every key
+//    holds its last value and the best score never went down;
 //  - started on a full disk, the program plays with the saves it finds, says progress will
 //    not be kept, and leaves the store's bytes as they were.
 // Mounting needs the right to mount (root in a container); elsewhere the test is skipped.
@@ -85,6 +86,8 @@ class Filler {
 public:
     explicit Filler(fs::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
     ~Filler() { stop(); }
+    // The disk has refused one of the filler's writes: it is full.
+    bool full() const { return full_; }
     void stop() {
         if (!thread_.joinable()) return;
         stop_ = true;
@@ -100,6 +103,7 @@ private:
         static const char block[4096] = {};
         while (!stop_) {
             if (std::fwrite(block, 1, sizeof block, f) != sizeof block) {
+                full_ = true;
                 std::clearerr(f);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -109,6 +113,7 @@ private:
 
     fs::path file_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> full_{false};
     std::thread thread_;
 };
 
@@ -176,6 +181,7 @@ TEST_F(FullDiskTest, ADiskKeptFullForAWhileLosesNothing) {
     std::size_t scanned = 0;
     int sets = 0, unsaved = 0;
     const auto t0 = std::chrono::steady_clock::now();
+    auto filledAt = t0;
     while (open) {
         open = child.read(milliseconds(1));
         const std::string& err = child.err();
@@ -192,8 +198,11 @@ TEST_F(FullDiskTest, ADiskKeptFullForAWhileLosesNothing) {
             beforeFull = readTrace(err);
             filler = std::make_unique<Filler>(mount_ / "filler");
             filled = true;
+            filledAt = std::chrono::steady_clock::now();
         }
-        if (filled && !freed && unsaved >= 300) {
+        // Many writes failed, or the disk has been full for a good while.
+        if (filled && !freed && filler->full() &&
+            (unsaved >= 300 || std::chrono::steady_clock::now() - filledAt > milliseconds(500))) {
             // What a crash now would find: every value acknowledged before the disk filled.
             auto during = eng::Prefs::open(data_, eng::Prefs::Folding::QuietMoments);
             ASSERT_TRUE(during.ok());
@@ -213,7 +222,7 @@ TEST_F(FullDiskTest, ADiskKeptFullForAWhileLosesNothing) {
     // Said once for each spell without room: cutting its log gives the store room for a write
     // now and then, which the filler takes back, so a spell may be broken up into a few.
     const int spells = count(err, "progress is not being saved");
-    EXPECT_GE(spells, 1);
+    EXPECT_GE(spells, t.unsaved > 0 ? 1 : 0);
     EXPECT_LE(spells, 5);
     EXPECT_EQ(count(err, "room again"), spells);
     auto store = eng::Prefs::open(data_);

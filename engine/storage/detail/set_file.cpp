@@ -45,7 +45,8 @@ bool readAll(int fd, off_t max, std::vector<std::byte>& out) {
     out.resize(static_cast<std::size_t>(max));
     std::size_t have = 0;
     while (have < out.size()) {
-        const ssize_t n = ::pread(fd, out.data() + have, out.size() - have, static_cast<off_t>(have));
+        const ssize_t n =
+            ::pread(fd, out.data() + have, out.size() - have, static_cast<off_t>(have));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;
@@ -117,7 +118,8 @@ SetFile::Opened SetFile::open(const fs::path& path, bool create) {
         if (fd.get() < 0 && !notAFile)
             return outcome(Outcome::Unavailable, sysError("cannot open"), warning);
         if (!notAFile && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EWOULDBLOCK) return outcome(Outcome::Busy, "held by another process", warning);
+            if (errno == EWOULDBLOCK)
+                return outcome(Outcome::Busy, "held by another process", warning);
             return outcome(Outcome::Unavailable, sysError("cannot lock"), warning);
         }
         struct stat st {};
@@ -151,10 +153,13 @@ SetFile::Opened SetFile::open(const fs::path& path, bool create) {
             if (!writeHeaderTo(fd.get()))
                 return outcome(Outcome::Unavailable, sysError("cannot write"), warning);
         }
-        void* map = ::mmap(nullptr, sets::kFileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-        if (map == MAP_FAILED) return outcome(Outcome::Unavailable, sysError("cannot map"), warning);
+        void* map =
+            ::mmap(nullptr, sets::kFileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+        if (map == MAP_FAILED)
+            return outcome(Outcome::Unavailable, sysError("cannot map"), warning);
         Opened out = outcome(Outcome::Opened, {}, warning);
-        out.file = std::make_unique<SetFile>(Key{}, path, fd.release(), static_cast<std::byte*>(map));
+        out.file =
+            std::make_unique<SetFile>(Key{}, path, fd.release(), static_cast<std::byte*>(map));
         return out;
     }
     return outcome(Outcome::Unavailable, "replaced again and again while being opened", warning);

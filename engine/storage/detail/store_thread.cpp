@@ -19,7 +19,8 @@ StoreThread::StoreThread(Key, const Def& def, std::unique_ptr<PrefsDb> db)
     : def_(def),
       slots_(*def.slots),
       db_(std::move(db)),
-      faults_(def.file, "in " + def.slots->file().path().filename().string() + " (safe from a crash)",
+      faults_(def.file,
+              "in " + def.slots->file().path().filename().string() + " (safe from a crash)",
               "progress is not being saved to the store"),
       tried_(def.slots->published()) {
     rows_.reserve(sets::kSlots);
@@ -65,9 +66,7 @@ void StoreThread::settle() {
     --settling_;
 }
 
-bool StoreThread::workWaiting() const {
-    return foldWanted_ || slots_.published() != tried_;
-}
+bool StoreThread::workWaiting() const { return foldWanted_ || slots_.published() != tried_; }
 
 // Worth writing at once rather than gathering sets for a while.
 bool StoreThread::urgent() const { return stopping_ || settling_ > 0 || foldWanted_; }

@@ -13,7 +13,9 @@ constexpr std::string_view kTag = "Prefs";
 }  // namespace
 
 WriteFaults::WriteFaults(std::filesystem::path file, std::string keptWhere, std::string noRoomNote)
-    : file_(std::move(file)), keptWhere_(std::move(keptWhere)), noRoomNote_(std::move(noRoomNote)) {}
+    : file_(std::move(file)),
+      keptWhere_(std::move(keptWhere)),
+      noRoomNote_(std::move(noRoomNote)) {}
 
 std::string WriteFaults::describe(int rc, int err) {
     std::string text = PrefsDb::describe(rc);

@@ -36,7 +36,9 @@ std::string readFile(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class PrefsSideFileTest : public ::testing::Test {
 protected:
@@ -57,7 +59,9 @@ protected:
     }
     fs::path file() const { return dir_ / "prefs.sqlite3"; }
     fs::path side() const { return dir_ / "prefs.sqlite3-sets"; }
-    std::optional<int> stored(const std::string& key) const { return test::storedValue(file(), key); }
+    std::optional<int> stored(const std::string& key) const {
+        return test::storedValue(file(), key);
+    }
     std::vector<fs::path> aside() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(dir_)) {
@@ -139,7 +143,10 @@ TEST_F(PrefsSideFileTest, WhatAKilledSessionLeftIsAppliedAtTheNextOpen) {
          [&](SideFileImage& f) { f.put(0, 0, money42).put(0, 1, money43).tear(0, 0).tear(0, 1); },
          10, true},
         {"older than the store's mark (left stale by a power cut): the store's",
-         [&](SideFileImage& f) { f.put(0, 0, {"gamemoney", 0, 42, 99}); }, 10, false},
+         [&](SideFileImage& f) {
+             f.put(0, 0, {"gamemoney", 0, 42, 99});
+         },
+         10, false},
         {"a checksum over a kind that does not exist: the store's",
          [&](SideFileImage& f) {
              f.put(0, 0, money42);
@@ -148,10 +155,15 @@ TEST_F(PrefsSideFileTest, WhatAKilledSessionLeftIsAppliedAtTheNextOpen) {
          },
          10, false},
         {"the key in two slots: the newer",
-         [&](SideFileImage& f) { f.put(0, 0, money43).put(9, 1, {"gamemoney", 0, 44, 103}); }, 44,
-         false},
-        {"a boolean set last", [&](SideFileImage& f) { f.put(3, 1, {"gamemoney", 1, 1, 101}); }, 1,
-         false},
+         [&](SideFileImage& f) {
+             f.put(0, 0, money43).put(9, 1, {"gamemoney", 0, 44, 103});
+         },
+         44, false},
+        {"a boolean set last",
+         [&](SideFileImage& f) {
+             f.put(3, 1, {"gamemoney", 1, 1, 101});
+         },
+         1, false},
         {"nothing", [](SideFileImage&) {}, 10, false},
     };
     for (Prefs::Folding folding : {Prefs::Folding::Thread, Prefs::Folding::QuietMoments}) {

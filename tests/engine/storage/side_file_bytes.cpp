@@ -77,8 +77,8 @@ std::vector<SideCopy> readSideFile(const std::filesystem::path& file) {
         std::optional<SideCopy> best;
         for (int which = 0; which < 2; ++which) {
             const std::size_t at = SideFileImage::copyAt(slot, which);
-            const std::uint64_t seq =
-                get32(b, at) | static_cast<std::uint64_t>(get32(b, at + 4)) << 32;
+            const std::uint64_t seq = get32(b, at) | static_cast<std::uint64_t>(get32(b, at + 4))
+                                                         << 32;
             const auto len = static_cast<std::size_t>(static_cast<unsigned char>(b[at + 13]));
             const auto kind = static_cast<unsigned char>(b[at + 12]);
             if (seq == 0 || kind > 1 || len > 44 || get32(b, at + 60) != crc(b, at, 60)) continue;
