@@ -183,6 +183,22 @@ struct Candidate {
 // Keeping beside an item: this far between the boxes, and the time to step over from there.
 constexpr float kAsideGap = 8;
 constexpr double kStepIn = 0.1;
+// A bouncing item the skill jump takes while the hero waits for its target costs this much: it
+// is gone for the fall after the jump.
+constexpr double kEatenCost = 0.15;
+
+// An item the skill jump brings past the hero's height before it ends.
+struct Swept {
+    const ItemView* item;
+    float halfWidth;  // item and hero together
+    double leave;     // seconds after the snapshot when it has passed
+};
+
+// Beside the item on the hero's side, clear of its box.
+float besideX(const ItemView& item, const WorldSnapshot& seen, float heroX) {
+    const float clear = (item.size.width + seen.heroBox.width) / 2 + kAsideGap;
+    return wrapX(item.screen.x + (wrapDelta(item.screen.x, heroX) < 0 ? -clear : clear));
+}
 
 }  // namespace
 
@@ -212,6 +228,7 @@ struct SteeringScratch::Impl {
     MotionCurve curve;
     std::vector<Spike> deadly, paid, all;
     std::vector<Candidate> candidates;
+    std::vector<Swept> swept;
     ChainSearch chains;
     ChainEpoch epoch;
     std::array<ChainMemo, kMemoSize> memo{};
@@ -274,6 +291,16 @@ void gatherCandidates(const Planning& p) {
     const double bouncesFrom = p.seen.skill ? p.motion.riseEndsIn() : 0;
     std::vector<Candidate>& candidates = p.scratch.candidates;
     candidates.clear();
+    std::vector<Swept>& swept = p.scratch.swept;
+    swept.clear();
+    if (bouncesFrom > 0)
+        for (const ItemView& item : p.seen.items) {
+            if (!bouncesHero(item.kind) || !item.visible || !item.attached) continue;
+            if (const auto during = verticalWindow(item, p.seen, curve, 1.0f);
+                during && during->enter < bouncesFrom)
+                swept.push_back(
+                    {&item, (item.size.width + p.seen.heroBox.width) / 2, during->leave});
+        }
     for (const ItemView& item : p.seen.items) {
         if (!bouncesHero(item.kind) || !item.visible || !item.attached) continue;
         if (p.limits.skipReusable && staysAfterBounce(item.kind)) continue;
@@ -295,15 +322,24 @@ void gatherCandidates(const Planning& p) {
         // during it is met only by keeping out of its way until it has passed (or the jump
         // ended, if it is still there), then stepping over.
         double aside = 0;
+        double cost = arrival + 0.1 * dx / (kScreenWidth / 2);
         if (bouncesFrom > 0) {
-            if (const auto during = verticalWindow(item, p.seen, curve, 1.0f);
-                during && during->enter < bouncesFrom) {
-                aside = std::min(during->leave, bouncesFrom);
-                arrival = std::max(arrival, aside + kStepIn - p.limits.lead);
-                if (arrival + p.limits.lead > w->leave) continue;
-            }
+            float waitAt = item.screen.x;
+            for (const Swept& s : swept)
+                if (s.item == &item) {
+                    aside = std::min(s.leave, bouncesFrom);
+                    arrival = std::max(arrival, aside + kStepIn - p.limits.lead);
+                    waitAt = besideX(item, p.seen, p.heroX);
+                }
+            if (arrival + p.limits.lead > w->leave) continue;
+            cost = arrival + 0.1 * dx / (kScreenWidth / 2);
+            // What the jump takes where the hero waits is lost to the fall after it.
+            for (const Swept& s : swept)
+                if (s.item != &item && s.leave > travel + p.limits.lead &&
+                    std::fabs(wrapDelta(s.item->screen.x, waitAt)) < s.halfWidth)
+                    cost += kEatenCost;
         }
-        candidates.push_back({&item, arrival, arrival + 0.1 * dx / (kScreenWidth / 2), aside});
+        candidates.push_back({&item, arrival, cost, aside});
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
@@ -342,11 +378,8 @@ void aimAt(SteeringPlan& plan, const ItemView& item, double arrival) {
     plan.asideUntil = 0;
 }
 
-// Beside the item on the hero's side, clear of its box.
 void waitBeside(SteeringPlan& plan, const Planning& p, const ItemView& item, double until) {
-    const float clear = (item.size.width + p.seen.heroBox.width) / 2 + kAsideGap;
-    const float d = wrapDelta(item.screen.x, p.heroX);
-    plan.asideX = wrapX(item.screen.x + (d < 0 ? -clear : clear));
+    plan.asideX = besideX(item, p.seen, p.heroX);
     plan.asideUntil = p.seen.time + until;
 }
 

@@ -166,26 +166,50 @@ TEST_F(FallingWorld, StepsAsideFromASpikeWithNothingToReach) {
 
 // The launch: a skill jump, the world moving down at constant speed; whatever the hero touches
 // meanwhile is taken without a bounce.
-TEST_F(FallingWorld, DuringASkillJumpWaitsBesideWhatTheJumpBringsPastTheHero) {
-    seen.hero = {270, 720};
-    seen.heroState = HERO_SKILL;
-    seen.rising = seen.skill = true;
-    const float perFrame = rules::kSkillJumpDistance / 135;  // 3000 in 2.25 s
-    // At the hero's height when the jump's move ends, then carried back up past it by the fall.
-    add(ITEM_SMALLMONEY, 400, 720 + rules::kSkillJumpDistance - perFrame);
+class SkillJumpWorld : public FallingWorld {
+protected:
+    SkillJumpWorld() {
+        seen.hero = {270, 720};
+        seen.heroState = HERO_SKILL;
+        seen.rising = seen.skill = true;
+    }
+    sim::SteeringPlan plan() {
+        watch(-kPerFrame, motion, now);
+        EXPECT_EQ(motion.mode(), sim::WorldMotion::Mode::Rising);
+        return sim::planSteering(now, motion, 270, limits);
+    }
+    static constexpr float kPerFrame = rules::kSkillJumpDistance / 135;  // 3000 in 2.25 s
     sim::WorldMotion motion;
-    sim::WorldSnapshot b;
-    watch(-perFrame, motion, b);
-    ASSERT_EQ(motion.mode(), sim::WorldMotion::Mode::Rising);
-    const double jumpEnds = b.time + motion.riseEndsIn();
-    const sim::SteeringPlan p = sim::planSteering(b, motion, 270, limits);
+    sim::WorldSnapshot now;
+};
+
+TEST_F(SkillJumpWorld, WaitsBesideWhatTheJumpBringsPastTheHero) {
+    // At the hero's height when the jump's move ends, then carried back up past it by the fall.
+    add(ITEM_SMALLMONEY, 400, 720 + rules::kSkillJumpDistance - kPerFrame);
+    const sim::SteeringPlan p = plan();
+    const double jumpEnds = now.time + motion.riseEndsIn();
     ASSERT_TRUE(p.hasTarget);
     EXPECT_FLOAT_EQ(p.x, 400);
     // Beside it, on the hero's side, until the jump is over; then over to it.
     EXPECT_NEAR(p.asideUntil, jumpEnds, 0.05);
     EXPECT_LT(p.asideX, 400);
     EXPECT_GE(std::fabs(sim::wrapDelta(p.asideX, 400)), (32 + 40) / 2.0f);
-    EXPECT_GT(p.arrival + b.time + limits.lead, jumpEnds);
+    EXPECT_GT(p.arrival + now.time + limits.lead, jumpEnds);
+}
+
+TEST_F(SkillJumpWorld, WaitsWhereTheJumpTakesNothingElse) {
+    // Two coins the jump brings past the hero and the fall back up to it, about a second after
+    // the jump, alike but for the way over; beside the nearer one (on the right) the jump sweeps
+    // two more that waiting there would take.
+    const float metInTheFall = 720 + rules::kSkillJumpDistance - 480;
+    add(ITEM_SMALLMONEY, 270, metInTheFall);
+    add(ITEM_SMALLMONEY, 130, metInTheFall);
+    add(ITEM_SMALLMONEY, 314, 1500);
+    add(ITEM_SMALLMONEY, 314, 2000);
+    const sim::SteeringPlan p = plan();
+    ASSERT_TRUE(p.hasTarget);
+    EXPECT_FLOAT_EQ(p.x, 130);
+    EXPECT_GT(p.asideUntil, 0);
 }
 
 }  // namespace
