@@ -33,6 +33,9 @@ constexpr float kLateShifts[] = {0, kMostLate / 2, kMostLate};
 constexpr double kSlackResolution = 0.01;
 constexpr double kSlackCeiling = 4.0;
 constexpr std::size_t kMeasureStates = 2000;
+// A start that climbs does so within a few dozen states; a failing one would explore until its
+// budget ends, and 150000 states of a start take about 10 GB: its budget is this, at most.
+constexpr std::size_t kStartStates = 10000;
 
 struct Tight {
     double slack;
@@ -153,6 +156,7 @@ ClimbVerdict checkClimb(std::span<const Segment* const> segments, const ItemSize
 ClimbVerdict checkStart(std::span<const Segment* const> segments, const ItemSizes& sizes,
                         const CheckOptions& options) {
     SearchOptions so = searchOptions(sizes, options);
+    so.maxStates = std::min(options.maxStates, kStartStates);
     ClimbVerdict verdict;
     verdict.ok = true;
     SearchSpace space;
