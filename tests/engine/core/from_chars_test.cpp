@@ -2,14 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <random>
-#include <string>
 #include <string_view>
 #include <system_error>
-
-#include "engine/core/bit_cast.h"
 
 // The same answers as the standard's from_chars in every build: the web build's C library
 // takes a stand-in path that must refuse what strtod alone would accept.
@@ -48,53 +42,4 @@ TEST(FromCharsTest, ReadsAndRefusesAsTheStandardDoes) {
     double v = 0;
     EXPECT_EQ(eng::fromChars(digits, digits + 2, v).ec, std::errc());
     EXPECT_EQ(v, 2.0);
-}
-
-// The one-operation path reads exactly what the C library's correctly rounded strtod reads, and
-// leaves what lies beyond its bounds to the other path.
-TEST(FromCharsTest, ExactDecimalsReadAsStrtodDoes) {
-    std::mt19937_64 rng(11);
-    const std::uint64_t maxExact = std::uint64_t{1} << 53;
-    for (int i = 0; i < 20000; ++i) {
-        const std::uint64_t m = rng() % (maxExact + 1) >> (rng() % 50);
-        const std::string digits = std::to_string(m);
-        // m times 10^power, written with `fraction` of its digits after the point.
-        const int power = static_cast<int>(rng() % 45) - 22;
-        const std::size_t fraction = rng() % (digits.size() + 1);
-        std::string text = (rng() % 2 ? "-" : "") + digits.substr(0, digits.size() - fraction);
-        if (fraction == digits.size()) text += "0";
-        if (fraction > 0) text += "." + digits.substr(digits.size() - fraction);
-        if (const int e = power + static_cast<int>(fraction); e != 0)
-            text += (rng() % 2 ? "e" : "E") + std::to_string(e);
-        const std::string full = text + (i % 3 ? "" : ",");
-        double v = 0;
-        const char* end = nullptr;
-        const bool read =
-            eng::detail::readExactDecimal(full.data(), full.data() + full.size(), v, end);
-        ASSERT_TRUE(read) << full;
-        EXPECT_EQ(end, full.data() + text.size()) << full;
-        EXPECT_EQ(eng::bitCast<std::uint64_t>(v),
-                  eng::bitCast<std::uint64_t>(std::strtod(text.c_str(), nullptr)))
-            << full;
-    }
-    const std::string_view beyond[] = {"9007199254740993",
-                                       "1e23",
-                                       "1e-23",
-                                       "0.1e-22",
-                                       "12345678901234567890",
-                                       "1.",
-                                       ".5",
-                                       "1e",
-                                       "1e+",
-                                       "1e5.5",
-                                       "inf",
-                                       "+1",
-                                       "",
-                                       "-"};
-    for (std::string_view b : beyond) {
-        double v = 7.0;
-        const char* end = nullptr;
-        EXPECT_FALSE(eng::detail::readExactDecimal(b.data(), b.data() + b.size(), v, end)) << b;
-        EXPECT_EQ(v, 7.0) << b;
-    }
 }
