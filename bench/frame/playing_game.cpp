@@ -111,7 +111,7 @@ void PlayingGame::topUp(std::size_t items) {
     if (g == nullptr || !running()) return;
     // The magnet eats coins quickly: place a few segments at once, then let the manager attach
     // them on its 0.1 s step.
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 8; ++k) {
         g->creatItemGround(nextMap_);
         nextMap_ = nextMap_ % (kMapCount - 1) + 1;
     }
