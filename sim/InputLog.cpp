@@ -160,19 +160,77 @@ std::string endLine(std::uint64_t frames, std::uint64_t hash) {
     return json{{"end", true}, {"frames", frames}, {"hash", hashHex(hash)}}.dump();
 }
 
-eng::Result<InputLog> parseInputLog(std::string_view text, std::string_view file) {
+namespace {
+
+// What the lines read so far have set; a line that does not fit throws a Fault.
+struct LogReader {
     InputLog log;
-    std::size_t lineNo = 0;
     bool header = false;
     bool ended = false;
     std::uint64_t lastFrame = 0;
-    const auto add = [&](const LoggedEvent& e) {
+
+    void add(const LoggedEvent& e) {
         if (e.frame < lastFrame)
             throw Fault{"frame " + std::to_string(e.frame) + " comes after frame " +
                         std::to_string(lastFrame)};
         lastFrame = e.frame;
         log.events.push_back(e);
-    };
+    }
+
+    void line(std::string_view line) {
+        LoggedEvent common;
+        if (header && !ended && readCommonLine(line, common))
+            add(common);
+        else
+            jsonLine(line);
+    }
+
+    // Any line, through a JSON document (apart from the frequent lines, so that the loop over
+    // the lines stays small).
+    void jsonLine(std::string_view line) {
+        const json j = json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) throw Fault{"not a JSON object"};
+        if (ended) throw Fault{"entries after the end line"};
+        if (!header) {
+            if (!j.contains(kMagic)) throw Fault{"not an input log (the header is missing)"};
+            const json& v = j[kMagic];
+            if (!v.is_number_integer() || v.get<std::int64_t>() != InputLog::kVersion)
+                throw Fault{"format version " + v.dump() + " is not supported (this build reads " +
+                            std::to_string(InputLog::kVersion) + ")"};
+            log.frameInterval = number(field(j, "frameInterval"), "\"frameInterval\"", 1.0);
+            if (log.frameInterval <= 0) throw Fault{"\"frameInterval\" is out of range"};
+            const json& prefs = field(j, "prefs");
+            if (!prefs.is_object()) throw Fault{"\"prefs\" is not an object"};
+            for (const auto& [key, value] : prefs.items()) {
+                if (!value.is_number_integer())
+                    throw Fault{"prefs \"" + key + "\" is not an integer"};
+                log.prefs.emplace_back(key, value.get<int>());
+            }
+            header = true;
+            return;
+        }
+        if (j.contains("end")) {
+            log.frames = count(field(j, "frames"), "\"frames\"");
+            const json& h = field(j, "hash");
+            const std::string hex = h.is_string() ? h.get<std::string>() : std::string();
+            if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
+                throw Fault{"\"hash\" is not 16 hex digits"};
+            log.hash = std::stoull(hex, nullptr, 16);
+            if (!log.events.empty() && lastFrame > log.frames)
+                throw Fault{"the log has entries for frame " + std::to_string(lastFrame) +
+                            " but only " + std::to_string(log.frames) + " frames"};
+            ended = true;
+            return;
+        }
+        add(readEvent(j));
+    }
+};
+
+}  // namespace
+
+eng::Result<InputLog> parseInputLog(std::string_view text, std::string_view file) {
+    LogReader reader;
+    std::size_t lineNo = 0;
     try {
         while (!text.empty()) {
             const std::size_t eol = text.find('\n');
@@ -181,57 +239,17 @@ eng::Result<InputLog> parseInputLog(std::string_view text, std::string_view file
             ++lineNo;
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-            LoggedEvent common;
-            if (header && !ended && readCommonLine(line, common)) {
-                add(common);
-                continue;
-            }
-            const json j = json::parse(line, nullptr, false);
-            if (j.is_discarded() || !j.is_object()) throw Fault{"not a JSON object"};
-            if (ended) throw Fault{"entries after the end line"};
-            if (!header) {
-                if (!j.contains(kMagic)) throw Fault{"not an input log (the header is missing)"};
-                const json& v = j[kMagic];
-                if (!v.is_number_integer() || v.get<std::int64_t>() != InputLog::kVersion)
-                    throw Fault{"format version " + v.dump() +
-                                " is not supported (this build reads " +
-                                std::to_string(InputLog::kVersion) + ")"};
-                log.frameInterval = number(field(j, "frameInterval"), "\"frameInterval\"", 1.0);
-                if (log.frameInterval <= 0) throw Fault{"\"frameInterval\" is out of range"};
-                const json& prefs = field(j, "prefs");
-                if (!prefs.is_object()) throw Fault{"\"prefs\" is not an object"};
-                for (const auto& [key, value] : prefs.items()) {
-                    if (!value.is_number_integer())
-                        throw Fault{"prefs \"" + key + "\" is not an integer"};
-                    log.prefs.emplace_back(key, value.get<int>());
-                }
-                header = true;
-                continue;
-            }
-            if (j.contains("end")) {
-                log.frames = count(field(j, "frames"), "\"frames\"");
-                const json& h = field(j, "hash");
-                const std::string hex = h.is_string() ? h.get<std::string>() : std::string();
-                if (hex.size() != 16 ||
-                    hex.find_first_not_of("0123456789abcdef") != std::string::npos)
-                    throw Fault{"\"hash\" is not 16 hex digits"};
-                log.hash = std::stoull(hex, nullptr, 16);
-                if (!log.events.empty() && lastFrame > log.frames)
-                    throw Fault{"the log has entries for frame " + std::to_string(lastFrame) +
-                                " but only " + std::to_string(log.frames) + " frames"};
-                ended = true;
-                continue;
-            }
-            add(readEvent(j));
+            reader.line(line);
         }
     } catch (const Fault& f) {
         return eng::makeError(kTag, file, "line " + std::to_string(lineNo) + ": " + f.what);
     } catch (const json::exception& e) {
         return eng::makeError(kTag, file, "line " + std::to_string(lineNo) + ": " + e.what());
     }
-    if (!header) return eng::makeError(kTag, file, "empty: not an input log");
-    if (!ended) return eng::makeError(kTag, file, "the log ends without its end line (cut short?)");
-    return log;
+    if (!reader.header) return eng::makeError(kTag, file, "empty: not an input log");
+    if (!reader.ended)
+        return eng::makeError(kTag, file, "the log ends without its end line (cut short?)");
+    return std::move(reader.log);
 }
 
 eng::Result<InputLog> readInputLog(const std::filesystem::path& file) {
