@@ -1,8 +1,10 @@
 #include "sim/InputLog.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -230,6 +232,8 @@ struct LogReader {
 
 eng::Result<InputLog> parseInputLog(std::string_view text, std::string_view file) {
     LogReader reader;
+    // A line holds at most one entry: room for all of them once, not copied as the list grows.
+    reader.log.events.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     std::size_t lineNo = 0;
     try {
         while (!text.empty()) {
@@ -258,6 +262,9 @@ eng::Result<InputLog> readInputLog(const std::filesystem::path& file) {
     // In large blocks: a stream copied through its buffer goes a character at a time, which
     // took longer than parsing the hour-long log it read.
     std::string text;
+    std::error_code sizeUnknown;
+    if (const auto size = std::filesystem::file_size(file, sizeUnknown); !sizeUnknown)
+        text.reserve(static_cast<std::size_t>(size));
     std::array<char, 1 << 16> block{};
     while (in.read(block.data(), block.size()) || in.gcount() > 0)
         text.append(block.data(), static_cast<std::size_t>(in.gcount()));
