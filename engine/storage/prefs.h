@@ -64,9 +64,11 @@ public:
     static constexpr int kFoldFrames = 128;
     // Pages after which a set folds the log itself (a stall, but a bound). In the browser the
     // files live in memory, so a fold costs no sync, while the whole log is copied on to
-    // IndexedDB after writes: there the bound is kFoldFrames.
+    // IndexedDB after writes (a structured clone of every byte on the page's thread): there the
+    // bound is small, a log file of about 100 KB. At kFoldFrames (a 527 KB file) each copy took
+    // about 3 ms of the page's thread, several times a second while the bot played.
 #if defined(__EMSCRIPTEN__)
-    static constexpr int kMaxLogFrames = kFoldFrames;
+    static constexpr int kMaxLogFrames = 24;
 #else
     static constexpr int kMaxLogFrames = 1024;
 #endif

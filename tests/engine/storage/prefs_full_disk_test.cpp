@@ -69,7 +69,9 @@ TEST_F(PrefsFullDiskTest, ALogThatFillsTheDiskIsFoldedAndTheWriteGoesThrough) {
     auto p = open();
     ASSERT_TRUE(p);
     p->setInt("historyScore", 10);
-    disk_.setFree(24 * 4120);  // room for a couple of dozen pages more
+    // Room for a couple of dozen pages more, fewer than the log may hold before it is folded
+    // anyway (the browser's bound is small).
+    disk_.setFree(std::min(24, Prefs::kMaxLogFrames / 2) * 4120);
     ::testing::internal::CaptureStderr();
     for (int i = 1; i <= 300; ++i) p->setInt("gamemoney", i);
     p->setInt("historyScore", 20);
