@@ -79,7 +79,7 @@ EMSCRIPTEN_KEEPALIVE const char* updraft_test_widget(int tag) {
 }
 
 // The main-loop CPU time of the frames measured so far (the last 600 at most), in ms: `part`
-// 0 the whole callback, 1 its fixed steps, 2 its drawing.
+// 0 the whole callback, 1 its fixed steps, 2 its drawing; 3 gives the number of steps instead.
 EMSCRIPTEN_KEEPALIVE const char* updraft_test_frame_times(int part) {
     static std::string out;
     updraft::web::WebGame* game = runningGame();
@@ -90,7 +90,10 @@ EMSCRIPTEN_KEEPALIVE const char* updraft_test_frame_times(int part) {
     for (int i = 0; i < n; ++i) {
         const int at = (t.count - n + i) % eng::web::FrameTimes::kKept;
         if (i > 0) out += ",";
-        out += number(part == 1 ? t.stepMs[at] : part == 2 ? t.drawMs[at] : t.ms[at]);
+        out += number(part == 1   ? t.stepMs[at]
+                      : part == 2 ? t.drawMs[at]
+                      : part == 3 ? t.steps[at]
+                                  : t.ms[at]);
     }
     out += "]";
     return out.c_str();

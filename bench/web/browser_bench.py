@@ -50,12 +50,38 @@ def phase_line(phases):
     return ", ".join(f"{k} {ms:.0f}" for k, ms in sorted(medians.items(), key=lambda kv: kv[1]))
 
 
+def frame_cpu(browser, seconds):
+    """The same callbacks timed by Chromium's trace, which has the thread's CPU clock: the
+    callback's CPU time apart from time the thread was not scheduled (on a busy machine most
+    of a long wall-clock frame), and the page thread's other long tasks (timers, IndexedDB,
+    audio, garbage collection), which do not count in a frame but can delay one."""
+    events = browser.trace(seconds, ["toplevel", "devtools.timeline",
+                                     "disabled-by-default-devtools.timeline"])
+    frames = [e for e in events if e.get("name") == "FireAnimationFrame" and e.get("ph") == "X"]
+    if not frames:
+        print("  trace: no animation frames recorded", flush=True)
+        return
+    main_thread = frames[0]["tid"]
+    print("  the callbacks in Chromium's trace, CPU time (ms):",
+          stats([e.get("tdur", 0) / 1000 for e in frames]), flush=True)
+    print("    their wall time (ms):", stats([e["dur"] / 1000 for e in frames]), flush=True)
+    starts = {e["ts"] for e in frames}
+    tasks = [e for e in events if e.get("tid") == main_thread and e.get("ph") == "X" and
+             e.get("name") in ("RunTask", "ThreadControllerImpl::RunTask")]
+    others = [e.get("tdur", 0) / 1000 for e in tasks
+              if not any(e["ts"] <= t <= e["ts"] + e["dur"] for t in starts)]
+    print(f"    the page thread's other tasks over {seconds:.0f} s, CPU time (ms):", stats(others),
+          f"sum {sum(others):.0f}", flush=True)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", default=os.path.join(HERE, "..", "..", "build-web", "page"))
     ap.add_argument("--loads", type=int, default=10)
     ap.add_argument("--seconds", type=float, default=40)
     ap.add_argument("--busy-only", action="store_true", help="skip the page-load figures")
+    ap.add_argument("--trace-seconds", type=float, default=10,
+                    help="length of the trace of the busy run's callbacks")
     args = ap.parse_args()
 
     server = Server(args.page)
@@ -93,6 +119,12 @@ def main():
                   stats(part(0)), flush=True)
             print("  of which fixed steps:", stats(part(1)), flush=True)
             print("  of which drawing:", stats(part(2)), flush=True)
+            frames = list(zip(part(0), part(1), part(2), part(3)))
+            print(f"  frames running 2+ steps: {sum(1 for f in frames if f[3] > 1)} of "
+                  f"{len(frames)}; the longest (ms total / steps / drawing, steps run):", flush=True)
+            for total, steps, drawing, n in sorted(frames, reverse=True)[:8]:
+                print(f"    {total:.1f} / {steps:.1f} / {drawing:.1f}, {n:.0f}", flush=True)
+            frame_cpu(b, args.trace_seconds)
             if b.errors:
                 print("page errors:", b.errors[:5])
         finally:

@@ -227,6 +227,24 @@ class Browser:
                 raise CdpError(f"timed out waiting for {what or expression}")
             self.pump(0.05)
 
+    def trace(self, seconds, categories):
+        """Records Chromium's trace of the page for a while; returns its events (dicts with
+        name, ph, ts, dur and, for slices timed on the thread's own clock, tdur; in us)."""
+        self.call("Tracing.start", categories=",".join(categories), transferMode="ReportEvents")
+        self.pump(seconds)
+        self.call("Tracing.end")
+        events = []
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            message = json.loads(self.ws.recv())
+            if message.get("method") == "Tracing.dataCollected":
+                events.extend(message["params"]["value"])
+            elif message.get("method") == "Tracing.tracingComplete":
+                return events
+            else:
+                self._note(message)
+        raise CdpError("the trace did not complete")
+
     def navigate(self, url):
         self.call("Page.navigate", url=url)
 

@@ -53,7 +53,7 @@ bool WebLoop::frame(double timeMs) {
     if (!stage_.isLoopRunning()) return !stage_.endRequested();
 
     const double stepStart = emscripten_get_now();
-    pacer_.frame(now_);
+    const PacedFrame paced = pacer_.frame(now_);
     // Every display frame is drawn, between steps too: the stage draws at the pacer's fraction.
     const double drawStart = emscripten_get_now();
     window_.draw(stage_);
@@ -64,6 +64,7 @@ bool WebLoop::frame(double timeMs) {
     times_.ms[at] = end - start;
     times_.stepMs[at] = drawStart - stepStart;
     times_.drawMs[at] = end - drawStart;
+    times_.steps[at] = paced.steps;
     ++times_.count;
     scheduleDeferredWork();
     return !stage_.endRequested();

@@ -34,12 +34,13 @@ struct WebLoopOptions {
 };
 
 // Main-loop CPU time of recent frames (the callback's own time, without the browser's): all
-// of it, and its fixed steps and its drawing apart.
+// of it, and its fixed steps and its drawing apart, with the number of steps each ran.
 struct FrameTimes {
     static constexpr int kKept = 600;
     double ms[kKept] = {};
     double stepMs[kKept] = {};
     double drawMs[kKept] = {};
+    int steps[kKept] = {};
     int count = 0;  // frames measured so far (the ring holds the last kKept)
 };
 
