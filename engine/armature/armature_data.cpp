@@ -211,8 +211,11 @@ private:
         return true;
     }
 
-    bool readBone(const Json& b, std::size_t index, const std::string& armWhere,
-                  ArmatureData& data) {
+    // Called once per bone, movement and track: kept out of their callers so that a file is
+    // read by small functions the browser's engine optimizes after their first few calls,
+    // instead of one long call it compiles again, for nothing, while that call still runs.
+    [[gnu::noinline]] bool readBone(const Json& b, std::size_t index, const std::string& armWhere,
+                                    ArmatureData& data) {
         std::string where = armWhere + ": bone " + std::to_string(index);
         if (!b.is_object()) return fail(where, "is not an object");
         auto name = string(b, "name", where);
@@ -257,8 +260,8 @@ private:
         return true;
     }
 
-    bool readMovement(const Json& m, const std::string& where, ArmatureData& data,
-                      MovementData& out) {
+    [[gnu::noinline]] bool readMovement(const Json& m, const std::string& where, ArmatureData& data,
+                                        MovementData& out) {
         if (!m.is_object()) return fail(where, "is not an object");
         auto duration = number(m, "duration", std::nullopt, where);
         if (!duration) return false;
@@ -291,8 +294,8 @@ private:
         return true;
     }
 
-    bool readTrack(const Json& keys, const std::string& where, double duration, ArmatureData& data,
-                   BoneTrack& track) {
+    [[gnu::noinline]] bool readTrack(const Json& keys, const std::string& where, double duration,
+                                     ArmatureData& data, BoneTrack& track) {
         if (!keys.is_array() || keys.empty())
             return fail(where, "is not a non-empty array of keys");
         BoneKey prev;  // what an omitted field of the first key means: no offset, opaque
