@@ -17,8 +17,10 @@ constexpr double kHalfPi3 = 2.0222662487959506e-21;
 constexpr double kReduceLimit = 1.0e6;
 constexpr double kLn2 = 0.6931471805599453;
 
-// Taylor series on |r| <= pi/4: the first omitted terms are below 1e-19.
-double sinKernel(double r) {
+// Taylor series on |r| <= pi/4: the first omitted terms are below 1e-19. Always inlined, so
+// that a run of them (sinCos over a span) is compiled side by side, two to a vector register
+// where there are such (the same operations on each lane).
+[[gnu::always_inline]] inline double sinKernel(double r) {
     const double z = r * r;
     double p = 2.8114572543455206e-15;
     p = p * z - 7.647163731819816e-13;
@@ -31,7 +33,7 @@ double sinKernel(double r) {
     return r + r * z * p;
 }
 
-double cosKernel(double r) {
+[[gnu::always_inline]] inline double cosKernel(double r) {
     const double z = r * r;
     double p = -1.5619206968586225e-16;
     p = p * z + 4.779477332387385e-14;

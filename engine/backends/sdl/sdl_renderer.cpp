@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
-#include "engine/core/bit_cast.h"
 #include "engine/core/log.h"
 #include "engine/scene/stage.h"
 #include "engine/scene/texture.h"
@@ -21,7 +22,12 @@ SDL_BlendMode sdlBlend(Blend b) {
     return b == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
-static_assert(sizeof(Color) == sizeof(SDL_Color));
+// Our vertex has SDL's layout (position, colour, texture coordinates), so a vertex is copied
+// whole and only its y and texture coordinates are rewritten.
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(Vertex, pos) == offsetof(SDL_Vertex, position) &&
+              offsetof(Vertex, color) == offsetof(SDL_Vertex, color) &&
+              offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
 // SDL refuses texture coordinates outside [0, 1] (no wrapping). NaN becomes 0 (SDL would take it
 // and sample nothing in particular). Written so that it compiles to one max and one min.
@@ -32,10 +38,11 @@ float unitClamped(float t) {
 
 // A vertex in SDL's logical space: design space is y up, the logical space y down
 // (designToLogical).
-SDL_Vertex logical(const Vertex& v, float height) {
-    return {{v.pos.x, height - v.pos.y},
-            bitCast<SDL_Color>(v.color),
-            {unitClamped(v.u), unitClamped(v.v)}};
+void writeLogical(SDL_Vertex& out, const Vertex& v, float height) {
+    std::memcpy(&out, &v, sizeof out);
+    out.position.y = height - v.pos.y;
+    out.tex_coord.x = unitClamped(v.u);
+    out.tex_coord.y = unitClamped(v.v);
 }
 
 // SDL 2.26's software renderer turns pairs of triangles that form an axis-aligned rectangle
@@ -152,7 +159,7 @@ int SdlRenderer::appendVertices(std::span<const Vertex> vertices) {
         vertices_.resize(std::max(vertexCount_, 2 * vertices_.size()));
     SDL_Vertex* out = vertices_.data() + first;
     const float height = design_.height;
-    for (const Vertex& v : vertices) *out++ = logical(v, height);
+    for (const Vertex& v : vertices) writeLogical(*out++, v, height);
     return static_cast<int>(first);
 }
 
