@@ -15,8 +15,9 @@
 // calls for the busy frame. After the timed runs, --spread-frames (3600 by default) frames are
 // timed one by one: the submission, SDL's software rasterising of it, and our rasteriser's whole
 // frame, side by side. --fingerprint=N skips the timing and prints digests of N frames as
-// SdlRenderer and our rasteriser draw them, at the newest step and half-way between steps (see
-// DrawingFingerprint): a change that keeps every picture prints what the build before it did.
+// SdlRenderer batches them and as SDL's software renderer and our rasteriser draw them, at the
+// newest step and half-way between steps (see DrawingFingerprint): a change that keeps every
+// picture prints the pictures' digests of the build before it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -219,36 +220,47 @@ void printSpreads(long frames) {
 }
 void BM_RenderFrameSdlSoftware(benchmark::State& state) { renderFrames(state, sdlCanvas); }
 
-// Digests of `frames` frames drawn by SdlRenderer (its batches) and by our rasteriser (its
-// pixels), each at the newest step and half-way between the last two steps.
+// Every pixel of a picture into `print`.
+template <class Picture>
+void addPixels(DrawingFingerprint& print, const Picture& picture) {
+    const int w = static_cast<int>(picture.size().width);
+    const int h = static_cast<int>(picture.size().height);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const eng::Color c = picture.pixel(x, y);
+            print.add(std::span<const eng::Color>(&c, 1));
+        }
+}
+
+// Digests of `frames` frames, each at the newest step and half-way between the last two steps:
+// SdlRenderer's batches, its pixels on SDL's software renderer, and our rasteriser's pixels.
+// Leaving out what cannot show changes the first and neither picture.
 void printFingerprints(long frames) {
     constexpr double kFractions[2] = {1.0, 0.5};
-    DrawingFingerprint sdl[2], own[2];
-    const int w = static_cast<int>(ownCanvas->size().width);
-    const int h = static_cast<int>(ownCanvas->size().height);
+    DrawingFingerprint batches[2], sdlPixels[2], ownPixels[2];
     for (long f = 0; f < frames; ++f) {
         game->frame();
         if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
         for (int k = 0; k < 2; ++k) {
             game->stage().setDrawFraction(kFractions[k]);
-            queued->fingerprintBatches(&sdl[k]);
+            queued->fingerprintBatches(&batches[k]);
             queued->submit(game->stage());
             queued->fingerprintBatches(nullptr);
             queued->rasterise();  // only the clear is queued
+            sdlCanvas->draw(game->stage());
+            addPixels(sdlPixels[k], *sdlCanvas);
             ownCanvas->draw(game->stage());
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const eng::Color c = ownCanvas->pixel(x, y);
-                    own[k].add(std::span<const eng::Color>(&c, 1));
-                }
+            addPixels(ownPixels[k], *ownCanvas);
         }
         game->stage().setDrawFraction(1.0);
     }
     for (int k = 0; k < 2; ++k)
         std::printf(
-            "%ld frames at fraction %.1f: SdlRenderer batches %016llx, our rasteriser %016llx\n",
-            frames, kFractions[k], static_cast<unsigned long long>(sdl[k].value()),
-            static_cast<unsigned long long>(own[k].value()));
+            "%ld frames at fraction %.1f: SdlRenderer batches %016llx, its pixels (SDL software) "
+            "%016llx, our rasteriser's pixels %016llx\n",
+            frames, kFractions[k], static_cast<unsigned long long>(batches[k].value()),
+            static_cast<unsigned long long>(sdlPixels[k].value()),
+            static_cast<unsigned long long>(ownPixels[k].value()));
 }
 
 // Reads and removes "--<name>=N" from the arguments; `fallback` when absent.
