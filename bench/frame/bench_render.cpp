@@ -48,8 +48,10 @@ constexpr int kDrawCallBudget = 16;
 
 PlayingGame* game = nullptr;
 
+// Shows the design area, as the screen's renderers do (what cannot show is left out).
 class CountingCanvas final : public eng::Canvas {
 public:
+    CountingCanvas() { setVisibleArea(eng::Rect{0, 0, 540, 960}); }
     void drawTriangles(const eng::Texture*, std::span<const eng::Vertex> vertices,
                        std::span<const int> indices, eng::Blend) override {
         triangles += indices.size() / 3;

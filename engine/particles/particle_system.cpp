@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -46,6 +47,24 @@ std::uint8_t channel(float v) {
     const float s = (v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f;
     const int whole = static_cast<int>(s);
     return static_cast<std::uint8_t>(whole + (s - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+
+// How far from its centre a particle's corners can be drawn, per unit of its scale: the
+// farthest corner of the picture's rect (x0..x1, y0..y1 around the centre) stretched by the most
+// `orient` can stretch (its Frobenius norm bounds that), with room for rounding.
+float cornerReach(const Affine& orient, float x0, float x1, float y0, float y1) {
+    const float x = std::max(std::abs(x0), std::abs(x1)), y = std::max(std::abs(y0), std::abs(y1));
+    const float stretch = std::sqrt(orient.a * orient.a + orient.b * orient.b +
+                                    orient.c * orient.c + orient.d * orient.d);
+    return std::sqrt(x * x + y * y) * stretch * 1.001f;
+}
+
+// True when a square of half-size `reach` around `at` misses `area` by more than a point
+// (NaN never misses: such a particle is drawn as before).
+bool whollyOutside(Vec2 at, float reach, const Rect& area) {
+    constexpr float kMargin = 1;
+    return at.x + reach < area.minX() - kMargin || at.x - reach > area.maxX() + kMargin ||
+           at.y + reach < area.minY() - kMargin || at.y - reach > area.maxY() + kMargin;
 }
 
 struct Particle {
@@ -236,24 +255,37 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
     // base * translate(pos) * orient * spin, with the products that do not depend on the
     // particle taken out of the loop (the same operations in the same order: the same result).
     const Affine baseOrient = linearPart(base) * orient;
+    const std::optional<Rect>& shown = canvas.visibleArea();
+    const float reach = cornerReach(baseOrient, x0, x1, y0, y1);
     Vertex* out = s.vertices.data();
-    // A block of particles at a time: first their looks and the sines and cosines of their
-    // spins, side by side (the trigonometry is most of a particle's cost, and one particle's
-    // does not wait for the last one's), then their corners.
+    // A block of particles at a time: first the looks of those that can show and the sines and
+    // cosines of their spins, side by side (the trigonometry is most of a particle's cost, and
+    // one particle's need not wait for the last one's), then their corners.
     constexpr std::size_t kBlock = 16;
-    Look looks[kBlock];
+    struct Shown {
+        Look look;
+        float k;  // the picture's scale: size is the picture's width
+        Vec2 at;  // where its centre is drawn
+    };
+    Shown block[kBlock];
     float angles[kBlock];
     portable::SinCosF turns[kBlock];
-    for (std::size_t first = 0; first < s.count; first += kBlock) {
-        const std::size_t n = std::min(kBlock, s.count - first);
-        for (std::size_t i = 0; i < n; ++i) {
-            looks[i] = State::lookOf(s.particles[first + i]);
-            angles[i] = degToRad(looks[i].spin);
+    for (std::size_t next = 0; next < s.count;) {
+        std::size_t n = 0;
+        for (; next < s.count && n < kBlock; ++next) {
+            const Particle& p = s.particles[next];
+            Shown& b = block[n];
+            b.look = State::lookOf(p);
+            b.k = b.look.size / o.width;
+            b.at = base.apply(p.pos);
+            // Bursts scrolled off the screen are about 40% of a busy frame's particles.
+            if (shown && whollyOutside(b.at, b.k * reach, *shown)) continue;
+            angles[n++] = degToRad(b.look.spin);
         }
         portable::sinCos(std::span<const float>(angles, n), turns);
         for (std::size_t i = 0; i < n; ++i) {
-            const Look& look = looks[i];
-            const float k = look.size / o.width;  // size is the picture's width
+            const Look& look = block[i].look;
+            const float k = block[i].k;
             // Unturned particles as cos 0 and sin 0 would give them, exactly 1 and 0.
             float c = k, sn = 0.0f * k;
             if (look.spin != 0) {
@@ -262,9 +294,8 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
             }
             const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
             Affine m = baseOrient * spin;
-            const Vec2 at = base.apply(s.particles[first + i].pos);
-            m.tx = at.x;
-            m.ty = at.y;
+            m.tx = block[i].at.x;
+            m.ty = block[i].at.y;
             const Color col{channel(look.color.r * tr), channel(look.color.g * tg),
                             channel(look.color.b * tb), channel(look.color.a * ta)};
             out[0] = {m.apply({x0, y0}), col, u0, v1};
@@ -274,7 +305,7 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
             out += 4;
         }
     }
-    canvas.drawQuads(&tex, std::span<const Vertex>(s.vertices.data(), s.count * 4),
+    canvas.drawQuads(&tex, std::span<const Vertex>(s.vertices.data(), out),
                      def_->additive ? Blend::Additive : Blend::Alpha);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "engine/core/math.h"
@@ -36,6 +37,9 @@ public:
     // Set by Stage::render before the scene is visited.
     void setDrawMoment(DrawMoment m) { moment_ = m; }
     const DrawMoment& drawMoment() const { return moment_; }
+    // The part of design space this canvas shows, if it says (the design area: nothing beyond it
+    // reaches a pixel). Drawing wholly outside it cannot show, and a node may leave it out.
+    const std::optional<Rect>& visibleArea() const { return visible_; }
     // Called once per visible node, in drawing order, before its draw().
     virtual void beginNode(const Node&) {}
     // Triangles (indices into vertices, three per triangle); texture null = plain colour.
@@ -54,8 +58,12 @@ public:
                   Blend blend = Blend::Alpha);
     void fillRect(Rect r, Color color);
 
+protected:
+    void setVisibleArea(std::optional<Rect> area) { visible_ = area; }
+
 private:
     DrawMoment moment_;
+    std::optional<Rect> visible_;
 };
 
 // Canvas that draws nothing: used to walk the tree in drawing order (input priority).

@@ -55,6 +55,7 @@ void SoftwareCanvas::usePortablePath(bool portable) {
 
 void SoftwareCanvas::setDesignSize(Size design) {
     design_ = design;
+    setVisibleArea(Rect{0, 0, design.width, design.height});  // the picture is the design area
     scale_ =
         exactFit({static_cast<float>(target_.width), static_cast<float>(target_.height)}, design)
             .scale;

@@ -74,10 +74,17 @@ struct SdlRenderer::Uploads {
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Size design)
-    : renderer_(renderer), design_(design), uploads_(std::make_shared<Uploads>()) {
+    : renderer_(renderer), uploads_(std::make_shared<Uploads>()) {
+    setDesignSize(design);
     SDL_RendererInfo info{};
     software_ =
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// The owner shows the design area and nothing else (a window's viewport, an offscreen picture).
+void SdlRenderer::setDesignSize(Size design) {
+    design_ = design;
+    setVisibleArea(Rect{0, 0, design.width, design.height});
 }
 
 SdlRenderer::~SdlRenderer() {

@@ -34,7 +34,7 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    void setDesignSize(Size design) { design_ = design; }
+    void setDesignSize(Size design);
     Size designSize() const { return design_; }
 
     // Clears to `clear` and starts counting a new frame.

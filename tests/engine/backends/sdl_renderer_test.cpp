@@ -282,6 +282,20 @@ std::vector<Vertex> someQuads(std::size_t quads) {
     return out;
 }
 
+// Nothing beyond the design area reaches a pixel, and both renderers say so (particles leave out
+// what cannot show).
+TEST(RendererArea, BothRenderersShowTheDesignArea) {
+    auto sdl = SdlOffscreen::create({270, 480}, {540, 960});
+    auto own = OffscreenCanvas::create({270, 480}, {540, 960});
+    ASSERT_TRUE(sdl.ok() && own.ok());
+    EXPECT_EQ(sdl.value()->canvas().visibleArea(), Rect(0, 0, 540, 960));
+    EXPECT_EQ(own.value()->canvas().visibleArea(), Rect(0, 0, 540, 960));
+    sdl.value()->setDesignSize({300, 400});
+    own.value()->setDesignSize({300, 400});
+    EXPECT_EQ(sdl.value()->canvas().visibleArea(), Rect(0, 0, 300, 400));
+    EXPECT_EQ(own.value()->canvas().visibleArea(), Rect(0, 0, 300, 400));
+}
+
 TEST_F(RendererBatches, QuadsReachSdlAsTheTrianglesTheyAre) {
     auto texture = test::cornerTexture();
     const std::vector<Vertex> a = someQuads(3), b = someQuads(2);

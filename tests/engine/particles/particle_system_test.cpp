@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Quad {
 
 class Recorder final : public Canvas {
 public:
+    Recorder() = default;
+    // Shows only `area`, as the screen's renderers do.
+    explicit Recorder(Rect area) { setVisibleArea(area); }
     void drawTriangles(const Texture*, std::span<const Vertex> vertices,
                        std::span<const int> indices, Blend blend) override {
         EXPECT_EQ(indices.size(), vertices.size() / 4 * 6);
@@ -76,6 +80,11 @@ protected:
     }
     std::vector<Quad> rendered() const {
         Recorder rec;
+        stage.render(rec);
+        return rec.quads;
+    }
+    std::vector<Quad> renderedShowing(Rect area) const {
+        Recorder rec(area);
         stage.render(rec);
         return rec.quads;
     }
@@ -199,6 +208,53 @@ TEST_F(ParticleTest, SizeColourAndSpinGoFromStartToEnd) {
     EXPECT_NEAR(c.b, 128, 1);
     EXPECT_NEAR(c.a, 128, 1);
 }
+
+// A 10-point particle (an 8x8 picture at 1.25) at the emitter's position, the canvas showing
+// 0..100 x 0..100.
+struct ShowCase {
+    const char* name;
+    Vec2 at;
+    float scale, spin;
+    bool shown;
+};
+
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+
+class ParticlesShown : public ParticleTest, public ::testing::WithParamInterface<ShowCase> {};
+
+// Left out only when no corner can reach what the canvas shows; what is drawn is drawn as on a
+// canvas that shows everything.
+TEST_P(ParticlesShown, OnlyWhenWhollyOutsideAreTheyLeftOut) {
+    const ShowCase& c = GetParam();
+    auto ps = add(oneStill() + real("startSize", 10) + real("endSize", 10) +
+                  real("startSpin", c.spin) + real("endSpin", c.spin));
+    ps->setPosition(c.at);
+    ps->setScale(c.scale);
+    stage.stepFrame();
+    const std::vector<Quad> all = rendered();
+    ASSERT_EQ(all.size(), 1u);
+    const std::vector<Quad> shown = renderedShowing(Rect(0, 0, 100, 100));
+    ASSERT_EQ(shown.size(), c.shown ? 1u : 0u);
+    for (int k = 0; c.shown && k < 4; ++k) {
+        const Vertex &got = shown[0].v[k], &want = all[0].v[k];
+        EXPECT_TRUE(got.pos == want.pos && got.color == want.color && got.u == want.u &&
+                    got.v == want.v)
+            << "corner " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParticlesShown,
+    ::testing::Values(ShowCase{"inside", {50, 50}, 1, 0, true},
+                      ShowCase{"across_the_left_edge", {-3, 50}, 1, 0, true},
+                      ShowCase{"turned_corner_across_the_left_edge", {-6, 50}, 1, 45, true},
+                      ShowCase{"scaled_across_the_left_edge", {-14, 50}, 3, 0, true},
+                      ShowCase{"left", {-12, 50}, 1, 0, false},
+                      ShowCase{"right", {112, 50}, 1, 30, false},
+                      ShowCase{"above", {50, 112}, 1, 0, false},
+                      ShowCase{"below", {50, -12}, 1, 0, false},
+                      ShowCase{"scaled_left", {-40, 50}, 3, 0, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ParticleTest, SpeedAngleAndGravityMoveParticles) {
     struct Case {
