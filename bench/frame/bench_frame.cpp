@@ -2,8 +2,10 @@
 // store's writes (every coin is saved at once), with many attached items and the magnet pulling
 // coins, the autopilot steering (its own thinking is left out of the time). Each frame is timed
 // on its own, first with the real on-disk store, then with the in-memory one, in one process:
-// median, p99, max and mean, and the frames over 1 ms and over 2 ms. Budgets: mean 60 µs,
-// p99 167 µs (1% of a 60 Hz frame), max 1 ms.
+// median, p99, max and mean, and the frames over 1 ms and over 2 ms, with those of the latter
+// that spent over 1 ms waiting (neither on the CPU nor queued for it: a sync or a lock, such as
+// a save's, which a loaded machine's preemption does not explain). Budgets: mean 60 µs, p99
+// 167 µs (1% of a 60 Hz frame), max 1 ms, no frame over 2 ms that waited.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "bench/frame/playing_game.h"
 #include "bench/support/time_spread.h"
+#include "bench/support/waited_time.h"
 
 namespace bench {
 namespace {
@@ -20,7 +23,7 @@ constexpr double kMeanBudgetNs = 60e3, kP99BudgetNs = 0.01 * 1e9 / 60.0, kMaxBud
 
 struct Outcome {
     Spread spread;
-    std::size_t over1ms = 0, over2ms = 0;
+    std::size_t over1ms = 0, over2ms = 0, over2msWaiting = 0;
     double items = 0;
     bool ok = false;
 };
@@ -41,10 +44,13 @@ Outcome measure(Store store, long frames) {
     std::printf("%s: busy play reached after %.1f s of game time with %zu attached items\n",
                 nameOf(store), game.stage().time(), game.attachedItems());
     TimeSpread times(static_cast<std::size_t>(frames));
+    const SchedClock clock;
     double items = 0;
     for (long f = 0; f < frames; ++f) {
         game.steer();
+        const WaitWatch watch(clock);
         times.time([&] { game.stepStage(); });
+        if (watch.wallNs() > 2e6 && watch.waitedNs() > 1e6) ++out.over2msWaiting;
         const std::size_t n = game.attachedItems();
         items += static_cast<double>(n);
         if (n < kBusyItems) game.topUp(kBusyItems);  // not timed
@@ -76,8 +82,10 @@ int main(int argc, char** argv) {
     for (const auto* o : {&disk, &memory}) {
         const std::string label = o == &disk ? nameOf(Store::OnDisk) : nameOf(Store::InMemory);
         printSpread(label, o->spread);
-        std::printf("%-44s %zu frames over 1 ms, %zu over 2 ms, %.0f items on average\n", "",
-                    o->over1ms, o->over2ms, o->items);
+        std::printf(
+            "%-44s %zu frames over 1 ms, %zu over 2 ms (%zu of them waiting over 1 ms), "
+            "%.0f items on average\n",
+            "", o->over1ms, o->over2ms, o->over2msWaiting, o->items);
     }
     const Spread& s = disk.spread;
     std::printf("\n%-34s %12s %12s  %s\n", "goal (on-disk store)", "measured", "budget", "verdict");
@@ -87,5 +95,7 @@ int main(int argc, char** argv) {
                 verdict(s.p99Ns <= kP99BudgetNs));
     std::printf("%-34s %10.1f us %10.1f us  %s\n", "max", s.maxNs / 1e3, kMaxBudgetNs / 1e3,
                 verdict(s.maxNs <= kMaxBudgetNs));
+    std::printf("%-34s %13zu %13d  %s\n", "frames over 2 ms that waited", disk.over2msWaiting, 0,
+                verdict(disk.over2msWaiting == 0));
     return 0;
 }

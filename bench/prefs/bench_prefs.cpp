@@ -3,15 +3,21 @@
 // heap allocations that thread made (malloc level, SQLite's included); the log's size on disk.
 // "waited" counts sets that spent over 1 ms neither on the CPU nor queued for it (waiting for
 // a sync or a lock), which a busy machine's preemption does not explain.
-// Three set-ups in one run, on the same disk:
-//   before        SQLite as the store used it until now: INSERT OR REPLACE with the key
-//                 copied in, SQLite's automatic checkpoint every 1000 pages, in the writer;
-//   thread        Prefs as the desktop opens it: the log folded by the store's own thread;
+// Four set-ups in one run, on the same disk:
+//   before        SQLite as the store first used it: INSERT OR REPLACE with the key copied
+//                 in, SQLite's automatic checkpoint every 1000 pages, in the writer;
+//   direct        Prefs committing each set itself, the log folded by the store's own thread
+//                 (the desktop's way until the side file; here the side file is held, as by
+//                 another process, which is one of the cases that still goes this way);
+//   side          Prefs as the desktop opens it: sets into the side file, written into the
+//                 store and folded by the store's thread;
 //   quiet         Prefs without a thread (as in the browser): folded at a quiet moment every
 //                 300 sets (a death or a pause every half minute of busy play).
-// Usage: bench_prefs [--writes N] [--pace-us U] [--dir DIR] [--only before|thread|quiet]
+// Usage: bench_prefs [--writes N] [--pace-us U] [--dir DIR] [--only before|direct|side|quiet]
 // (docs/benchmarks.md)
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +34,7 @@
 #include <vector>
 
 #include "bench/prefs/malloc_count.h"
+#include "bench/support/waited_time.h"
 #include "engine/storage/prefs.h"
 
 namespace {
@@ -54,20 +61,6 @@ struct Figures {
     std::uintmax_t maxLog = 0;
 };
 
-// Nanoseconds this thread has spent on the CPU and waiting in the run queue (a loaded machine
-// delays a set without the set waiting for anything).
-std::uint64_t scheduledNs() {
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    unsigned long long run = 0, queued = 0;
-    if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
-        if (std::fscanf(f, "%llu %llu", &run, &queued) != 2) queued = 0;
-        std::fclose(f);
-    }
-    return static_cast<std::uint64_t>(cpu.tv_sec) * 1'000'000'000ull +
-           static_cast<std::uint64_t>(cpu.tv_nsec) + queued;
-}
-
 void pace(int us) {
     const auto until = Clock::now() + std::chrono::microseconds(us);
     while (Clock::now() < until) std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -82,14 +75,15 @@ std::uintmax_t logSize(const fs::path& file) {
 Figures run(const Options& o, const fs::path& file, const std::function<void(int, int)>& set,
             const std::function<void(int)>& afterSet) {
     Figures f;
+    const bench::SchedClock clock;
     for (int i = 0; i < o.writes; ++i) {
-        const std::uint64_t s0 = scheduledNs();
+        const std::uint64_t s0 = clock.scheduledNs();
         const std::uint64_t a0 = bench::threadAllocations();
         const auto t0 = Clock::now();
         set(i, 1000 + i);
         const auto t1 = Clock::now();
         const std::uint64_t a1 = bench::threadAllocations();
-        const std::uint64_t s1 = scheduledNs();
+        const std::uint64_t s1 = clock.scheduledNs();
         if (i >= kWarmUp) {
             const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
             f.us.push_back(us);
@@ -158,7 +152,17 @@ Figures before(const Options& o, const fs::path& dir) {
     return f;
 }
 
-Figures ours(const Options& o, const fs::path& dir, eng::Prefs::Folding folding) {
+Figures ours(const Options& o, const fs::path& dir, eng::Prefs::Folding folding, bool direct) {
+    // A lock on the side file as another process of ours would hold it: sets go directly.
+    int held = -1;
+    if (direct) {
+        fs::create_directories(dir);
+        held = ::open((dir / "prefs.sqlite3-sets").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+            std::fprintf(stderr, "bench_prefs: cannot hold the side file\n");
+            std::exit(1);
+        }
+    }
     auto opened = eng::Prefs::open(dir, folding);
     if (!opened) {
         std::fprintf(stderr, "bench_prefs: %s\n", opened.error().message.c_str());
@@ -171,7 +175,9 @@ Figures ours(const Options& o, const fs::path& dir, eng::Prefs::Folding folding)
         [&](int i) {
             if (quiet && i % 300 == 299) p.useQuietMoment();
         });
+    p.settle();
     if (p.unsavedCount() != 0) std::fprintf(stderr, "bench_prefs: %zu unsaved\n", p.unsavedCount());
+    if (held >= 0) ::close(held);
     return f;
 }
 
@@ -212,9 +218,11 @@ int main(int argc, char** argv) {
         int status = 0;
         ::waitpid(child, &status, 0);
     }
-    if (wanted("thread")) print("thread", ours(o, o.dir / "thread", eng::Prefs::Folding::Thread));
+    if (wanted("direct"))
+        print("direct", ours(o, o.dir / "direct", eng::Prefs::Folding::Thread, true));
+    if (wanted("side")) print("side", ours(o, o.dir / "side", eng::Prefs::Folding::Thread, false));
     if (wanted("quiet"))
-        print("quiet", ours(o, o.dir / "quiet", eng::Prefs::Folding::QuietMoments));
+        print("quiet", ours(o, o.dir / "quiet", eng::Prefs::Folding::QuietMoments, false));
     std::error_code ec;
     fs::remove_all(o.dir, ec);
     return 0;

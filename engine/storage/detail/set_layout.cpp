@@ -1,7 +1,5 @@
 #include "engine/storage/detail/set_layout.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -32,9 +30,12 @@ std::uint64_t get64(const std::byte* at) {
     return v;
 }
 
+// FNV-1a, 32 bits: no table to bring into the cache, which a set on a cold cache would pay
+// for more than for the hashing itself.
 std::uint32_t checksum(const std::byte* at, std::size_t n) {
-    return static_cast<std::uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(at), static_cast<uInt>(n)));
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<std::uint32_t>(at[i])) * 16777619u;
+    return h;
 }
 
 bool allZero(Bytes bytes) {

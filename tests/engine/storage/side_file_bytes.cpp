@@ -1,7 +1,5 @@
 #include "tests/engine/storage/side_file_bytes.h"
 
-#include <zlib.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -17,9 +15,12 @@ std::uint32_t get32(const std::string& b, std::size_t at) {
         v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
     return v;
 }
-std::uint32_t crc(const std::string& b, std::size_t at, std::size_t n) {
-    return static_cast<std::uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(b.data() + at), static_cast<uInt>(n)));
+// FNV-1a, 32 bits.
+std::uint32_t fnv(const std::string& b, std::size_t at, std::size_t n) {
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = at; i < at + n; ++i)
+        h = (h ^ static_cast<unsigned char>(b[i])) * 16777619u;
+    return h;
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ SideFileImage::SideFileImage() : bytes_(kSize, '\0') {
 }
 
 SideFileImage& SideFileImage::resealHeader() {
-    put32(bytes_, 20, crc(bytes_, 0, 20));
+    put32(bytes_, 20, fnv(bytes_, 0, 20));
     return *this;
 }
 
@@ -60,7 +61,7 @@ SideFileImage& SideFileImage::tear(int slot, int which) {
 
 SideFileImage& SideFileImage::reseal(int slot, int which) {
     const std::size_t at = copyAt(slot, which);
-    put32(bytes_, at + 60, crc(bytes_, at, 60));
+    put32(bytes_, at + 60, fnv(bytes_, at, 60));
     return *this;
 }
 
@@ -81,7 +82,7 @@ std::vector<SideCopy> readSideFile(const std::filesystem::path& file) {
                                                          << 32;
             const auto len = static_cast<std::size_t>(static_cast<unsigned char>(b[at + 13]));
             const auto kind = static_cast<unsigned char>(b[at + 12]);
-            if (seq == 0 || kind > 1 || len > 44 || get32(b, at + 60) != crc(b, at, 60)) continue;
+            if (seq == 0 || kind > 1 || len > 44 || get32(b, at + 60) != fnv(b, at, 60)) continue;
             if (best && best->seq > seq) continue;
             best = SideCopy{b.substr(at + 16, len), kind, static_cast<int>(get32(b, at + 8)), seq};
         }
