@@ -75,7 +75,8 @@ void StoreThread::waitForWork(std::unique_lock<std::mutex>& lock) {
     bool slept = false;
     for (int turn = 0; !workWaiting() && !stopping_; ++turn) {
         if (turn < kIdleBatches) {
-            wake_.wait_for(lock, kBatchEvery, [&] { return urgent(); });
+            // Sets do not wake it here: it finds them when the wait times out.
+            wake_.wait_for(lock, kBatchEvery, [&] { return workWaiting() || stopping_; });
             continue;
         }
         sleeping_.store(true, std::memory_order_seq_cst);
