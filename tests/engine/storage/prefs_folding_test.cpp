@@ -13,6 +13,7 @@
 
 #include "engine/storage/prefs.h"
 #include "tests/engine/storage/held_lock.h"
+#include "tests/engine/storage/store_files.h"
 #include "tests/engine/storage/thread_allocations.h"
 
 namespace {
@@ -23,11 +24,7 @@ using eng::Prefs;
 constexpr const char* kKeys[] = {"gamemoney", "historyScore", "tiliCount", "wudiCount"};
 
 // The WebAssembly build has no threads: Folding::Thread folds at quiet moments there.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
+using test::kThreads;
 // The browser's bound folds the sets below by itself.
 constexpr bool kBoundFolds = Prefs::kMaxLogFrames < Prefs::kFoldFrames + 48;
 

@@ -12,18 +12,15 @@
 
 #include "engine/storage/prefs.h"
 #include "tests/engine/storage/full_disk_vfs.h"
+#include "tests/engine/storage/store_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::Prefs;
+using test::readFile;
 
 constexpr std::int64_t kRoomy = 64 << 20;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 int lines(const std::string& text, const std::string& containing) {
     int n = 0;

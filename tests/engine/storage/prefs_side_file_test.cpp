@@ -16,25 +16,17 @@
 #include "engine/storage/prefs.h"
 #include "tests/engine/storage/held_lock.h"
 #include "tests/engine/storage/side_file_bytes.h"
+#include "tests/engine/storage/store_files.h"
 #include "tests/engine/storage/store_sql.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::Prefs;
+using test::kThreads;
+using test::readFile;
 using test::SideCopy;
 using test::SideFileImage;
-
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 int lines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

@@ -22,6 +22,7 @@
 
 #include "tests/engine/storage/held_lock.h"
 #include "tests/engine/storage/side_file_bytes.h"
+#include "tests/engine/storage/store_files.h"
 #include "tests/engine/storage/store_sql.h"
 
 namespace {
@@ -29,18 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using eng::Prefs;
 using test::execSql;
+using test::kThreads;
 using test::queryColumn;
-
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::readFile;
 
 void writeFile(const fs::path& p, std::string_view bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
