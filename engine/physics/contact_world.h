@@ -12,9 +12,9 @@
 // Bodies added or removed during a callback take effect from the next step; a body whose node
 // leaves the scene leaves the world. A body that left forgets its contacts (no separate event
 // follows them): put back, it is a new body, last in body order, and begins with whatever it
-// touches then. Static bodies are kept in their parent's space, sorted by
-// height, so a step costs about the few items near each mover, not the number of items: a
-// parent that scrolls costs nothing, an item that moves in its parent is placed again.
+// touches then. Static bodies are kept in their parent's space, sorted by height, so a step
+// costs about the few items near each mover, not the number of items: a parent that scrolls
+// costs nothing, an item that moves in its parent is placed again.
 #pragma once
 
 #include <cstdint>

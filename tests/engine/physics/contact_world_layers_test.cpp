@@ -208,6 +208,36 @@ TEST_F(LayerScene, AReservedWorldStepsWithoutTheHeap) {
     EXPECT_EQ(nextSpare, spare.size());
 }
 
+// The scroll of the game's layouts: an item that falls below the hero goes back up by the
+// layout's height (a wrap), now and then one is sent far off and brought back next to the hero.
+TEST_F(LayerScene, ItemsWrappingOrSentFarOffAreFoundWhereTheyAre) {
+    constexpr float kLayout = 2400;
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> x(0, 540), size(10, 90);
+    for (int i = 0; i < 80; ++i)
+        addItem(100 + i, {static_cast<float>(x(rng)), static_cast<float>(i) * kLayout / 80},
+                {static_cast<float>(size(rng)), static_cast<float>(size(rng))}, 2);
+    addHero({270, 300}, {60, 60});
+    const float farOff[] = {1e5f, -3e5f, 4e7f, 1e30f};
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(items.size()) - 1);
+    std::set<int> before;
+    for (int f = 0; f < 3000; ++f) {
+        layer->setPositionY(-4.0f * static_cast<float>(f));
+        hero->setPositionX(270 + 220 * std::sin(static_cast<float>(f) * 0.02f));
+        for (Node* n : items)
+            if (layer->toWorld(n->position()).y < -200) n->setPositionY(n->position().y + kLayout);
+        if (f % 50 == 0) {
+            Node* n = items[static_cast<std::size_t>(pick(rng))];
+            n->setPositionY(farOff[(f / 50) % 4]);
+        } else if (f % 50 == 1) {
+            Node* n = items[static_cast<std::size_t>(pick(rng))];
+            n->setPosition(layer->toLocal(hero->position()) + Vec2{10, 5});
+        }
+        stepAndCheck(before, f);
+        if (HasFatalFailure()) return;
+    }
+}
+
 TEST_F(LayerScene, ManyItemsAtOneHeightAreReportedInTheOrderTheyJoined) {
     for (int i = 0; i < 400; ++i)
         addItem(100 + i, {static_cast<float>((i * 37) % 540), 500}, {30, 30});
