@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/assets/detail/png_common.h"
 #include "engine/core/log.h"
 
 namespace eng::detail {
@@ -57,6 +59,11 @@ Result<Ptr<Texture>> decodePng(std::span<const std::byte> bytes, std::string_vie
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         return makeError(kTag, name, "file too large");
 
+#if defined(__EMSCRIPTEN__)
+    if (std::optional<std::vector<std::uint8_t>> common = decodeCommonPng(bytes))
+        return make<Texture>(static_cast<int>(w), static_cast<int>(h), std::move(*common),
+                             std::string(name));
+#endif
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) return makeError(kTag, name, std::string("cannot read: ") + SDL_GetError());
     SurfacePtr decoded(IMG_LoadTyped_RW(rw, 1, "PNG"));
