@@ -187,9 +187,9 @@ struct LogReader {
             jsonLine(line);
     }
 
-    // Any line, through a JSON document (apart from the frequent lines, so that the loop over
-    // the lines stays small).
-    void jsonLine(std::string_view line) {
+    // Any line, through a JSON document; out of line, so that the loop over the lines stays
+    // small (V8 optimizes a function for its later calls only, and the loop is one call).
+    [[gnu::noinline]] void jsonLine(std::string_view line) {
         const json j = json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) throw Fault{"not a JSON object"};
         if (ended) throw Fault{"entries after the end line"};

@@ -125,7 +125,9 @@ private:
         return true;
     }
 
-    bool line(std::string_view s) {
+    // Out of line, so that the loop over a file's lines stays small: V8 optimizes a function
+    // for its later calls only, and the loop is one call.
+    [[gnu::noinline]] bool line(std::string_view s) {
         Line l;
         if (auto fault = splitLine(s, l)) return fail(*fault);
         if (l.tag.empty() || l.tag == "info") return true;
