@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-
 namespace eng::detail {
 namespace {
 
@@ -93,7 +92,8 @@ TEST(CommonPng, LeavesOtherAndDamagedFilesToSdlImage) {
         b[28] = std::byte{interlace};
         const auto* header = reinterpret_cast<const Bytef*>(b.data() + 12);  // "IHDR" + 13 bytes
         const auto crc = static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), header, 17));
-        for (int i = 0; i < 4; ++i) b[29 + i] = std::byte{static_cast<std::uint8_t>(crc >> (24 - 8 * i))};
+        for (int i = 0; i < 4; ++i)
+            b[29 + i] = std::byte{static_cast<std::uint8_t>(crc >> (24 - 8 * i))};
         return b;
     };
     ASSERT_TRUE(decodeCommonPng(kind(8, 6, 0)).has_value());  // the CRC is written right
