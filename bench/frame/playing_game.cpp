@@ -110,12 +110,14 @@ void PlayingGame::topUp(std::size_t items) {
     GroundManage* g = ground();
     if (g == nullptr || !running()) return;
     // The magnet eats coins quickly: place a few segments at once, then let the manager attach
-    // them on its 0.1 s step.
-    for (int k = 0; k < 8; ++k) {
-        g->creatItemGround(nextMap_);
-        nextMap_ = nextMap_ % (kMapCount - 1) + 1;
+    // them on its 0.1 s step; a second batch only when the magnet ate the first as it came.
+    for (int batch = 0; batch < 2 && attachedItems() < items; ++batch) {
+        for (int k = 0; k < 4; ++k) {
+            g->creatItemGround(nextMap_);
+            nextMap_ = nextMap_ % (kMapCount - 1) + 1;
+        }
+        for (int k = 0; k < 7 && attachedItems() < items; ++k) frame();
     }
-    for (int k = 0; k < 7 && attachedItems() < items; ++k) frame();
 }
 
 }  // namespace bench
