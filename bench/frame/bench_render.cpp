@@ -122,13 +122,25 @@ private:
         std::fprintf(stderr, "bench_render: SDL dummy window: %s\n", SDL_GetError());
         return false;
     }
+    // Copied in pieces of 2 KB, into buffers that only grow. glibc copies a larger block with
+    // rep movsb, which on AMD processors runs about 15 times slower when the destination sits
+    // 16 bytes past the source within a page, as the heap happened to place these two buffers
+    // (84 of a busy frame's 230 us went there). A driver copies its own way, and the figure
+    // should not depend on where the heap puts a buffer.
+    template <class T>
+    static void copyInPieces(std::span<const T> from, std::vector<T>& to) {
+        constexpr std::size_t kPiece = 2048 / sizeof(T);
+        if (to.size() < from.size()) to.resize(from.size());
+        for (std::size_t i = 0; i < from.size(); i += kPiece)
+            std::memcpy(to.data() + i, from.data() + i,
+                        std::min(kPiece, from.size() - i) * sizeof(T));
+        benchmark::DoNotOptimize(to.data());
+    }
     static void copyBatch(void* self, SDL_Texture*, std::span<const SDL_Vertex> vertices,
                           std::span<const int> indices) {
         auto& q = *static_cast<QueuedSdl*>(self);
-        q.vertexCopy_.assign(vertices.begin(), vertices.end());
-        q.indexCopy_.assign(indices.begin(), indices.end());
-        benchmark::DoNotOptimize(q.vertexCopy_.data());
-        benchmark::DoNotOptimize(q.indexCopy_.data());
+        copyInPieces(vertices, q.vertexCopy_);
+        copyInPieces(indices, q.indexCopy_);
     }
     static void hashBatch(void* self, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
                           std::span<const int> indices) {
