@@ -10,7 +10,7 @@
 // --heap-check plays one session (of --seconds, 36000 by default: ten hours) and prints, every
 // game hour, the heap in use (glibc's count of live allocated bytes) and the resident size; the
 // goal is the same heap (within 1%) after ten hours as after one, since a slow leak hides
-// behind the peak that start-up sets.
+// behind the peak that start-up sets. It keeps no trail of segments, so it judges no deaths.
 //
 // After the games: the share of them whose median run lasts a minute or more (goal: 95%), and
 // every run that died within 30 s with its cause: the stretch the hero could climb no higher in
@@ -134,7 +134,9 @@ bool play(long long clockStart, double seconds, Played& out) {
             const auto t0 = std::chrono::steady_clock::now();
             for (long long f = 0; f < frames && !stage.endRequested(); ++f) {
                 stage.stepFrame();
-                out.segments.observe(stage);
+                // The trail grows with every segment placed (about 30 KB an hour); the heap
+                // check weighs the game's heap, not this benchmark's notes, and judges no deaths.
+                if (!heapCheck) out.segments.observe(stage);
                 if (heapCheck && (f + 1) % kFramesPerHour == 0)
                     // Whole hours of play.
                     // NOLINTNEXTLINE(bugprone-integer-division)
