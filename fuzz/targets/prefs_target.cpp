@@ -1,13 +1,15 @@
-// The settings store opened on arbitrary bytes: the input is the store file, and after
-// kWalMarker (when present) its write-ahead log. Each run opens it, reads and writes a few
-// keys, closes it and opens it again; whatever the file held, the store must open, take the
-// writes and give them back, and keep the values it had loaded.
+// The settings store opened on arbitrary bytes: the input is the store file, after kWalMarker
+// (when present) its write-ahead log, and after kSetsMarker (when present) its side file as
+// SideFileInput reads it. Each run opens it, reads and writes a few keys, closes it and opens
+// it again; whatever the files held, the store must open, take the writes and give them back,
+// keep the values it had loaded, and leave no side file behind once everything is saved.
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "engine/storage/prefs.h"
 #include "fuzz/targets/checks.h"
+#include "fuzz/targets/side_file_input.h"
 
 namespace fuzz {
 namespace {
@@ -16,6 +18,8 @@ namespace fs = std::filesystem;
 
 // Between the store and its -wal in a prefs input.
 constexpr std::string_view kWalMarker = "\n--updraft-wal--\n";
+// Before the side file's section, which ends the input.
+constexpr std::string_view kSetsMarker = "\n--updraft-sets--\n";
 
 // Keys the game keeps; seeds hold some of them.
 constexpr std::string_view kGameKeys[] = {"isSoundOn", "gamemoney", "historyScore", "tiliCount",
@@ -49,8 +53,9 @@ Snapshot snapshot(const eng::Prefs& p) {
     return s;
 }
 
-std::unique_ptr<eng::Prefs> openStore(const fs::path& dir, std::string_view when, Checker& c) {
-    auto p = eng::Prefs::open(dir);
+std::unique_ptr<eng::Prefs> openStore(const fs::path& dir, std::string_view when, Checker& c,
+                                      eng::Prefs::Folding folding = eng::Prefs::Folding::Thread) {
+    auto p = eng::Prefs::open(dir, folding);
     if (p) return std::move(p).value();
     c.add(checkError(p.error(), {"Prefs"}, (dir / "prefs.sqlite3").string()));
     c.expect(false, std::string(when) +
@@ -69,16 +74,25 @@ Verdict prefs(Input input) {
     if (ec) return "cannot make the work folder " + dir.string() + ": " + ec.message();
 
     std::string_view text = asText(input);
+    SideFileInput side;
+    if (size_t sets = text.find(kSetsMarker); sets != std::string_view::npos) {
+        side = SideFileInput::decode(text.substr(sets + kSetsMarker.size()));
+        writeFile(dir / "prefs.sqlite3-sets", side.bytes);
+        text = text.substr(0, sets);
+    }
     size_t marker = text.find(kWalMarker);
     writeFile(dir / "prefs.sqlite3", text.substr(0, marker));
     if (marker != std::string_view::npos) {
         writeFile(dir / "prefs.sqlite3-wal", text.substr(marker + kWalMarker.size()));
     }
+    const auto firstFolding = (side.flags & SideFileInput::kQuietMoments) != 0
+                                  ? eng::Prefs::Folding::QuietMoments
+                                  : eng::Prefs::Folding::Thread;
 
     const int count = static_cast<int>(input.size()) - 1000;  // any value; negative ones too
     Snapshot kept;
     {
-        auto p = openStore(dir, "first open", c);
+        auto p = openStore(dir, "first open", c, firstFolding);
         if (!p) return c.take();
         kept = snapshot(*p);
         c.expect(p->getInt(kIntKey, 7) == 7 || p->has(kIntKey), "a missing key reads no default");
@@ -91,6 +105,8 @@ Verdict prefs(Input input) {
         c.expect(p->getInt(kIntKey, 0) == count + 1, "a set is not read back at once");
         c.expect(p->unsavedCount() == 0, "a write to a working disk was not saved");
     }
+    c.expect(!fs::exists(dir / "prefs.sqlite3-sets", ec),
+             "the side file outlived a close that had saved everything");
     const size_t brokenBefore = brokenFiles(dir);
     {
         auto p = openStore(dir, "second open", c);
