@@ -365,8 +365,27 @@ struct Prefs::Impl {
             got.file->remove();
             return;
         }
-        slots = std::make_unique<detail::SetSlots>(std::move(got.file),
-                                                   std::max(setsApplied, found.maxSeq) + 1);
+        std::uint64_t last = std::max(setsApplied, found.maxSeq);
+        if (last > sets::kRestartAbove) {
+            if (!restartNumbering(*got.file, last)) {
+                got.file->remove();  // the store holds all it had: sets go directly
+                return;
+            }
+            last = 0;
+        }
+        slots = std::make_unique<detail::SetSlots>(std::move(got.file), last + 1);
+    }
+
+    // Numbers this high come only from a damaged or hostile side file or store; numbering on
+    // from them could wrap. The side file is blank and the store holds all it had: once the
+    // blank is on the disk, so that no stale copy can come back after a power cut, the store's
+    // mark goes to 0 and the numbers start over. False when either step failed.
+    bool restartNumbering(detail::SetFile& side, std::uint64_t last) {
+        if (!side.sync() || db->writeBatch({}, 0, PrefsDb::Sync::Full) != 0) return false;
+        log::warn(kTag, side.path().string() + ": sequence numbers up to " + std::to_string(last) +
+                            ", near their limit; numbering starts over");
+        setsApplied = 0;
+        return true;
     }
 
     // Values of found newer than the store's mark, into memory and the store. False when the

@@ -142,6 +142,11 @@ SetFile::Opened SetFile::open(const fs::path& path, bool create) {
             if (!create) return outcome(Outcome::Missing, {}, warning);
             continue;
         }
+        // A blank file longer than ours would keep its length once in use, and the next open
+        // would take it for a foreign file and move it aside with the values it holds.
+        if (header == sets::Header::Blank && st.st_size > static_cast<off_t>(sets::kFileBytes) &&
+            ::ftruncate(fd.get(), static_cast<off_t>(sets::kFileBytes)) != 0)
+            return outcome(Outcome::Unavailable, sysError("cannot shorten"), warning);
         if (const int e = ::posix_fallocate(fd.get(), 0, sets::kFileBytes); e != 0) {
             // A file that never held anything goes again rather than lie about in the folder.
             if (header == sets::Header::Blank) ::unlink(path.c_str());
@@ -206,6 +211,8 @@ SetFile::~SetFile() {
 void SetFile::clear() {
     std::fill(map_ + sets::kHeaderBytes, map_ + sets::kFileBytes, std::byte{0});
 }
+
+bool SetFile::sync() { return ::msync(map_, sets::kFileBytes, MS_SYNC) == 0; }
 
 void SetFile::remove() { ::unlink(path_.c_str()); }
 

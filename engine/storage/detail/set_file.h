@@ -62,6 +62,8 @@ public:
     }
     // Blanks every slot (the header stays).
     void clear();
+    // Waits until the mapped bytes are on the disk. False when that failed.
+    bool sync();
     // Deletes the file (while still holding it, so nobody takes it over half-way).
     void remove();
 

@@ -100,8 +100,8 @@ Copy readCopy(std::span<const std::byte, kCopyBytes> in, SlotValue& out) {
     const auto kind = static_cast<unsigned>(c[12]);
     const auto keyLen = static_cast<std::size_t>(c[13]);
     const bool sound = get32(c + kCopyChecked) == checksum(c, kCopyChecked) && seq != 0 &&
-                       kind <= 1 && keyLen <= kMaxKeyBytes && c[14] == std::byte{0} &&
-                       c[15] == std::byte{0} &&
+                       seq <= kMaxSeq && kind <= 1 && keyLen <= kMaxKeyBytes &&
+                       c[14] == std::byte{0} && c[15] == std::byte{0} &&
                        allZero(in.subspan(kKeyAt + keyLen, kMaxKeyBytes - keyLen));
     if (!sound) return Copy::Invalid;
     out.key.assign(reinterpret_cast<const char*>(c + kKeyAt), keyLen);

@@ -24,6 +24,13 @@ constexpr std::size_t kSlots = 127;
 // Four pages; a slot's two copies never straddle a 512-byte sector.
 constexpr std::size_t kFileBytes = kHeaderBytes + kSlots * kSlotBytes;
 constexpr std::size_t kMaxKeyBytes = 44;
+// The largest valid sequence number: the store keeps its mark of them (prefs_sets.applied) as
+// a signed 64-bit integer. A copy numbered above it is damaged.
+constexpr std::uint64_t kMaxSeq = 0x7fff'ffff'ffff'ffff;
+// A session whose numbers would start above this starts them over at 1 (Prefs does it once the
+// store has every value): only a damaged or hostile file or mark gets here, and numbering on
+// from it could pass kMaxSeq, or wrap to 0, which reads as blank.
+constexpr std::uint64_t kRestartAbove = kMaxSeq / 2;
 
 static_assert(kFileBytes == 16384);
 
@@ -35,7 +42,7 @@ struct SlotValue {
     std::string key;
     PrefKind kind = PrefKind::Int;
     int value = 0;
-    std::uint64_t seq = 0;  // 1 and up; later sets have larger numbers
+    std::uint64_t seq = 0;  // 1 to kMaxSeq; later sets have larger numbers
 };
 
 // Writes this format's header into the first kHeaderBytes of out.

@@ -194,7 +194,9 @@ TEST_F(PrefsSideFileTest, WhatAKilledSessionLeftIsAppliedAtTheNextOpen) {
 }
 
 TEST_F(PrefsSideFileTest, ABlankSideFileIsTakenWithoutAWord) {
-    for (std::size_t size : {std::size_t{0}, std::size_t{100}, SideFileImage::kSize}) {
+    // Longer than ours too: cut to size, or the next open would move it aside as foreign.
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{100}, SideFileImage::kSize, 2 * SideFileImage::kSize}) {
         SCOPED_TRACE(size);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -205,6 +207,66 @@ TEST_F(PrefsSideFileTest, ABlankSideFileIsTakenWithoutAWord) {
         ASSERT_TRUE(p);
         p->setInt("gamemoney", 3);
         EXPECT_EQ(test::sideValue(side(), "gamemoney")->value, 3);
+        EXPECT_EQ(fs::file_size(side()), SideFileImage::kSize);
+    }
+}
+
+// Sequence numbers near the top of their range come only from a damaged or hostile side file
+// or store, beside a store holding gamemoney = 10. A copy out of range is not valid; beside a
+// blank copy it reads as a first write cut short, without a warning.
+struct HighNumbers {
+    const char* name;
+    std::uint64_t mark;  // the store's
+    std::uint64_t seq;   // of a copy gamemoney = 42 (0: none)
+    int money;           // what gamemoney then reads (10: the copy is not valid)
+    std::uint64_t next;  // the number of the next set (1: the numbers started over)
+};
+
+TEST_F(PrefsSideFileTest, NumbersNearTheirLimitStartOverWithEveryValueKept) {
+    constexpr std::uint64_t kHalf = test::kMaxSeq / 2;
+    const HighNumbers cases[] = {
+        {"a copy below the half of the range", 100, kHalf, 42, kHalf + 1},
+        {"a copy above it", 100, kHalf + 1, 42, 1},
+        {"a copy at the largest number", 100, test::kMaxSeq, 42, 1},
+        {"a copy beyond it (would wrap to 0 on the next set)", 100, ~std::uint64_t{0}, 10, 101},
+        {"a copy beyond the store's signed mark", 100, test::kMaxSeq + 1, 10, 101},
+        {"the store's mark at the largest number", test::kMaxSeq, 0, 10, 1},
+    };
+    for (const HighNumbers& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeMarkedAt100();
+        test::execSql(file(), ("UPDATE prefs_sets SET applied = " +
+                               std::to_string(static_cast<std::int64_t>(c.mark)))
+                                  .c_str());
+        SideFileImage image;
+        if (c.seq != 0) image.put(0, 0, {"gamemoney", 0, 42, c.seq});
+        image.writeTo(side());
+
+        ::testing::internal::CaptureStderr();
+        auto p = open();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->getInt("gamemoney", 0), c.money);
+        EXPECT_EQ(stored("gamemoney"), c.money);
+        const bool restarted = c.next == 1;
+        EXPECT_EQ(log.find("numbering starts over") != std::string::npos, restarted) << log;
+        EXPECT_EQ(lines(log), restarted ? 1 : 0) << log;
+
+        p->setInt("historyScore", 5);
+        p->setInt("historyScore", 6);
+        // A valid copy, as a kill right now would leave it, numbered after the store's mark.
+        const auto inFile = test::sideValue(side(), "historyScore");
+        ASSERT_TRUE(inFile);
+        EXPECT_EQ(inFile->value, 6);
+        EXPECT_EQ(inFile->seq, c.next + 1);
+        p->settle();
+        EXPECT_EQ(stored("historyScore"), 6);
+        EXPECT_EQ(test::queryColumn(file(), "SELECT applied FROM prefs_sets"),
+                  std::vector<std::string>{std::to_string(c.next + 1)});
+        p.reset();
+        p = open();  // (after the first case, its numbers past the half start over here)
+        EXPECT_EQ(p->getInt("historyScore", 0), 6);
+        EXPECT_EQ(p->getInt("gamemoney", 0), c.money);
     }
 }
 

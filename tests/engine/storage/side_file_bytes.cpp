@@ -82,7 +82,9 @@ std::vector<SideCopy> readSideFile(const std::filesystem::path& file) {
                                                          << 32;
             const auto len = static_cast<std::size_t>(static_cast<unsigned char>(b[at + 13]));
             const auto kind = static_cast<unsigned char>(b[at + 12]);
-            if (seq == 0 || kind > 1 || len > 44 || get32(b, at + 60) != fnv(b, at, 60)) continue;
+            if (seq == 0 || seq > kMaxSeq || kind > 1 || len > 44 ||
+                get32(b, at + 60) != fnv(b, at, 60))
+                continue;
             if (best && best->seq > seq) continue;
             best = SideCopy{b.substr(at + 16, len), kind, static_cast<int>(get32(b, at + 8)), seq};
         }

@@ -18,6 +18,9 @@ struct SideCopy {
     std::uint64_t seq = 0;
 };
 
+// The largest valid sequence number (the store's mark is a signed 64-bit integer).
+inline constexpr std::uint64_t kMaxSeq = 0x7fff'ffff'ffff'ffff;
+
 class SideFileImage {
 public:
     static constexpr std::size_t kSize = 16384;
