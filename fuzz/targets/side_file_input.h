@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,14 @@ struct SideFileInput {
     // section: what follows the side file's marker in the input.
     static SideFileInput decode(std::string_view section);
 };
+
+// A key's latest value in a side file's bytes, read on its own as docs/formats.md lays the
+// slots out: its valid copy with the largest sequence number, whatever the file's size and
+// header. Nothing when it has none.
+struct SideValue {
+    int kind = 0;  // 0 integer, 1 boolean
+    int value = 0;
+};
+std::optional<SideValue> newestCopy(std::string_view file, std::string_view key);
 
 }  // namespace fuzz
