@@ -2,7 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+
+// Double4 (below) is passed by value only to functions that are always inlined, so GCC's note
+// that such an argument is passed differently with AVX than without concerns no call.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace eng::portable {
 namespace {
@@ -17,12 +25,13 @@ constexpr double kHalfPi3 = 2.0222662487959506e-21;
 constexpr double kReduceLimit = 1.0e6;
 constexpr double kLn2 = 0.6931471805599453;
 
-// Taylor series on |r| <= pi/4: the first omitted terms are below 1e-19. Always inlined, so
-// that a run of them (sinCos over a span) is compiled side by side, two to a vector register
-// where there are such (the same operations on each lane).
-[[gnu::always_inline]] inline double sinKernel(double r) {
-    const double z = r * r;
-    double p = 2.8114572543455206e-15;
+// Taylor series on |r| <= pi/4: the first omitted terms are below 1e-19. For a double or for
+// four side by side (Double4: each lane the same operations). Always inlined, so that a run of
+// them (sinCos over a span) is compiled side by side.
+template <class T>
+[[gnu::always_inline]] inline T sinKernel(T r) {
+    const T z = r * r;
+    T p = T{} + 2.8114572543455206e-15;
     p = p * z - 7.647163731819816e-13;
     p = p * z + 1.6059043836821613e-10;
     p = p * z - 2.505210838544172e-08;
@@ -33,9 +42,10 @@ constexpr double kLn2 = 0.6931471805599453;
     return r + r * z * p;
 }
 
-[[gnu::always_inline]] inline double cosKernel(double r) {
-    const double z = r * r;
-    double p = -1.5619206968586225e-16;
+template <class T>
+[[gnu::always_inline]] inline T cosKernel(T r) {
+    const T z = r * r;
+    T p = T{} - 1.5619206968586225e-16;
     p = p * z + 4.779477332387385e-14;
     p = p * z - 1.1470745597729725e-11;
     p = p * z + 2.08767569878681e-09;
@@ -77,7 +87,7 @@ double atanUnit(double x) {
 // spin through every quadrant, and a branch on it would be mispredicted about half the time.
 constexpr double kSign[2] = {1.0, -1.0};
 
-SinCos turned(double sinR, double cosR, int quadrant) {
+[[gnu::always_inline]] inline SinCos turned(double sinR, double cosR, int quadrant) {
     const double kernels[2] = {sinR, cosR};
     return {kernels[quadrant & 1] * kSign[(quadrant >> 1) & 1],
             kernels[(quadrant + 1) & 1] * kSign[((quadrant + 1) >> 1) & 1]};
@@ -113,37 +123,96 @@ SinCos sinCos(double x) {
     return out;
 }
 
-void sinCos(std::span<const float> x, std::span<SinCosF> out) {
-    // Eight at a time: each value's reduction and series are the ones above, but the eight
-    // series do not depend on each other, so the processor overlaps them instead of waiting
-    // for each one's chain of multiplications in turn.
+namespace {
+
+// Four values side by side (a double's four in two SSE registers or one AVX register; four lanes
+// in turn where there is no SIMD), each lane's operations those of the scalar code above.
+using Double4 = double __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+using Long4 = std::int64_t __attribute__((vector_size(32)));
+
+// reduce(), the series and turned() on four finite values within the reduction's plain range,
+// then the float results. The floor comes from the truncation toward zero, exact for
+// |t| < 2^31; the quadrant's choices are made lane by lane as turned() makes them.
+[[gnu::always_inline]] inline void sinCosFour(const float* x, SinCosF* out) {
+    Float4 xf;
+    std::memcpy(&xf, x, sizeof xf);
+    const Double4 v = __builtin_convertvector(xf, Double4);
+    const Double4 t = v * kTwoOverPi + 0.5;
+    const Double4 whole = __builtin_convertvector(__builtin_convertvector(t, Int4), Double4);
+    const Double4 zero{}, one = zero + 1.0;
+    const Double4 n = whole - (whole > t ? one : zero);
+    const Long4 quadrant = __builtin_convertvector(__builtin_convertvector(n, Int4) & 3, Long4);
+    const Double4 r = ((v - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
+    const Double4 s = sinKernel(r), c = cosKernel(r);
+    const Long4 odd = (quadrant & 1) != 0;
+    const Double4 sinOut = (odd ? c : s) * ((quadrant & 2) != 0 ? -one : one);
+    const Double4 cosOut = (odd ? s : c) * (((quadrant + 1) & 2) != 0 ? -one : one);
+    // sin keeps the sign of zero.
+    const Float4 sinF = xf == 0.0f ? xf : __builtin_convertvector(sinOut, Float4);
+    const Float4 cosF = __builtin_convertvector(cosOut, Float4);
+    const Float4 pairs[2] = {__builtin_shufflevector(sinF, cosF, 0, 4, 1, 5),
+                             __builtin_shufflevector(sinF, cosF, 2, 6, 3, 7)};
+    static_assert(sizeof pairs == 4 * sizeof(SinCosF));
+    std::memcpy(out, pairs, sizeof pairs);
+}
+
+// Eight at a time: the eight series do not depend on each other, so the processor overlaps them
+// instead of waiting for each one's chain of multiplications in turn.
+[[gnu::always_inline]] inline void sinCosEight(const float* x, SinCosF* out) {
+    sinCosFour(x, out);
+    sinCosFour(x + 4, out + 4);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same on processors with AVX2, four doubles to a register. It calls nothing: a call from
+// AVX code into SSE code that leaves the registers' upper halves in use stalls for long.
+__attribute__((target("avx2"))) void sinCosEightAvx2(const float* x, SinCosF* out) {
+    sinCosEight(x, out);
+}
+bool haveAvx2() { return __builtin_cpu_supports("avx2"); }
+#else
+void sinCosEightAvx2(const float* x, SinCosF* out) { sinCosEight(x, out); }
+bool haveAvx2() { return false; }
+#endif
+
+}  // namespace
+
+namespace {
+
+// One value at a time where a value is not finite or needs the long reduction, else eight
+// side by side; a last part block is worked out padded with zeros, which are dropped.
+void sinCosRun(std::span<const float> x, std::span<SinCosF> out, bool avx2) {
     constexpr std::size_t kBlock = 8;
     const std::size_t n = std::min(x.size(), out.size());
     for (std::size_t first = 0; first < n; first += kBlock) {
         const std::size_t m = std::min(kBlock, n - first);
-        double r[kBlock] = {};  // the block's end beyond m is worked out from 0 and dropped
-        int q[kBlock] = {};
-        for (std::size_t i = 0; i < m; ++i) {
-            const double v = x[first + i];
-            if (std::isfinite(v)) r[i] = reduce(v, q[i]);
+        float padded[kBlock] = {};
+        SinCosF paddedOut[kBlock];
+        const bool whole = m == kBlock;
+        if (!whole) std::copy_n(x.data() + first, m, padded);
+        const float* in = whole ? x.data() + first : padded;
+        SinCosF* to = whole ? out.data() + first : paddedOut;
+        bool plain = true;
+        for (std::size_t i = 0; i < kBlock; ++i) plain = plain && std::fabs(in[i]) <= kReduceLimit;
+        if (!plain) {
+            for (std::size_t i = 0; i < m; ++i) to[i] = sinCos(in[i]);
+        } else if (avx2) {
+            sinCosEightAvx2(in, to);
+        } else {
+            sinCosEight(in, to);
         }
-        double s[kBlock], c[kBlock];
-        for (std::size_t i = 0; i < kBlock; ++i) {
-            s[i] = sinKernel(r[i]);
-            c[i] = cosKernel(r[i]);
-        }
-        for (std::size_t i = 0; i < m; ++i) {
-            const float v = x[first + i];
-            if (!std::isfinite(v)) {
-                out[first + i] = {std::numeric_limits<float>::quiet_NaN(),
-                                  std::numeric_limits<float>::quiet_NaN()};
-                continue;
-            }
-            const SinCos t = turned(s[i], c[i], q[i]);
-            // sin keeps the sign of zero.
-            out[first + i] = {v == 0.0f ? v : static_cast<float>(t.sin), static_cast<float>(t.cos)};
-        }
+        if (!whole) std::copy_n(paddedOut, m, out.data() + first);
     }
+}
+
+}  // namespace
+
+void sinCos(std::span<const float> x, std::span<SinCosF> out) { sinCosRun(x, out, haveAvx2()); }
+
+void sinCosWithoutAvx2(std::span<const float> x, std::span<SinCosF> out) {
+    sinCosRun(x, out, false);
 }
 
 double atan2(double y, double x) {

@@ -35,6 +35,9 @@ inline SinCosF sinCos(float x) {
 // sinCos of each of x into out (as many as the shorter holds), the same bits as one at a time,
 // worked out side by side (faster for many: particles).
 void sinCos(std::span<const float> x, std::span<SinCosF> out);
+// The same without AVX2 (x86 builds take four doubles to a register where the processor has
+// AVX2, two otherwise): the same bits, which the tests compare.
+void sinCosWithoutAvx2(std::span<const float> x, std::span<SinCosF> out);
 inline float atan2(float y, float x) {
     return static_cast<float>(atan2(static_cast<double>(y), static_cast<double>(x)));
 }

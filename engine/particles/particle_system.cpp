@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/lanes.h"
 #include "engine/core/log.h"
 #include "engine/core/portable_math.h"
 #include "engine/particles/detail/particle_random.h"
@@ -30,10 +31,6 @@ std::uint64_t nextSeed() {
 
 float lerp(float a, float b, float k) { return a + (b - a) * k; }
 
-ColorF lerp(const ColorF& a, const ColorF& b, float k) {
-    return {lerp(a.r, b.r, k), lerp(a.g, b.g, k), lerp(a.b, b.b, k), lerp(a.a, b.a, k)};
-}
-
 // The linear part of an affine transform (directions, not positions).
 Affine linearPart(Affine t) {
     t.tx = 0;
@@ -41,12 +38,16 @@ Affine linearPart(Affine t) {
     return t;
 }
 
-// Rounds half away from zero as lround does, without the library call (four per particle drawn):
-// for 0 <= s < 256 the fraction s - floor(s) is exact. NaN gives 0.
-std::uint8_t channel(float v) {
-    const float s = (v > 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f;
-    const int whole = static_cast<int>(s);
-    return static_cast<std::uint8_t>(whole + (s - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+// Each lane to a colour channel: clamped to 0..1, times 255, rounded half away from zero as
+// lround does, without the library call: for 0 <= s < 256 the fraction s - floor(s) is exact.
+// NaN gives 0.
+Color channels(Float4 v) {
+    const Float4 s = clampUnit(v) * 255.0f;
+    const Int4 whole = __builtin_convertvector(s, Int4);
+    // A comparison's true is -1 in each lane.
+    const Int4 rounded = whole - (s - __builtin_convertvector(whole, Float4) >= 0.5f);
+    return {static_cast<std::uint8_t>(rounded[0]), static_cast<std::uint8_t>(rounded[1]),
+            static_cast<std::uint8_t>(rounded[2]), static_cast<std::uint8_t>(rounded[3])};
 }
 
 // How far from its centre a particle's corners can be drawn, per unit of its scale: the
@@ -75,13 +76,6 @@ struct Particle {
     ColorF color0, color1;
 };
 
-// A particle's look at its age; worked out when it is drawn, so a frame that is not drawn
-// (headless play) does not pay for it.
-struct Look {
-    float size, spin;
-    ColorF color;
-};
-
 }  // namespace
 
 struct ParticleSystem::State {
@@ -100,9 +94,15 @@ struct ParticleSystem::State {
                 std::clamp(vary(base.a, var.a), 0.0f, 1.0f)};
     }
 
-    static Look lookOf(const Particle& p) {
-        const float k = std::clamp(p.age / p.life, 0.0f, 1.0f);
-        return {lerp(p.size0, p.size1, k), lerp(p.spin0, p.spin1, k), lerp(p.color0, p.color1, k)};
+    // A particle's look is worked out when it is drawn, so a frame that is not drawn (headless
+    // play) does not pay for it: its size, spin and colour at this fraction of the way from
+    // their start to their end.
+    static float lifeFraction(const Particle& p) { return std::clamp(p.age / p.life, 0.0f, 1.0f); }
+    // lerp(color0, color1, t), each channel.
+    static Float4 colorAt(const Particle& p, float t) {
+        static_assert(sizeof(ColorF) == sizeof(Float4));
+        const Float4 from = loadFloat4(&p.color0), to = loadFloat4(&p.color1);
+        return from + (to - from) * t;
     }
 
     void spawn(const Affine& local, Vec2 origin) {
@@ -257,15 +257,21 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
     const Affine baseOrient = linearPart(base) * orient;
     const std::optional<Rect>& shown = canvas.visibleArea();
     const float reach = cornerReach(baseOrient, x0, x1, y0, y1);
+    // The quad's corners side by side: lower-left, lower-right, upper-right, upper-left.
+    const Float4 cornerX{x0, x1, x1, x0}, cornerY{y0, y0, y1, y1};
+    const float cornerU[4] = {u0, u1, u1, u0}, cornerV[4] = {v1, v1, v0, v0};
+    const Float4 tint4{tr, tg, tb, ta};
     Vertex* out = s.vertices.data();
     // A block of particles at a time: first the looks of those that can show and the sines and
     // cosines of their spins, side by side (the trigonometry is most of a particle's cost, and
     // one particle's need not wait for the last one's), then their corners.
     constexpr std::size_t kBlock = 16;
     struct Shown {
-        Look look;
-        float k;  // the picture's scale: size is the picture's width
-        Vec2 at;  // where its centre is drawn
+        const Particle* p;
+        float t;     // how far through its life: where its look is between start and end
+        float k;     // the picture's scale: size is the picture's width
+        float spin;  // degrees
+        Vec2 at;     // where its centre is drawn
     };
     Shown block[kBlock];
     float angles[kBlock];
@@ -275,33 +281,31 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
         for (; next < s.count && n < kBlock; ++next) {
             const Particle& p = s.particles[next];
             Shown& b = block[n];
-            b.look = State::lookOf(p);
-            b.k = b.look.size / o.width;
+            b.p = &p;
+            b.t = State::lifeFraction(p);
+            b.k = lerp(p.size0, p.size1, b.t) / o.width;
             b.at = base.apply(p.pos);
             // Bursts scrolled off the screen are about 40% of a busy frame's particles.
             if (shown && whollyOutside(b.at, b.k * reach, *shown)) continue;
-            angles[n++] = degToRad(b.look.spin);
+            b.spin = lerp(p.spin0, p.spin1, b.t);
+            angles[n++] = degToRad(b.spin);
         }
         portable::sinCos(std::span<const float>(angles, n), turns);
         for (std::size_t i = 0; i < n; ++i) {
-            const Look& look = block[i].look;
-            const float k = block[i].k;
+            const Shown& b = block[i];
             // Unturned particles as cos 0 and sin 0 would give them, exactly 1 and 0.
-            float c = k, sn = 0.0f * k;
-            if (look.spin != 0) {
-                c = turns[i].cos * k;
-                sn = turns[i].sin * k;
+            float c = b.k, sn = 0.0f * b.k;
+            if (b.spin != 0) {
+                c = turns[i].cos * b.k;
+                sn = turns[i].sin * b.k;
             }
             const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
-            Affine m = baseOrient * spin;
-            m.tx = block[i].at.x;
-            m.ty = block[i].at.y;
-            const Color col{channel(look.color.r * tr), channel(look.color.g * tg),
-                            channel(look.color.b * tb), channel(look.color.a * ta)};
-            out[0] = {m.apply({x0, y0}), col, u0, v1};
-            out[1] = {m.apply({x1, y0}), col, u1, v1};
-            out[2] = {m.apply({x1, y1}), col, u1, v0};
-            out[3] = {m.apply({x0, y1}), col, u0, v0};
+            const Affine m = baseOrient * spin;
+            // Affine::apply on each corner, moved to the particle's centre.
+            const Float4 xs = m.a * cornerX + m.c * cornerY + b.at.x;
+            const Float4 ys = m.b * cornerX + m.d * cornerY + b.at.y;
+            const Color col = channels(State::colorAt(*b.p, b.t) * tint4);
+            for (int j = 0; j < 4; ++j) out[j] = {{xs[j], ys[j]}, col, cornerU[j], cornerV[j]};
             out += 4;
         }
     }

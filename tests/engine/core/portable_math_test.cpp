@@ -169,22 +169,56 @@ TEST(PortableMathTest, SinCosIsSinAndCosBitForBit) {
     }
 }
 
+// Both ways of working out a run (four doubles to a register where the processor has AVX2,
+// two otherwise), each against one value at a time.
+using RunFn = void (*)(std::span<const float>, std::span<pm::SinCosF>);
+constexpr struct {
+    const char* name;
+    RunFn run;
+} kRunPaths[] = {{"sinCos", &pm::sinCos}, {"sinCosWithoutAvx2", &pm::sinCosWithoutAvx2}};
+
 TEST(PortableMathTest, SinCosOfARunIsEachOnItsOwn) {
     const std::vector<float> xs = {0.0f, -0.0f,  INFINITY,   NAN,         -INFINITY, 1e-40f,
                                    3e6f, -1e30f, 0.7853982f, -2.3561945f, 1.0f,      2.0f,
                                    3.0f, 4.0f,   5.0f,       6.0f,        7.0f,      -8.0f,
                                    9.5f, 12.25f, 0.001f,     100.0f,      -31.4f};
     // Runs of every length up to three blocks and more, starting anywhere in the list.
-    for (std::size_t first = 0; first < 3; ++first) {
-        for (std::size_t n = 0; first + n <= xs.size(); ++n) {
-            std::vector<pm::SinCosF> out(n + 1, {-7.0f, -7.0f});
-            pm::sinCos(std::span(xs).subspan(first, n), out);
-            for (std::size_t i = 0; i < n; ++i) {
-                const pm::SinCosF one = pm::sinCos(xs[first + i]);
-                EXPECT_EQ(bits(out[i].sin), bits(one.sin)) << "sin " << xs[first + i];
-                EXPECT_EQ(bits(out[i].cos), bits(one.cos)) << "cos " << xs[first + i];
+    for (const auto& path : kRunPaths) {
+        for (std::size_t first = 0; first < 3; ++first) {
+            for (std::size_t n = 0; first + n <= xs.size(); ++n) {
+                std::vector<pm::SinCosF> out(n + 1, {-7.0f, -7.0f});
+                path.run(std::span(xs).subspan(first, n), out);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const pm::SinCosF one = pm::sinCos(xs[first + i]);
+                    EXPECT_EQ(bits(out[i].sin), bits(one.sin))
+                        << path.name << " sin " << xs[first + i];
+                    EXPECT_EQ(bits(out[i].cos), bits(one.cos))
+                        << path.name << " cos " << xs[first + i];
+                }
+                EXPECT_EQ(out[n].sin, -7.0f) << path.name << " wrote past the run";
             }
-            EXPECT_EQ(out[n].sin, -7.0f) << "written past the run";
         }
+    }
+}
+
+// Runs with no special value (each block worked out side by side): both sides of every
+// quadrant edge, signed zeros, tiny values, a dense sweep and the ends of the plain range.
+TEST(PortableMathTest, SinCosOfPlainRunsIsEachOnItsOwn) {
+    std::vector<float> xs = {0.0f, -0.0f, 1e-40f, -1e-40f, 1e6f, -1e6f, 999999.94f, 5e5f};
+    for (int k = -400; k <= 400; ++k) {
+        const float edge = static_cast<float>(k) * 0.7853982f;
+        xs.insert(xs.end(),
+                  {std::nextafter(edge, -INFINITY), edge, std::nextafter(edge, INFINITY)});
+    }
+    for (int i = -30000; i <= 30000; ++i) xs.push_back(static_cast<float>(i) * 0.0071f);
+    for (const auto& path : kRunPaths) {
+        std::vector<pm::SinCosF> out(xs.size());
+        path.run(xs, out);
+        int differ = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const pm::SinCosF one = pm::sinCos(xs[i]);
+            differ += bits(out[i].sin) != bits(one.sin) || bits(out[i].cos) != bits(one.cos);
+        }
+        EXPECT_EQ(differ, 0) << path.name;
     }
 }
