@@ -257,6 +257,7 @@ void printFingerprints(long frames) {
         if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
         for (int k = 0; k < 2; ++k) {
             game->stage().setDrawFraction(kFractions[k]);
+            batches[k].newDrawing();
             queued->fingerprintBatches(&batches[k]);
             queued->submit(game->stage());
             queued->fingerprintBatches(nullptr);

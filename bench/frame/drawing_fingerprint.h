@@ -20,8 +20,11 @@ public:
     void add(std::span<const T> values) {
         addBytes(std::as_bytes(values));
     }
-    // A texture (or any handle) as the order in which it was first seen: addresses differ from
-    // run to run, the order of first use does not.
+    // A texture (or any handle) as the order in which it was first seen since the last
+    // newDrawing(): addresses differ from run to run, the order of first use does not. (Within
+    // one drawing only: where two renderers draw the same textures in turn, each uploads them
+    // again, and the heap may give a new upload an address an earlier one had.)
+    void newDrawing() { handles_.clear(); }
     void addHandle(const void* handle) {
         std::size_t ordinal = 0;
         while (ordinal < handles_.size() && handles_[ordinal] != handle) ++ordinal;

@@ -76,13 +76,24 @@ struct Particle {
     ColorF color0, color1;
 };
 
+// A particle that can show, as draw() finds it before the trigonometry.
+struct Shown {
+    const Particle* p;
+    float t;     // how far through its life: where its look is between start and end
+    float k;     // the picture's scale: size is the picture's width
+    float spin;  // degrees
+    Vec2 at;     // where its centre is drawn
+};
+
 }  // namespace
 
 struct ParticleSystem::State {
     explicit State(const EmitterDef& d) : def(d), rng(nextSeed()) {
         const auto max = static_cast<std::size_t>(d.maxParticles);
         particles.resize(max);
-        vertices.resize(max * 4);
+        shown.resize(max);
+        angles.resize(max);
+        turns.resize(max);
     }
 
     float vary(float base, float var) { return base + var * rng.symmetric(); }
@@ -139,8 +150,11 @@ struct ParticleSystem::State {
     double elapsed = 0;
     double emitCarry = 0;
     bool active = true;
-    // Drawing buffer, sized once; draw() fills the first 4 * count vertices (a quad each).
-    mutable std::vector<Vertex> vertices;
+    // draw()'s working room, sized once: the particles that can show, their spins in radians
+    // and the sines and cosines of those.
+    mutable std::vector<Shown> shown;
+    mutable std::vector<float> angles;
+    mutable std::vector<portable::SinCosF> turns;
 };
 
 Ptr<ParticleSystem> ParticleSystem::create(std::string_view plistPath) {
@@ -261,56 +275,45 @@ void ParticleSystem::draw(Canvas& canvas, const Affine& world, float opacity) co
     const Float4 cornerX{x0, x1, x1, x0}, cornerY{y0, y0, y1, y1};
     const float cornerU[4] = {u0, u1, u1, u0}, cornerV[4] = {v1, v1, v0, v0};
     const Float4 tint4{tr, tg, tb, ta};
-    Vertex* out = s.vertices.data();
-    // A block of particles at a time: first the looks of those that can show and the sines and
-    // cosines of their spins, side by side (the trigonometry is most of a particle's cost, and
-    // one particle's need not wait for the last one's), then their corners.
-    constexpr std::size_t kBlock = 16;
-    struct Shown {
-        const Particle* p;
-        float t;     // how far through its life: where its look is between start and end
-        float k;     // the picture's scale: size is the picture's width
-        float spin;  // degrees
-        Vec2 at;     // where its centre is drawn
-    };
-    Shown block[kBlock];
-    float angles[kBlock];
-    portable::SinCosF turns[kBlock];
-    for (std::size_t next = 0; next < s.count;) {
-        std::size_t n = 0;
-        for (; next < s.count && n < kBlock; ++next) {
-            const Particle& p = s.particles[next];
-            Shown& b = block[n];
-            b.p = &p;
-            b.t = State::lifeFraction(p);
-            b.k = lerp(p.size0, p.size1, b.t) / o.width;
-            b.at = base.apply(p.pos);
-            // Bursts scrolled off the screen are about 40% of a busy frame's particles.
-            if (shown && whollyOutside(b.at, b.k * reach, *shown)) continue;
-            b.spin = lerp(p.spin0, p.spin1, b.t);
-            angles[n++] = degToRad(b.spin);
-        }
-        portable::sinCos(std::span<const float>(angles, n), turns);
-        for (std::size_t i = 0; i < n; ++i) {
-            const Shown& b = block[i];
-            // Unturned particles as cos 0 and sin 0 would give them, exactly 1 and 0.
-            float c = b.k, sn = 0.0f * b.k;
-            if (b.spin != 0) {
-                c = turns[i].cos * b.k;
-                sn = turns[i].sin * b.k;
-            }
-            const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
-            const Affine m = baseOrient * spin;
-            // Affine::apply on each corner, moved to the particle's centre.
-            const Float4 xs = m.a * cornerX + m.c * cornerY + b.at.x;
-            const Float4 ys = m.b * cornerX + m.d * cornerY + b.at.y;
-            const Color col = channels(State::colorAt(*b.p, b.t) * tint4);
-            for (int j = 0; j < 4; ++j) out[j] = {{xs[j], ys[j]}, col, cornerU[j], cornerV[j]};
-            out += 4;
-        }
+    // First the looks of those that can show and the sines and cosines of their spins, side by
+    // side (the trigonometry is most of a particle's cost, and one particle's need not wait for
+    // the last one's), then their corners, written where the canvas takes them.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.count; ++i) {
+        const Particle& p = s.particles[i];
+        Shown& b = s.shown[n];
+        b.p = &p;
+        b.t = State::lifeFraction(p);
+        b.k = lerp(p.size0, p.size1, b.t) / o.width;
+        b.at = base.apply(p.pos);
+        // Bursts scrolled off the screen are about 40% of a busy frame's particles.
+        if (shown && whollyOutside(b.at, b.k * reach, *shown)) continue;
+        b.spin = lerp(p.spin0, p.spin1, b.t);
+        s.angles[n++] = degToRad(b.spin);
     }
-    canvas.drawQuads(&tex, std::span<const Vertex>(s.vertices.data(), out),
-                     def_->additive ? Blend::Additive : Blend::Alpha);
+    if (n == 0) return;
+    portable::sinCos(std::span<const float>(s.angles).first(n), s.turns);
+    const std::span<Vertex> room =
+        canvas.quadRoom(&tex, def_->additive ? Blend::Additive : Blend::Alpha, n);
+    Vertex* out = room.data();
+    for (std::size_t i = 0; i < n && !room.empty(); ++i) {
+        const Shown& b = s.shown[i];
+        // Unturned particles as cos 0 and sin 0 would give them, exactly 1 and 0.
+        float c = b.k, sn = 0.0f * b.k;
+        if (b.spin != 0) {
+            c = s.turns[i].cos * b.k;
+            sn = s.turns[i].sin * b.k;
+        }
+        const Affine spin{c, -sn, sn, c, 0, 0};  // clockwise, like node rotation
+        const Affine m = baseOrient * spin;
+        // Affine::apply on each corner, moved to the particle's centre.
+        const Float4 xs = m.a * cornerX + m.c * cornerY + b.at.x;
+        const Float4 ys = m.b * cornerX + m.d * cornerY + b.at.y;
+        const Color col = channels(State::colorAt(*b.p, b.t) * tint4);
+        for (int j = 0; j < 4; ++j) out[j] = {{xs[j], ys[j]}, col, cornerU[j], cornerV[j]};
+        out += 4;
+    }
+    canvas.quadsWritten(room.empty() ? 0 : n);
 }
 
 }  // namespace eng

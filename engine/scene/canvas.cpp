@@ -31,6 +31,18 @@ void Canvas::drawQuads(const Texture* texture, std::span<const Vertex> vertices,
     }
 }
 
+std::span<Vertex> Canvas::quadRoom(const Texture* texture, Blend blend, std::size_t quads) {
+    if (room_.size() < quads * 4) room_.resize(quads * 4);
+    roomTexture_ = texture;
+    roomBlend_ = blend;
+    return std::span(room_).first(quads * 4);
+}
+
+void Canvas::quadsWritten(std::size_t quads) {
+    drawQuads(roomTexture_, std::span<const Vertex>(room_).first(std::min(quads * 4, room_.size())),
+              roomBlend_);
+}
+
 void Canvas::drawQuad(const Texture* texture, const Vec2 corners[4], Rect uvPixels, Color color,
                       Blend blend) {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;

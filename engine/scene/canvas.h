@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/core/math.h"
 
@@ -50,6 +51,14 @@ public:
     // ignored. The same picture as drawTriangles with those indices (what this default does);
     // a canvas may take quads faster, with no index list to check.
     virtual void drawQuads(const Texture* texture, std::span<const Vertex> vertices, Blend blend);
+    // Room for up to `quads` quads of (texture, blend), for a caller that makes many to write
+    // them in place: four vertices each, as drawQuads takes them. quadsWritten(n) then draws the
+    // first n (n <= quads) as drawQuads would; it must follow before anything else is drawn. The
+    // room is empty when nothing can be drawn with the texture (quadsWritten(0) still follows).
+    // This default is a buffer of the canvas's own, handed to drawQuads; a canvas may give room
+    // in its batch instead, saving a copy.
+    virtual std::span<Vertex> quadRoom(const Texture* texture, Blend blend, std::size_t quads);
+    virtual void quadsWritten(std::size_t quads);
 
     // Helpers built on drawTriangles.
     // A textured quad: `corners` lower-left, lower-right, upper-right, upper-left; uv rect in
@@ -64,6 +73,10 @@ protected:
 private:
     DrawMoment moment_;
     std::optional<Rect> visible_;
+    // quadRoom's buffer (it only grows) and what its quads are drawn with.
+    std::vector<Vertex> room_;
+    const Texture* roomTexture_ = nullptr;
+    Blend roomBlend_ = Blend::Alpha;
 };
 
 // Canvas that draws nothing: used to walk the tree in drawing order (input priority).
@@ -71,6 +84,9 @@ class NullCanvas : public Canvas {
 public:
     void drawTriangles(const Texture*, std::span<const Vertex>, std::span<const int>,
                        Blend) override {}
+    // No room: nothing is written, and nothing allocated.
+    std::span<Vertex> quadRoom(const Texture*, Blend, std::size_t) override { return {}; }
+    void quadsWritten(std::size_t) override {}
 };
 
 }  // namespace eng

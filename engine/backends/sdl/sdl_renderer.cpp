@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -22,12 +23,16 @@ SDL_BlendMode sdlBlend(Blend b) {
     return b == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
-// Our vertex has SDL's layout (position, colour, texture coordinates), so a vertex is copied
-// whole and only its y and texture coordinates are rewritten.
+// Our vertex has SDL's layout (position, colour, texture coordinates): a batch is kept as our
+// vertices, rewritten in place where SDL's differ (y and texture coordinates), and handed to SDL
+// as its own.
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(Vertex, pos) == offsetof(SDL_Vertex, position) &&
               offsetof(Vertex, color) == offsetof(SDL_Vertex, color) &&
               offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+static_assert(std::is_trivially_copyable_v<Vertex> && std::is_trivially_copyable_v<SDL_Vertex>);
+
+const SDL_Vertex* asSdl(const Vertex* v) { return reinterpret_cast<const SDL_Vertex*>(v); }
 
 // SDL refuses texture coordinates outside [0, 1] (no wrapping). NaN becomes 0 (SDL would take it
 // and sample nothing in particular). Written so that it compiles to one max and one min.
@@ -36,26 +41,26 @@ float unitClamped(float t) {
     return low < 1.0f ? low : 1.0f;
 }
 
-// A vertex in SDL's logical space: design space is y up, the logical space y down
+// Vertices to SDL's logical space: design space is y up, the logical space y down
 // (designToLogical).
-void writeLogical(SDL_Vertex& out, const Vertex& v, float height) {
-    std::memcpy(&out, &v, sizeof out);
-    out.position.y = height - v.pos.y;
-    out.tex_coord.x = unitClamped(v.u);
-    out.tex_coord.y = unitClamped(v.v);
+void toLogical(std::span<Vertex> vertices, float height) {
+    for (Vertex& v : vertices) {
+        v.pos.y = height - v.pos.y;
+        v.u = unitClamped(v.u);
+        v.v = unitClamped(v.v);
+    }
 }
 
 // SDL 2.26's software renderer turns pairs of triangles that form an axis-aligned rectangle
 // into a flipped blit, and gets it wrong when the picture is turned a quarter (its x runs
 // along the screen's y): the picture comes out mirrored instead of turned. Such a triangle is
 // recognised here so that the pairing can be broken.
-bool turnedAxisAligned(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+bool turnedAxisAligned(const Vertex& a, const Vertex& b, const Vertex& c) {
     constexpr float kFlat = 0.01f, kMoves = 1e-6f;
-    auto turned = [](const SDL_Vertex& p, const SDL_Vertex& q) {
-        const float dx = std::abs(p.position.x - q.position.x),
-                    dy = std::abs(p.position.y - q.position.y);
-        if (dx < kFlat && dy >= kFlat) return std::abs(p.tex_coord.x - q.tex_coord.x) > kMoves;
-        if (dy < kFlat && dx >= kFlat) return std::abs(p.tex_coord.y - q.tex_coord.y) > kMoves;
+    auto turned = [](const Vertex& p, const Vertex& q) {
+        const float dx = std::abs(p.pos.x - q.pos.x), dy = std::abs(p.pos.y - q.pos.y);
+        if (dx < kFlat && dy >= kFlat) return std::abs(p.u - q.u) > kMoves;
+        if (dy < kFlat && dx >= kFlat) return std::abs(p.v - q.v) > kMoves;
         return false;
     };
     return turned(a, b) || turned(b, c) || turned(c, a);
@@ -159,14 +164,18 @@ bool SdlRenderer::joinBatch(const Texture* texture, Blend blend) {
 
 // Written in place into buffers that only grow (no push_back, no zeroing): this runs for every
 // vertex and triangle drawn.
+Vertex* SdlRenderer::vertexRoom(std::size_t count) {
+    const std::size_t room = vertexCount_ + count;
+    if (vertices_.size() < room) vertices_.resize(std::max(room, 2 * vertices_.size()));
+    return vertices_.data() + vertexCount_;
+}
+
 int SdlRenderer::appendVertices(std::span<const Vertex> vertices) {
     const std::size_t first = vertexCount_;
-    vertexCount_ = first + vertices.size();
-    if (vertices_.size() < vertexCount_)
-        vertices_.resize(std::max(vertexCount_, 2 * vertices_.size()));
-    SDL_Vertex* out = vertices_.data() + first;
-    const float height = design_.height;
-    for (const Vertex& v : vertices) writeLogical(*out++, v, height);
+    Vertex* out = vertexRoom(vertices.size());
+    std::copy(vertices.begin(), vertices.end(), out);
+    toLogical({out, vertices.size()}, design_.height);
+    vertexCount_ += vertices.size();
     return static_cast<int>(first);
 }
 
@@ -187,7 +196,7 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     // Room for every triangle, and for an empty one after each where pairs are broken.
     int* const first = indexRoom((breakPairs ? 2 : 1) * (indices.size() / 3 * 3));
     int* o = first;
-    const SDL_Vertex* vs = vertices_.data();
+    const Vertex* vs = vertices_.data();
     for (std::size_t i = 0; i + 3 <= indices.size(); i += 3) {
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
@@ -214,15 +223,41 @@ void SdlRenderer::drawQuads(const Texture* texture, std::span<const Vertex> vert
         return;
     }
     if (!joinBatch(texture, blend)) return;
-    int b = appendVertices(vertices.first(quads * 4));
+    addQuads(appendVertices(vertices.first(quads * 4)), quads);
+}
+
+std::span<Vertex> SdlRenderer::quadRoom(const Texture* texture, Blend blend, std::size_t quads) {
+    roomInBatch_ = false;
+    if (software_ && texture != nullptr && sink_ == nullptr)
+        return Canvas::quadRoom(texture, blend, quads);  // drawn by drawQuads' checked path
+    if (quads == 0 || !joinBatch(texture, blend)) return {};
+    roomInBatch_ = true;
+    return {vertexRoom(quads * 4), quads * 4};
+}
+
+void SdlRenderer::quadsWritten(std::size_t quads) {
+    if (!roomInBatch_) {
+        Canvas::quadsWritten(quads);
+        return;
+    }
+    roomInBatch_ = false;
+    if (quads == 0) return;
+    toLogical({vertices_.data() + vertexCount_, quads * 4}, design_.height);
+    const int first = static_cast<int>(vertexCount_);
+    vertexCount_ += quads * 4;
+    addQuads(first, quads);
+}
+
+// The indices of `quads` quads whose vertices start at `first`.
+void SdlRenderer::addQuads(int first, std::size_t quads) {
     int* o = indexRoom(quads * 6);
-    for (std::size_t q = 0; q < quads; ++q, b += 4, o += 6) {
-        o[0] = b;
-        o[1] = b + 1;
-        o[2] = b + 2;
-        o[3] = b;
-        o[4] = b + 2;
-        o[5] = b + 3;
+    for (std::size_t q = 0; q < quads; ++q, first += 4, o += 6) {
+        o[0] = first;
+        o[1] = first + 1;
+        o[2] = first + 2;
+        o[3] = first;
+        o[4] = first + 2;
+        o[5] = first + 3;
     }
     indexCount_ += quads * 6;
     triangles_ += static_cast<int>(quads * 2);
@@ -234,14 +269,14 @@ void SdlRenderer::flush() {
         return;
     }
     if (sink_ != nullptr) {
-        sink_(sinkContext_, batchSdlTexture_, {vertices_.data(), vertexCount_},
+        sink_(sinkContext_, batchSdlTexture_, {asSdl(vertices_.data()), vertexCount_},
               {indices_.data(), indexCount_});
     } else {
         if (batchSdlTexture_ != nullptr)
             SDL_SetTextureBlendMode(batchSdlTexture_, sdlBlend(batchBlend_));
         else
             SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
-        if (SDL_RenderGeometry(renderer_, batchSdlTexture_, vertices_.data(),
+        if (SDL_RenderGeometry(renderer_, batchSdlTexture_, asSdl(vertices_.data()),
                                static_cast<int>(vertexCount_), indices_.data(),
                                static_cast<int>(indexCount_)) != 0 &&
             !drawFailureReported_) {

@@ -43,6 +43,10 @@ public:
                        std::span<const int> indices, Blend blend) override;
     // The quads' index pattern is written as it is, with no list to check.
     void drawQuads(const Texture* texture, std::span<const Vertex> vertices, Blend blend) override;
+    // Room in the batch itself (on SDL's software renderer with no batch sink, Canvas's own
+    // buffer: its pairs are broken on the checked path).
+    std::span<Vertex> quadRoom(const Texture* texture, Blend blend, std::size_t quads) override;
+    void quadsWritten(std::size_t quads) override;
     // Sends what is batched; the caller presents (or reads back) afterwards.
     void endFrame();
     // beginFrame, the stage's scene, endFrame.
@@ -70,10 +74,13 @@ private:
     // Makes (texture, blend) the batch being collected, sending the previous one if it differs;
     // false when the texture cannot be drawn.
     bool joinBatch(const Texture* texture, Blend blend);
+    // Room for `count` more vertices at the batch's end.
+    Vertex* vertexRoom(std::size_t count);
     // Appends the vertices in SDL's logical space; returns the index of the first.
     int appendVertices(std::span<const Vertex> vertices);
     // Room for `count` more indices at the batch's end.
     int* indexRoom(std::size_t count);
+    void addQuads(int first, std::size_t quads);
     void flush();
 
     SDL_Renderer* renderer_;
@@ -84,9 +91,9 @@ private:
     const Texture* batchTexture_ = nullptr;
     SDL_Texture* batchSdlTexture_ = nullptr;
     Blend batchBlend_ = Blend::Alpha;
-    // The batch's vertices and indices: the first vertexCount_ and indexCount_ of buffers kept
-    // between frames.
-    std::vector<SDL_Vertex> vertices_;
+    // The batch's vertices (in SDL's logical space: SDL's vertices) and indices: the first
+    // vertexCount_ and indexCount_ of buffers kept between frames.
+    std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::size_t vertexCount_ = 0;
     std::size_t indexCount_ = 0;
@@ -98,7 +105,8 @@ private:
     int lastDrawCalls_ = 0;
     int lastTriangles_ = 0;
     bool drawFailureReported_ = false;
-    bool software_ = false;  // SDL's software renderer (see turnedAxisAligned)
+    bool roomInBatch_ = false;  // the last quadRoom is in the batch
+    bool software_ = false;     // SDL's software renderer (see turnedAxisAligned)
 };
 
 }  // namespace eng

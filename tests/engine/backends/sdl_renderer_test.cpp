@@ -311,22 +311,56 @@ TEST_F(RendererBatches, QuadsReachSdlAsTheTrianglesTheyAre) {
         r.drawTriangles(texture.get(), b, std::span(pattern).first(12), Blend::Alpha);
         r.drawTriangles(nullptr, b, std::span(pattern).first(12), Blend::Additive);
     });
+    EXPECT_EQ(offscreen->triangles(), 14);
+    // Written in place, in room for more quads than were written.
+    const BatchLog inPlace = frame([&](SdlRenderer& r) {
+        auto write = [&r](const Texture* t, const std::vector<Vertex>& q, Blend blend) {
+            const std::span<Vertex> room = r.quadRoom(t, blend, q.size() / 4 + 2);
+            ASSERT_EQ(room.size(), q.size() + 8);
+            std::copy(q.begin(), q.end(), room.begin());
+            r.quadsWritten(q.size() / 4);
+        };
+        write(texture.get(), a, Blend::Alpha);
+        write(texture.get(), b, Blend::Alpha);
+        write(nullptr, b, Blend::Additive);
+    });
+    EXPECT_EQ(offscreen->drawCalls(), 2);
+    EXPECT_EQ(offscreen->triangles(), 14);
     EXPECT_EQ(quadCalls, 2);
     EXPECT_EQ(quadTriangles, 14);
-    EXPECT_EQ(offscreen->triangles(), 14);
-    ASSERT_EQ(quads.batches.size(), 2u);
-    ASSERT_EQ(triangles.batches.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        const auto& q = quads.batches[i];
-        const auto& t = triangles.batches[i];
-        EXPECT_EQ(q.texture, t.texture);
-        EXPECT_EQ(q.indices, t.indices);
-        ASSERT_EQ(q.vertices.size(), t.vertices.size());
-        EXPECT_EQ(std::memcmp(q.vertices.data(), t.vertices.data(),
-                              q.vertices.size() * sizeof(SDL_Vertex)),
-                  0)
-            << "batch " << i;
+    for (const BatchLog* other : {&triangles, &inPlace}) {
+        ASSERT_EQ(quads.batches.size(), 2u);
+        ASSERT_EQ(other->batches.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& q = quads.batches[i];
+            const auto& t = other->batches[i];
+            EXPECT_EQ(q.texture, t.texture);
+            EXPECT_EQ(q.indices, t.indices);
+            ASSERT_EQ(q.vertices.size(), t.vertices.size());
+            EXPECT_EQ(std::memcmp(q.vertices.data(), t.vertices.data(),
+                                  q.vertices.size() * sizeof(SDL_Vertex)),
+                      0)
+                << "batch " << i;
+        }
     }
+}
+
+// A texture that cannot be uploaded gives no room, and what follows still draws.
+TEST_F(RendererBatches, NoRoomForATextureThatCannotBeDrawn) {
+    const std::vector<std::uint8_t> tooFew(4, 255);
+    auto broken = make<Texture>(8, 8, tooFew, "broken");
+    const std::vector<Vertex> q = someQuads(2);
+    const BatchLog log = frame([&](SdlRenderer& r) {
+        EXPECT_TRUE(r.quadRoom(broken.get(), Blend::Alpha, 2).empty());
+        r.quadsWritten(0);
+        const std::span<Vertex> room = r.quadRoom(nullptr, Blend::Alpha, 2);
+        ASSERT_EQ(room.size(), 8u);
+        std::copy(q.begin(), q.end(), room.begin());
+        r.quadsWritten(2);
+    });
+    ASSERT_EQ(log.batches.size(), 1u);
+    EXPECT_EQ(log.batches[0].texture, nullptr);
+    EXPECT_EQ(log.batches[0].indices.size(), 12u);
 }
 
 struct CoordinateCase {

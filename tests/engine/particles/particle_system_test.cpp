@@ -354,6 +354,7 @@ TEST_F(ParticleTest, SteadyStateFramesDoNotAllocate) {
     stage.advance(2.0);
     ASSERT_GT(ps->particleCount(), 50u);
     NullCanvas canvas;
+    ps->draw(canvas, Affine::identity(), 1);  // the canvas's room for quads grows on first use
     test::setCountingAllocations(true);
     for (int i = 0; i < 120; ++i) {
         ps->update(1.0f / 60);
