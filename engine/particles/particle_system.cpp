@@ -5,6 +5,11 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/core/bit_cast.h"
 #include "engine/core/lanes.h"
 #include "engine/core/log.h"
 #include "engine/core/portable_math.h"
@@ -46,8 +51,15 @@ Color channels(Float4 v) {
     const Int4 whole = __builtin_convertvector(s, Int4);
     // A comparison's true is -1 in each lane.
     const Int4 rounded = whole - (s - __builtin_convertvector(whole, Float4) >= 0.5f);
+#if defined(__SSE2__)
+    // Each lane is 0..255: narrowed with saturation (which then never bites) in two steps.
+    const __m128i lanes = bitCast<__m128i>(rounded);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lanes, lanes), lanes);
+    return bitCast<Color>(_mm_cvtsi128_si32(bytes));
+#else
     return {static_cast<std::uint8_t>(rounded[0]), static_cast<std::uint8_t>(rounded[1]),
             static_cast<std::uint8_t>(rounded[2]), static_cast<std::uint8_t>(rounded[3])};
+#endif
 }
 
 // How far from its centre a particle's corners can be drawn, per unit of its scale: the

@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/scene/stage.h"
 #include "engine/scene/texture.h"
@@ -36,7 +40,7 @@ const SDL_Vertex* asSdl(const Vertex* v) { return reinterpret_cast<const SDL_Ver
 
 // SDL refuses texture coordinates outside [0, 1] (no wrapping). NaN becomes 0 (SDL would take it
 // and sample nothing in particular). Written so that it compiles to one max and one min.
-float unitClamped(float t) {
+[[maybe_unused]] float unitClamped(float t) {
     const float low = t > 0.0f ? t : 0.0f;
     return low < 1.0f ? low : 1.0f;
 }
@@ -44,11 +48,24 @@ float unitClamped(float t) {
 // Vertices to SDL's logical space: design space is y up, the logical space y down
 // (designToLogical).
 void toLogical(std::span<Vertex> vertices, float height) {
+#if defined(__SSE2__)
+    // unitClamped on u and v side by side: max(t, 0) then min(t, 1) are its comparisons
+    // (maxps gives its second operand for NaN: 0). The compiler's own vectorising of the
+    // plain loop made six instructions of each of them.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    for (Vertex& v : vertices) {
+        v.pos.y = height - v.pos.y;
+        const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.u)));
+        _mm_store_sd(reinterpret_cast<double*>(&v.u),
+                     _mm_castps_pd(_mm_min_ps(_mm_max_ps(uv, zero), one)));
+    }
+#else
     for (Vertex& v : vertices) {
         v.pos.y = height - v.pos.y;
         v.u = unitClamped(v.u);
         v.v = unitClamped(v.v);
     }
+#endif
 }
 
 // SDL 2.26's software renderer turns pairs of triangles that form an axis-aligned rectangle
