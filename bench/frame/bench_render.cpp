@@ -14,16 +14,19 @@
 // queues it, batching on) and SDL's rasterising of that queue, apart. Goal: 150 µs and 16 draw
 // calls for the busy frame. After the timed runs, --spread-frames (3600 by default) frames are
 // timed one by one: the submission, SDL's software rasterising of it, and our rasteriser's whole
-// frame, side by side. --fingerprint=N skips the timing and prints digests of N frames as
-// SdlRenderer batches them and as SDL's software renderer and our rasteriser draw them, at the
-// newest step and half-way between steps (see DrawingFingerprint): a change that keeps every
-// picture prints the pictures' digests of the build before it.
+// frame, side by side; beside the submission, its CPU time and the triangles of its slowest 1%
+// (heavier frames, or frames slowed by something else). --fingerprint=N skips the timing and prints
+// digests of N frames as SdlRenderer batches them and as SDL's software renderer and our rasteriser
+// draw them, at the newest step and half-way between steps (see DrawingFingerprint): a change that
+// keeps every picture prints the pictures' digests of the build before it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <span>
@@ -116,6 +119,7 @@ public:
     }
     void rasterise() { SDL_RenderFlush(renderer_); }
     int drawCalls() const { return canvas_->drawCalls(); }
+    int triangles() const { return canvas_->triangles(); }
 
 private:
     bool fail() {
@@ -198,18 +202,43 @@ void BM_SdlSubmit(benchmark::State& state) {
         benchmark::Counter(calls / static_cast<double>(state.iterations()));
 }
 
+// The calling thread's CPU time: what other threads and processes take of the core is not in it.
+double threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// The value at quantile q of `values` (sorted in place).
+double quantile(std::vector<double>& values, double q) {
+    std::sort(values.begin(), values.end());
+    if (values.empty()) return 0;
+    return values[std::min(values.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(values.size())))];
+}
+
 // Frames one by one: SdlRenderer's own share, the same into SDL's software queue, SDL's
-// rasterising of it, our rasteriser.
+// rasterising of it, our rasteriser. Beside the engine's share: the same frames' CPU time (the
+// store's thread shares a pinned core and takes it now and then), and the triangles of all
+// frames and of the slowest 1%, to tell heavier frames from frames that were slowed.
 void printSpreads(long frames) {
     const auto n = static_cast<std::size_t>(frames);
-    TimeSpread engineShare(n), submit(n), sdlRaster(n), own(n);
+    TimeSpread engineShare(n), engineCpu(n), submit(n), sdlRaster(n), own(n);
+    std::vector<double> wallNs, triangles;
     int mostCalls = 0;
     double calls = 0;
     for (long f = 0; f < frames; ++f) {
         game->frame();
         if (game->attachedItems() < kBusyItems) game->topUp(kBusyItems);
         queued->sinkBatches(true);
-        engineShare.time([] { queued->submit(game->stage()); });
+        const double cpu0 = threadCpuNs();
+        const auto t0 = std::chrono::steady_clock::now();
+        queued->submit(game->stage());
+        const auto t1 = std::chrono::steady_clock::now();
+        engineCpu.add(threadCpuNs() - cpu0);
+        wallNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+        engineShare.add(wallNs.back());
+        triangles.push_back(queued->triangles());
         queued->sinkBatches(false);
         submit.time([] { queued->submit(game->stage()); });
         sdlRaster.time([] { queued->rasterise(); });
@@ -218,13 +247,22 @@ void printSpreads(long frames) {
         calls += queued->drawCalls();
     }
     const Spread s = engineShare.spread();
+    std::vector<double> slowest;
+    for (std::size_t i = 0; i < n; ++i)
+        if (wallNs[i] >= s.p99Ns) slowest.push_back(triangles[i]);
     std::printf("\nbusy frame drawn, %ld frames timed one by one\n", frames);
     printSpread("SdlRenderer, batches copied out (engine)", s);
+    printSpread("  the same frames, the thread's CPU time", engineCpu.spread());
     printSpread("SdlRenderer into SDL's software queue", submit.spread());
     printSpread("SDL software rasterising of that queue", sdlRaster.spread());
     printSpread("our rasteriser, whole frame", own.spread());
     std::printf("SdlRenderer draw calls: %.1f per frame on average, %d at most\n",
                 calls / static_cast<double>(frames), mostCalls);
+    std::printf(
+        "triangles per frame: median %.0f, p99 %.0f, max %.0f; the %zu frames at or over the "
+        "engine's p99 time: median %.0f\n",
+        quantile(triangles, 0.5), quantile(triangles, 0.99), quantile(triangles, 1.0),
+        slowest.size(), quantile(slowest, 0.5));
     std::printf(
         "engine's share: median %.1f us, p99 %.1f us (goal %.0f us): %s; draw calls at most "
         "%d (goal %d): %s\n",

@@ -160,6 +160,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
 
 void SdlRenderer::beginFrame(Color clear) {
     vertexCount_ = indexCount_ = 0;
+    onlyQuads_ = true;
     batchTexture_ = nullptr;
     batchSdlTexture_ = nullptr;
     drawCalls_ = 0;
@@ -197,6 +198,13 @@ int SdlRenderer::appendVertices(std::span<const Vertex> vertices) {
 }
 
 int* SdlRenderer::indexRoom(std::size_t count) {
+    if (onlyQuads_) {
+        // The batch leaves its quads' list: its indices so far become its own.
+        onlyQuads_ = false;
+        if (indices_.size() < indexCount_)
+            indices_.resize(std::max(indexCount_, 2 * indices_.size()));
+        std::copy_n(quadPattern_.data(), indexCount_, indices_.data());
+    }
     const std::size_t room = indexCount_ + count;
     if (indices_.size() < room) indices_.resize(std::max(room, 2 * indices_.size()));
     return indices_.data() + indexCount_;
@@ -265,9 +273,8 @@ void SdlRenderer::quadsWritten(std::size_t quads) {
     addQuads(first, quads);
 }
 
-// The indices of `quads` quads whose vertices start at `first`.
-void SdlRenderer::addQuads(int first, std::size_t quads) {
-    int* o = indexRoom(quads * 6);
+// The indices of quads 0 1 2 0 2 3, 4 5 6 4 6 7, ... from `first` on, `quads` of them.
+static void writeQuadIndices(int* o, int first, std::size_t quads) {
     for (std::size_t q = 0; q < quads; ++q, first += 4, o += 6) {
         o[0] = first;
         o[1] = first + 1;
@@ -276,7 +283,23 @@ void SdlRenderer::addQuads(int first, std::size_t quads) {
         o[4] = first + 2;
         o[5] = first + 3;
     }
-    indexCount_ += quads * 6;
+}
+
+// The indices of `quads` quads whose vertices start at `first`. A batch of quads alone (most
+// are) has the indices of the quads' list kept between frames: nothing to write.
+void SdlRenderer::addQuads(int first, std::size_t quads) {
+    const std::size_t end = indexCount_ + quads * 6;
+    if (onlyQuads_) {
+        if (quadPattern_.size() < end) {
+            const std::size_t had = quadPattern_.size() / 6;
+            const std::size_t want = std::max(end, 2 * quadPattern_.size()) / 6;
+            quadPattern_.resize(want * 6);
+            writeQuadIndices(quadPattern_.data() + had * 6, static_cast<int>(had * 4), want - had);
+        }
+    } else {
+        writeQuadIndices(indexRoom(quads * 6), first, quads);
+    }
+    indexCount_ = end;
     triangles_ += static_cast<int>(quads * 2);
 }
 
@@ -287,14 +310,14 @@ void SdlRenderer::flush() {
     }
     if (sink_ != nullptr) {
         sink_(sinkContext_, batchSdlTexture_, {asSdl(vertices_.data()), vertexCount_},
-              {indices_.data(), indexCount_});
+              {batchIndices(), indexCount_});
     } else {
         if (batchSdlTexture_ != nullptr)
             SDL_SetTextureBlendMode(batchSdlTexture_, sdlBlend(batchBlend_));
         else
             SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
         if (SDL_RenderGeometry(renderer_, batchSdlTexture_, asSdl(vertices_.data()),
-                               static_cast<int>(vertexCount_), indices_.data(),
+                               static_cast<int>(vertexCount_), batchIndices(),
                                static_cast<int>(indexCount_)) != 0 &&
             !drawFailureReported_) {
             drawFailureReported_ = true;
@@ -303,6 +326,7 @@ void SdlRenderer::flush() {
     }
     ++drawCalls_;
     vertexCount_ = indexCount_ = 0;
+    onlyQuads_ = true;
 }
 
 void SdlRenderer::endFrame() {

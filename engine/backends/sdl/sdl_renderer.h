@@ -95,6 +95,12 @@ private:
     // vertexCount_ and indexCount_ of buffers kept between frames.
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
+    // The index list of quads 0, 1, 2, ... (each 0 1 2 0 2 3 from its first vertex), grown as
+    // needed and kept: while the batch holds quads alone (onlyQuads_), its indices are the
+    // list's first indexCount_, and indices_ holds none of them.
+    std::vector<int> quadPattern_;
+    bool onlyQuads_ = true;
+    const int* batchIndices() const { return onlyQuads_ ? quadPattern_.data() : indices_.data(); }
     std::size_t vertexCount_ = 0;
     std::size_t indexCount_ = 0;
 

@@ -345,6 +345,28 @@ TEST_F(RendererBatches, QuadsReachSdlAsTheTrianglesTheyAre) {
     }
 }
 
+// Quads before and after other triangles in one batch: the same indices as triangles alone.
+TEST_F(RendererBatches, QuadsAndTrianglesShareABatch) {
+    auto texture = test::cornerTexture();
+    const std::vector<Vertex> a = someQuads(3), b = someQuads(2);
+    const int pattern[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11};
+    const int fan[] = {0, 1, 2, 0, 2, 3, 4, 5, 6};  // not a quads' list
+    const BatchLog mixed = frame([&](SdlRenderer& r) {
+        r.drawQuads(texture.get(), a, Blend::Alpha);
+        r.drawTriangles(texture.get(), b, fan, Blend::Alpha);
+        r.drawQuads(texture.get(), b, Blend::Alpha);
+    });
+    const BatchLog triangles = frame([&](SdlRenderer& r) {
+        r.drawTriangles(texture.get(), a, pattern, Blend::Alpha);
+        r.drawTriangles(texture.get(), b, fan, Blend::Alpha);
+        r.drawTriangles(texture.get(), b, std::span(pattern).first(12), Blend::Alpha);
+    });
+    ASSERT_EQ(mixed.batches.size(), 1u);
+    ASSERT_EQ(triangles.batches.size(), 1u);
+    EXPECT_EQ(mixed.batches[0].indices, triangles.batches[0].indices);
+    EXPECT_EQ(mixed.batches[0].indices.size(), 18u + 9u + 12u);
+}
+
 // A texture that cannot be uploaded gives no room, and what follows still draws.
 TEST_F(RendererBatches, NoRoomForATextureThatCannotBeDrawn) {
     const std::vector<std::uint8_t> tooFew(4, 255);
