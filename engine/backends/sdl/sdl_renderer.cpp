@@ -55,9 +55,10 @@ void toLogical(std::span<Vertex> vertices, float height) {
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     for (Vertex& v : vertices) {
         v.pos.y = height - v.pos.y;
-        const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.u)));
-        _mm_store_sd(reinterpret_cast<double*>(&v.u),
-                     _mm_castps_pd(_mm_min_ps(_mm_max_ps(uv, zero), one)));
+        // u and v as one 8-byte load and store (which need no alignment).
+        const __m128 uv = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.u)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&v.u),
+                         _mm_castps_si128(_mm_min_ps(_mm_max_ps(uv, zero), one)));
     }
 #else
     for (Vertex& v : vertices) {
