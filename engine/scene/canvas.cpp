@@ -39,6 +39,7 @@ std::span<Vertex> Canvas::quadRoom(const Texture* texture, Blend blend, std::siz
 }
 
 void Canvas::quadsWritten(std::size_t quads) {
+    if (quads == 0) return;  // the room's texture may be gone by now
     drawQuads(roomTexture_, std::span<const Vertex>(room_).first(std::min(quads * 4, room_.size())),
               roomBlend_);
 }

@@ -348,17 +348,26 @@ TEST(ParticleDeterminism, SameRunSameParticlesAndEachSystemItsOwnSequence) {
     EXPECT_NE(a1, b1);
 }
 
+// A canvas that takes the quads through Canvas's own room (which grows once) and drops them.
+class Discard final : public Canvas {
+public:
+    void drawTriangles(const Texture*, std::span<const Vertex>, std::span<const int>,
+                       Blend) override {}
+};
+
 TEST_F(ParticleTest, SteadyStateFramesDoNotAllocate) {
     auto ps = add(real("emissionRate", 120) + real("life", 0.5) + real("maxParticles", 100) +
                   real("speedVar", 20));
     stage.advance(2.0);
     ASSERT_GT(ps->particleCount(), 50u);
-    NullCanvas canvas;
-    ps->draw(canvas, Affine::identity(), 1);  // the canvas's room for quads grows on first use
+    NullCanvas none;  // gives no room
+    Discard some;
+    ps->draw(some, Affine::identity(), 1);  // its room grows here
     test::setCountingAllocations(true);
     for (int i = 0; i < 120; ++i) {
         ps->update(1.0f / 60);
-        ps->draw(canvas, Affine::identity(), 1);
+        ps->draw(none, Affine::identity(), 1);
+        ps->draw(some, Affine::identity(), 1);
     }
     test::setCountingAllocations(false);
     EXPECT_EQ(test::allocationsCounted(), 0);
