@@ -171,9 +171,13 @@ Verdict prefs(Input input) {
         sideAfterSets = readIfThere(dir / "prefs.sqlite3-sets");
         c.expect(p->unsavedCount() == 0, "a write to a working disk was not saved");
     }
+#if !defined(__EMSCRIPTEN__)
+    // The browser's store never takes a side file over: it writes in what one holds and
+    // leaves it, its mark past every copy.
     std::error_code ec;
     c.expect(!fs::exists(dir / "prefs.sqlite3-sets", ec),
              "the side file outlived a close that had saved everything");
+#endif
 
     // Killed right after the sets, before the store's thread wrote any of them.
     if (sideAfterSets && setsInSideFile(*sideAfterSets, e)) {
