@@ -209,14 +209,6 @@ double threadCpuNs() {
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-// The value at quantile q of `values` (sorted in place).
-double quantile(std::vector<double>& values, double q) {
-    std::sort(values.begin(), values.end());
-    if (values.empty()) return 0;
-    return values[std::min(values.size() - 1,
-                           static_cast<std::size_t>(q * static_cast<double>(values.size())))];
-}
-
 // Frames one by one: SdlRenderer's own share, the same into SDL's software queue, SDL's
 // rasterising of it, our rasteriser. Beside the engine's share: the same frames' CPU time (the
 // store's thread shares a pinned core and takes it now and then), and the triangles of all

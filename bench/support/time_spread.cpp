@@ -4,6 +4,14 @@
 #include <numeric>
 
 namespace bench {
+namespace {
+
+double sortedQuantile(const std::vector<double>& sorted, double q) {
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<std::size_t>(q * static_cast<double>(sorted.size())))];
+}
+
+}  // namespace
 
 Spread TimeSpread::spread() const {
     Spread s;
@@ -11,15 +19,17 @@ Spread TimeSpread::spread() const {
     if (ns_.empty()) return s;
     std::vector<double> v = ns_;
     std::sort(v.begin(), v.end());
-    auto at = [&](double q) {
-        return v[std::min(v.size() - 1,
-                          static_cast<std::size_t>(q * static_cast<double>(v.size())))];
-    };
-    s.medianNs = at(0.5);
-    s.p99Ns = at(0.99);
+    s.medianNs = sortedQuantile(v, 0.5);
+    s.p99Ns = sortedQuantile(v, 0.99);
     s.maxNs = v.back();
     s.meanNs = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
     return s;
+}
+
+double quantile(std::vector<double> values, double q) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return sortedQuantile(values, q);
 }
 
 std::size_t TimeSpread::over(double ns) const {

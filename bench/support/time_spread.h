@@ -35,6 +35,10 @@ private:
     std::vector<double> ns_;
 };
 
+// The value at quantile q (0..1) of `values`, as Spread takes its median and p99: the one at
+// index floor(q * n) once sorted. 0 for none.
+double quantile(std::vector<double> values, double q);
+
 // One line: label, median, p99, max and mean in µs (or ns when `nanoseconds`).
 void printSpread(std::string_view label, const Spread& s, bool nanoseconds = false);
 

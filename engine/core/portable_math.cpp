@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/lanes.h"
+
 // Double4 (below) is passed by value only to functions that are always inlined, so GCC's note
 // that such an argument is passed differently with AVX than without concerns no call.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -126,10 +128,9 @@ SinCos sinCos(double x) {
 namespace {
 
 // Four values side by side (a double's four in two SSE registers or one AVX register; four lanes
-// in turn where there is no SIMD), each lane's operations those of the scalar code above.
+// in turn where there is no SIMD), each lane's operations those of the scalar code above; the
+// floats and 32-bit integers are lanes.h's.
 using Double4 = double __attribute__((vector_size(32)));
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
 using Long4 = std::int64_t __attribute__((vector_size(32)));
 
 // reduce(), the series and turned() on four finite values within the reduction's plain range,
@@ -137,7 +138,7 @@ using Long4 = std::int64_t __attribute__((vector_size(32)));
 // |t| < 2^31; the quadrant's choices are made lane by lane as turned() makes them.
 [[gnu::always_inline]] inline void sinCosFour(const float* x, SinCosF* out) {
     Float4 xf;
-    std::memcpy(&xf, x, sizeof xf);
+    std::memcpy(&xf, x, sizeof xf);  // not loadFloat4: the AVX2 build of this must call nothing
     const Double4 v = __builtin_convertvector(xf, Double4);
     const Double4 t = v * kTwoOverPi + 0.5;
     const Double4 whole = __builtin_convertvector(__builtin_convertvector(t, Int4), Double4);
@@ -176,10 +177,6 @@ bool haveAvx2() { return __builtin_cpu_supports("avx2"); }
 void sinCosEightAvx2(const float* x, SinCosF* out) { sinCosEight(x, out); }
 bool haveAvx2() { return false; }
 #endif
-
-}  // namespace
-
-namespace {
 
 // One value at a time where a value is not finite or needs the long reduction, else eight
 // side by side; a last part block is worked out padded with zeros, which are dropped.
